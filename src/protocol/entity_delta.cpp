@@ -1,0 +1,95 @@
+#include "protocol/entity_delta.h"
+
+namespace ilvo {
+namespace {
+
+constexpr int SMALL_MOVE_LIMIT = 127;
+
+bool fits_small_move(int delta) { return delta >= -SMALL_MOVE_LIMIT && delta <= SMALL_MOVE_LIMIT; }
+
+void write_position(Message& buffer, const EntityState& state) {
+    write_u16(buffer, state.x);
+    write_u16(buffer, state.y);
+    write_u16(buffer, state.z);
+}
+
+}  // namespace
+
+void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline,
+                         const EntityState& current) {
+    write_u16(buffer, slot);
+    if (!current.is_present()) {
+        write_u8(buffer, DELTA_REMOVED);
+        return;
+    }
+    if (!baseline.is_present()) {
+        write_u8(buffer, DELTA_ENTER);
+        write_position(buffer, current);
+        write_u16(buffer, current.yaw);
+        write_i8(buffer, current.pitch);
+        return;
+    }
+    const int dx = current.x - baseline.x;
+    const int dy = current.y - baseline.y;
+    const int dz = current.z - baseline.z;
+    std::uint8_t flags = 0;
+    if (dx != 0 || dy != 0 || dz != 0) {
+        flags = fits_small_move(dx) && fits_small_move(dy) && fits_small_move(dz) ? DELTA_SMALL_MOVE
+                                                                                    : DELTA_FULL_POSITION;
+    }
+    if (current.yaw != baseline.yaw) flags |= DELTA_YAW;
+    if (current.pitch != baseline.pitch) flags |= DELTA_PITCH;
+    write_u8(buffer, flags);
+    if (flags & DELTA_SMALL_MOVE) {
+        write_i8(buffer, static_cast<std::int8_t>(dx));
+        write_i8(buffer, static_cast<std::int8_t>(dy));
+        write_i8(buffer, static_cast<std::int8_t>(dz));
+    }
+    if (flags & DELTA_FULL_POSITION) write_position(buffer, current);
+    if (flags & DELTA_YAW) write_u16(buffer, current.yaw);
+    if (flags & DELTA_PITCH) write_i8(buffer, current.pitch);
+}
+
+std::optional<EntityChange> decode_entity_delta(MessageCursor& cursor, const EntityStates& baseline) {
+    const std::optional<std::uint16_t> slot = cursor.read_u16();
+    const std::optional<std::uint8_t> flags = cursor.read_u8();
+    if (!slot || !flags || *slot >= MAX_PLAYER_SLOTS) return std::nullopt;
+    if (*flags & DELTA_REMOVED) return EntityChange{*slot, EntityState{}};
+
+    const EntityState& base = baseline[*slot];
+    EntityState state = base.is_present() ? base : EntityState{};
+    if (*flags & DELTA_SMALL_MOVE) {
+        if (!base.is_present()) return std::nullopt;
+        const std::optional<std::int8_t> dx = cursor.read_i8();
+        const std::optional<std::int8_t> dy = cursor.read_i8();
+        const std::optional<std::int8_t> dz = cursor.read_i8();
+        if (!dx || !dy || !dz) return std::nullopt;
+        // Wraps modulo 65536, as the sender's difference did.
+        state.x = static_cast<std::uint16_t>(state.x + *dx);
+        state.y = static_cast<std::uint16_t>(state.y + *dy);
+        state.z = static_cast<std::uint16_t>(state.z + *dz);
+    }
+    if (*flags & DELTA_FULL_POSITION) {
+        const std::optional<std::uint16_t> x = cursor.read_u16();
+        const std::optional<std::uint16_t> y = cursor.read_u16();
+        const std::optional<std::uint16_t> z = cursor.read_u16();
+        if (!x || !y || !z) return std::nullopt;
+        state.x = *x;
+        state.y = *y;
+        state.z = *z;
+    }
+    if (*flags & DELTA_YAW) {
+        const std::optional<std::uint16_t> yaw = cursor.read_u16();
+        if (!yaw) return std::nullopt;
+        state.yaw = *yaw;
+    }
+    if (*flags & DELTA_PITCH) {
+        const std::optional<std::int8_t> pitch = cursor.read_i8();
+        if (!pitch) return std::nullopt;
+        state.pitch = *pitch;
+    }
+    state.present = 1;
+    return EntityChange{*slot, state};
+}
+
+}  // namespace ilvo
