@@ -23,4 +23,9 @@ struct Zone {
     bool operator==(const Zone&) const = default;
 };
 
+// The zone at (x, z) in metres: the 750 m grid of 50 m cells around the
+// origin (central 3 x 3 cells the square, every other cell a 40 m plot in a
+// 5 m street margin), common land outside it, the danger zone from 625 m.
+Zone zone_at(float x, float z);
+
 }  // namespace ilvo

@@ -32,4 +32,10 @@ struct MoveState {
     bool operator==(const MoveState&) const = default;
 };
 
+class CollisionWorld;
+
+// Advances a body by one 1/60 s step. Single precision in a fixed order, so
+// the client's prediction gives the server's bits.
+MoveState step_movement(const MoveState& state, const InputCommand& command, const CollisionWorld& world);
+
 }  // namespace ilvo
