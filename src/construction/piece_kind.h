@@ -1,0 +1,29 @@
+#pragma once
+// The codes of a building piece's shape and material, as the piece catalogue
+// reads them and as scene meshes, colliders and messages key them.
+
+#include <cstdint>
+
+namespace ilvo {
+
+enum class PieceKind : std::uint8_t {
+    floor = 0,
+    wall = 1,
+    wall_door = 2,
+    wall_window = 3,
+    stairs = 4,
+    chest = 5,
+    kiln = 6,
+};
+
+enum class PieceMaterial : std::uint8_t {
+    stone = 0,
+    brick = 1,
+    wood = 2,
+    fired_brick = 3,
+};
+
+constexpr int PIECE_KIND_COUNT = 7;
+constexpr int PIECE_MATERIAL_COUNT = 4;
+
+}  // namespace ilvo
