@@ -17,7 +17,7 @@ namespace {
 template <class Record>
 bool read_from_bytes(const std::uint8_t* data, std::size_t size) {
     if constexpr (std::is_same_v<Record, ilvo::OpenContainer>) return size >= 5;
-    if constexpr (std::is_same_v<Record, ilvo::SetOfflineTraining>) return size >= 2 && data[1] < 4;
+    if constexpr (std::is_same_v<Record, ilvo::SetOfflineTraining>) return size >= 2 && data[1] < ilvo::SKILL_COUNT;
     return true;
 }
 

@@ -36,12 +36,6 @@ ClientRequest read_interact(Bytes message) {
     return InvalidRequest{ClientMsg::Interact};
 }
 
-SetOfflineTraining read_offline_training(Bytes message) {
-    SetOfflineTraining request = defaulted<SetOfflineTraining>(message);
-    if (request.skill >= SKILL_COUNT_ON_WIRE) request.skill = NO_TRAINING_SKILL;
-    return request;
-}
-
 }  // namespace
 
 ClientRequest read_client_request(Bytes message) {
@@ -56,7 +50,7 @@ ClientRequest read_client_request(Bytes message) {
         case ClientMsg::OpenContainer: return defaulted<OpenContainer>(message);
         case ClientMsg::ContainerTransfer: return required<ContainerTransfer>(message);
         case ClientMsg::CraftRequest: return required<CraftRequest>(message);
-        case ClientMsg::SetOfflineTraining: return read_offline_training(message);
+        case ClientMsg::SetOfflineTraining: return defaulted<SetOfflineTraining>(message);
         case ClientMsg::OfferLesson: return optional_reply<OfferLesson>(message);
         case ClientMsg::AcceptLesson: return AcceptLesson{};
         case ClientMsg::TogglePermission: return optional_reply<TogglePermission>(message);

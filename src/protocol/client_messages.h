@@ -6,10 +6,12 @@
 // the world rule, which refuses it with its own text.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <variant>
 
+#include "protocol/groups.h"
 #include "protocol/message.h"
 #include "protocol/tags.h"
 
@@ -17,10 +19,6 @@ namespace ilvo {
 
 // The answer to a request whose required fields are missing.
 inline constexpr std::string_view REQUEST_INVALID = "Pedido inválido";
-
-// A skill byte that names no skill: offline training off.
-constexpr std::uint8_t NO_TRAINING_SKILL = 255;
-constexpr std::uint8_t SKILL_COUNT_ON_WIRE = 4;
 
 enum class InteractTarget : std::uint8_t { resource_node = 0, ground_item = 1 };
 
@@ -99,11 +97,11 @@ struct CraftRequest {
     bool operator==(const CraftRequest&) const = default;
 };
 
-// A skill index 0 to 3, or NO_TRAINING_SKILL. The server reads the tag alone,
-// and any value of 4 or more, as NO_TRAINING_SKILL.
+// The skill to train while offline, or none to switch training off (255 on
+// the wire). The server reads the tag alone, and any byte of 4 or more, as none.
 struct SetOfflineTraining {
     static constexpr ClientMsg TAG = ClientMsg::SetOfflineTraining;
-    std::uint8_t skill = NO_TRAINING_SKILL;
+    std::optional<SkillId> skill;
     static auto fields(auto& self) { return std::tie(self.skill); }
     bool operator==(const SetOfflineTraining&) const = default;
 };
