@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "common/numeric.h"
 
@@ -19,8 +20,7 @@ float dequantise_coordinate(std::uint16_t steps, float offset) {
 std::int8_t pitch_byte(std::int16_t pitch) { return static_cast<std::int8_t>(pitch / PITCH_BYTE_DIVISOR); }
 
 float pitch_byte_radians(std::int8_t pitch) {
-    constexpr float HALF_PI = 1.57079632679489661923f;
-    return static_cast<float>(pitch * PITCH_BYTE_DIVISOR) * HALF_PI / 32767.0f;
+    return static_cast<float>(pitch * PITCH_BYTE_DIVISOR) * (std::numbers::pi_v<float> / 2.0f) / 32767.0f;
 }
 
 EntityState quantise_entity(float x, float eye_y, float z, std::uint16_t yaw, std::int16_t pitch) {
