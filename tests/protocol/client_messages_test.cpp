@@ -101,6 +101,25 @@ TEST(ClientMessages, OutOfRangeValuesArePassedOnUnchanged) {
     EXPECT_EQ(read_client_request(encode_tagged(ContainerTransfer{1, 200, 250})), ClientRequest(ContainerTransfer{1, 200, 250}));
 }
 
+TEST(Tags, ClientAndServerTagsAreDisjoint) {
+    struct Case {
+        int tag;
+        bool client;
+        bool server;
+    };
+    const Case cases[] = {
+        {0, false, false},  {1, false, true},   {3, false, true},  {4, true, false},   {5, false, true},
+        {6, true, false},   {7, false, true},   {12, false, true}, {13, true, false},  {15, true, false},
+        {16, false, true},  {17, true, false},  {21, true, false}, {22, false, true},  {26, false, true},
+        {27, true, false},  {32, true, false},  {33, false, true}, {36, false, true},  {37, false, false},
+        {255, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_client_tag(static_cast<std::uint8_t>(c.tag)), c.client) << c.tag;
+        EXPECT_EQ(is_server_tag(static_cast<std::uint8_t>(c.tag)), c.server) << c.tag;
+    }
+}
+
 TEST(ClientMessages, TheInvalidAnswerText) {
     EXPECT_EQ(REQUEST_INVALID, "Pedido inválido");
     EXPECT_EQ(REQUEST_INVALID.size(), 16u);
