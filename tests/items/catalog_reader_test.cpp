@@ -104,6 +104,8 @@ TEST(CatalogReader, SyntaxErrorsKeepTheLayoutAroundTheParsersOwnWords) {
         {"an unterminated string", "[[item]]\nid = \"a\nname = \"A\"\n", "TOML parse error at line 2, column "},
         {"an integer too large to hold", "[[item]]\nid = \"a\"\nname = \"A\"\nstack = 99999999999999999999\n",
          "TOML parse error at line 4, column "},
+        {"a float too large to hold", "[[item]]\nid = \"a\"\nname = \"A\"\nstack = 1\nweight = 1e400\n",
+         "TOML parse error at line 5, column "},
     };
     for (const Case& c : cases) {
         const Result<CatalogFile<RawItem>> file = parse_item_file(c.text);
@@ -288,6 +290,10 @@ TEST(CatalogReader, EachFileNamesItsOwnListKey) {
     EXPECT_EQ(parse_item_file("piece = []\n").error(), "missing field `item`\n");
     EXPECT_EQ(parse_piece_file("").error(), "missing field `piece`\n");
     EXPECT_EQ(parse_recipe_file("item = []\n").error(), "missing field `recipe`\n");
+    EXPECT_EQ(message_of(parse_piece_file("piece = [[1]]\n").error()),
+              "invalid type: sequence, expected struct RawPiece");
+    EXPECT_EQ(message_of(parse_recipe_file("recipe = [\"x\"]\n").error()),
+              "invalid type: string \"x\", expected struct RawRecipe");
 }
 
 }  // namespace
