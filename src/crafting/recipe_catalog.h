@@ -2,12 +2,17 @@
 // The recipe catalogue, read once from "recipes.toml". Requests and replies
 // name a recipe by its 16-bit index in `recipes`; stored jobs by its text id.
 
+#include "common/result.h"
+#include "items/catalog_file.h"
+#include "items/item_catalog.h"
 #include "items/item_stack.h"
 #include "skills/skill_set.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -34,5 +39,33 @@ struct RecipeTable {
 
     bool operator==(const RecipeTable&) const = default;
 };
+
+// 0xFFFF stands for "no recipe" on the wire.
+constexpr std::size_t MAX_RECIPES = 65535;
+
+// One entry of "recipes.toml" as written.
+struct RawRecipe {
+    std::string id;
+    std::string name;
+    std::string skill;
+    float seconds = 0.0f;
+    float xp = 0.0f;
+    std::optional<std::string> tool;
+    std::optional<std::string> station;
+    CountTable inputs;
+    std::string output;
+    std::uint32_t qty = 0;
+};
+
+// The top-level record of "recipes.toml".
+struct RecipeFile {
+    std::vector<RawRecipe> entries;
+};
+
+Result<RecipeFile> parse_recipe_file(std::string_view text);
+
+// Reads "recipes.toml" at `path`, resolving skills and items; every error
+// text begins with the path. Stations are checked later, against the pieces.
+Result<RecipeTable> build_recipe_catalog(std::string_view path, const ItemTable& items);
 
 }  // namespace ilvo

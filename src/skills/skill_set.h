@@ -6,12 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace ilvo {
 
 enum class SkillId : std::uint8_t { coleta = 0, olaria = 1, alvenaria = 2, carpintaria = 3 };
 
 constexpr std::size_t SKILL_COUNT = 4;
+
+struct SkillInfo {
+    std::string_view key;   // stored text and recipes.toml
+    std::string_view name;  // messages and notices
+};
+
+constexpr std::array<SkillInfo, SKILL_COUNT> SKILL_TABLE = {{
+    {"coleta", "Coleta"},
+    {"olaria", "Olaria"},
+    {"alvenaria", "Alvenaria"},
+    {"carpintaria", "Carpintaria"},
+}};
+
+// Decay starts this long after a skill's last use.
+constexpr std::int64_t SKILL_DECAY_GRACE = 259200;
+constexpr std::int64_t SECONDS_PER_DAY = 86400;
 
 struct SkillProgress {
     std::int64_t last_used = 0;  // UNIX seconds; 0 when never used
@@ -28,5 +45,28 @@ struct SkillSet {
 
     bool operator==(const SkillSet&) const = default;
 };
+
+// What a master can teach a pupil.
+struct Lesson {
+    SkillId skill = SkillId::coleta;
+    float xp = 0.0f;
+
+    bool operator==(const Lesson&) const = default;
+};
+
+// Exact, case-sensitive match of a key of SKILL_TABLE.
+std::optional<SkillId> find_skill(std::string_view key);
+std::string_view skill_key(SkillId skill);
+
+// 10 × log2(max(xp, 0) / 200 + 1), without upper bound.
+float skill_level(float xp);
+
+// 0.3 × level / (30 + level) + 0.85: 0.85 at level 0, 1.0 at level 30.
+float quality_factor(float level);
+
+// Each operation returns a new set and leaves its input unchanged.
+SkillSet add_xp(const SkillSet& set, SkillId skill, float amount, std::int64_t now);
+SkillSet apply_skill_decay(const SkillSet& set, std::int64_t now);
+std::optional<Lesson> pick_lesson(const SkillSet& pupil, const SkillSet& master);
 
 }  // namespace ilvo
