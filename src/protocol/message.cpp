@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "protocol/utf8.h"
+#include "common/utf8_text.h"
 
 namespace ilvo {
 namespace {
@@ -108,7 +108,7 @@ std::optional<std::string> read_str(MessageCursor& cursor) {
     const std::optional<Bytes> bytes = probe.take(*count);
     if (!bytes) return std::nullopt;
     cursor = probe;
-    return decode_utf8_lenient(*bytes);
+    return lossy_utf8({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
 }
 
 }  // namespace ilvo

@@ -7,14 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "protocol/utf8.h"
+#include "common/utf8_text.h"
 
 namespace ilvo {
 namespace {
-
-Bytes bytes_of(const std::string& text) {
-    return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
 
 TEST(MessageWriter, FieldsAreLittleEndianAndPacked) {
     Message m;
@@ -134,7 +130,7 @@ TEST(LenientUtf8, InvalidSequencesBecomeReplacementCharacters) {
         {"embedded zero is kept", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(decode_utf8_lenient(bytes_of(c.input)), c.expected) << c.what;
+        EXPECT_EQ(lossy_utf8(c.input), c.expected) << c.what;
     }
 }
 
