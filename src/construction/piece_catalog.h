@@ -3,6 +3,7 @@
 // piece type is its 16-bit index in `pieces`; the database names it by text id.
 
 #include "common/result.h"
+#include "construction/piece_kind.h"
 #include "items/catalog_file.h"
 #include "items/item_catalog.h"
 #include "items/item_stack.h"
@@ -17,18 +18,6 @@
 #include <vector>
 
 namespace ilvo {
-
-enum class PieceKind : std::uint8_t {
-    floor = 0,
-    wall = 1,
-    wall_door = 2,
-    wall_window = 3,
-    stairs = 4,
-    chest = 5,
-    kiln = 6,
-};
-
-enum class PieceMaterial : std::uint8_t { stone = 0, brick = 1, wood = 2, fired_brick = 3 };
 
 struct PieceDef {
     std::string id;
