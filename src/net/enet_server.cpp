@@ -1,6 +1,5 @@
 #include "net/enet_server.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "net/hello.h"
@@ -10,8 +9,6 @@
 namespace ilvo {
 
 struct EnetServer::Connection {
-    enum class Stage { Pending, Accepted, Departing };
-
     Connection(ENetPeer& enet_peer, ChannelMemory& memory, Duration now)
         : peer(&enet_peer), address(from_enet(enet_peer.address)), connected_at(now), outgoing(memory), figures(now) {}
 
@@ -43,6 +40,7 @@ EnetServer::EnetServer(EnetHostPtr host, std::size_t max_clients)
 
 EnetServer::~EnetServer() {
     disconnect_all();
+    deny_pending(Duration::zero());
     service_until_quiet(*host_, SHUTDOWN_SERVICE_TIME);
 }
 
@@ -55,9 +53,8 @@ Status EnetServer::update(Duration step) {
     int result = 0;
     while ((result = enet_host_service(host_.get(), &event, 0)) > 0) handle(event);
     if (result < 0) return Error{"receiving on the UDP socket failed"};
-    deny_silent_peers();
-    for (const auto& connection : connections_) {
-        if (connection->stage != Connection::Stage::Accepted) continue;
+    deny_pending(HELLO_TIMEOUT);
+    for (Connection* connection : in_stage(Stage::Accepted)) {
         connection->figures.advance(now_, connection->peer->packetsSent, connection->peer->packetsLost);
     }
     return {};
@@ -66,11 +63,7 @@ Status EnetServer::update(Duration step) {
 // A client whose connection ended while its last messages were unread is
 // reported one update later, so the game reads them first.
 void EnetServer::raise_departures() {
-    std::vector<const Connection*> departed;
-    for (const auto& connection : connections_) {
-        if (connection->stage == Connection::Stage::Departing) departed.push_back(connection.get());
-    }
-    for (const Connection* connection : departed) {
+    for (const Connection* connection : in_stage(Stage::Departing)) {
         events_.push_back(ClientDisconnected{connection->id, connection->departure});
         forget(*connection);
     }
@@ -98,7 +91,7 @@ void EnetServer::on_receive(ENetPeer& peer, std::uint8_t channel, std::span<cons
     auto* connection = static_cast<Connection*>(peer.data);
     if (connection == nullptr) return;  // a peer we are already closing
     connection->figures.count_received(message.size());
-    if (connection->stage == Connection::Stage::Pending) {
+    if (connection->stage == Stage::Pending) {
         // Game traffic before the accept is dropped.
         if (channel == CONTROL_CHANNEL) answer_hello(*connection, message);
         return;
@@ -114,7 +107,7 @@ void EnetServer::on_disconnect(ENetPeer& peer, std::uint32_t data) {
     auto* connection = static_cast<Connection*>(peer.data);
     peer.data = nullptr;
     if (connection == nullptr) return;
-    if (connection->stage == Connection::Stage::Pending) {
+    if (connection->stage == Stage::Pending) {
         forget(*connection);
         return;
     }
@@ -124,7 +117,7 @@ void EnetServer::on_disconnect(ENetPeer& peer, std::uint32_t data) {
         forget(*connection);
         return;
     }
-    connection->stage = Connection::Stage::Departing;
+    connection->stage = Stage::Departing;
     connection->departure = reason;
     connection->peer = nullptr;
     connection->outgoing.clear();
@@ -136,7 +129,7 @@ void EnetServer::answer_hello(Connection& connection, std::span<const std::uint8
         close(connection, {DisconnectKind::ConnectionDenied});
         return;
     }
-    connection.stage = Connection::Stage::Accepted;
+    connection.stage = Stage::Accepted;
     connection.id = *client;
     clients_[*client] = &connection;
     ENetPacket* accept = enet_packet_create(ACCEPT_MESSAGE.data(), ACCEPT_MESSAGE.size(), ENET_PACKET_FLAG_RELIABLE);
@@ -144,14 +137,10 @@ void EnetServer::answer_hello(Connection& connection, std::span<const std::uint8
     events_.push_back(ClientConnected{*client});
 }
 
-void EnetServer::deny_silent_peers() {
-    std::vector<Connection*> silent;
-    for (const auto& connection : connections_) {
-        if (connection->stage == Connection::Stage::Pending && now_ - connection->connected_at >= HELLO_TIMEOUT) {
-            silent.push_back(connection.get());
-        }
+void EnetServer::deny_pending(Duration waited) {
+    for (Connection* connection : in_stage(Stage::Pending)) {
+        if (now_ - connection->connected_at >= waited) close(*connection, {DisconnectKind::ConnectionDenied});
     }
-    for (Connection* connection : silent) close(*connection, {DisconnectKind::ConnectionDenied});
 }
 
 void EnetServer::close(Connection& connection, DisconnectReason reason) {
@@ -170,13 +159,21 @@ void EnetServer::close(Connection& connection, DisconnectReason reason) {
         enet_peer_disconnect(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
         break;
     }
-    if (connection.stage == Connection::Stage::Accepted) events_.push_back(ClientDisconnected{connection.id, reason});
+    if (connection.stage == Stage::Accepted) events_.push_back(ClientDisconnected{connection.id, reason});
     forget(connection);
 }
 
 void EnetServer::forget(const Connection& connection) {
-    if (connection.stage != Connection::Stage::Pending) clients_.erase(connection.id);
+    if (connection.stage != Stage::Pending) clients_.erase(connection.id);
     std::erase_if(connections_, [&](const auto& held) { return held.get() == &connection; });
+}
+
+std::vector<EnetServer::Connection*> EnetServer::in_stage(Stage stage) const {
+    std::vector<Connection*> found;
+    for (const auto& connection : connections_) {
+        if (connection->stage == stage) found.push_back(connection.get());
+    }
+    return found;
 }
 
 EnetServer::Connection* EnetServer::find(ClientId client) const {
@@ -186,7 +183,7 @@ EnetServer::Connection* EnetServer::find(ClientId client) const {
 
 EnetServer::Connection* EnetServer::find_accepted(ClientId client) const {
     Connection* connection = find(client);
-    return connection != nullptr && connection->stage == Connection::Stage::Accepted ? connection : nullptr;
+    return connection != nullptr && connection->stage == Stage::Accepted ? connection : nullptr;
 }
 
 std::optional<ServerEvent> EnetServer::next_event() {
@@ -209,8 +206,7 @@ void EnetServer::send(ClientId client, NetChannel channel, std::span<const std::
 }
 
 void EnetServer::send_packets() {
-    for (const auto& connection : connections_) {
-        if (connection->stage != Connection::Stage::Accepted) continue;
+    for (Connection* connection : in_stage(Stage::Accepted)) {
         connection->figures.count_sent(connection->outgoing.hand_over(*connection->peer, BYTES_PER_TICK));
     }
     enet_host_flush(host_.get());
@@ -221,11 +217,9 @@ void EnetServer::disconnect(ClientId client) {
 }
 
 void EnetServer::disconnect_all() {
-    std::vector<ClientId> accepted;
-    for (const auto& [client, connection] : clients_) {
-        if (connection->stage == Connection::Stage::Accepted) accepted.push_back(client);
+    for (Connection* connection : in_stage(Stage::Accepted)) {
+        close(*connection, {DisconnectKind::DisconnectedByServer});
     }
-    for (const ClientId client : accepted) disconnect(client);
 }
 
 std::optional<ConnectionStats> EnetServer::stats(ClientId client) const {

@@ -18,7 +18,8 @@ class EnetServer final : public ServerConnections {
 public:
     // Binds `bind` (port 0 picks a free one) for up to `max_clients` clients.
     static Result<std::unique_ptr<EnetServer>> create(const NetAddress& bind, std::size_t max_clients);
-    // Disconnects every client and services the host briefly so they hear it.
+    // Disconnects every client, denies every peer still without an answer,
+    // and services the host briefly so they hear it.
     ~EnetServer() override;
     EnetServer(const EnetServer&) = delete;
     EnetServer& operator=(const EnetServer&) = delete;
@@ -37,6 +38,9 @@ public:
     std::optional<NetAddress> client_address(ClientId client) const override;
 
 private:
+    // A peer is pending until its hello is answered; an accepted client
+    // departs when ENet reports it gone with messages still unread.
+    enum class Stage { Pending, Accepted, Departing };
     struct Connection;
 
     EnetServer(EnetHostPtr host, std::size_t max_clients);
@@ -47,10 +51,13 @@ private:
     void on_receive(ENetPeer& peer, std::uint8_t channel, std::span<const std::uint8_t> message);
     void on_disconnect(ENetPeer& peer, std::uint32_t data);
     void answer_hello(Connection& connection, std::span<const std::uint8_t> hello);
-    void deny_silent_peers();
+    // Denies the peers that have waited `waited` or longer without a hello.
+    void deny_pending(Duration waited);
     // Ends a connection on our side; an accepted one raises its event.
     void close(Connection& connection, DisconnectReason reason);
     void forget(const Connection& connection);
+    // Snapshots, so that the caller may close what it visits.
+    std::vector<Connection*> in_stage(Stage stage) const;
     Connection* find(ClientId client) const;
     Connection* find_accepted(ClientId client) const;
 

@@ -210,6 +210,47 @@ TEST_F(Loopback, ServerDisconnectArrivesAfterTheMessageSentJustBefore) {
     EXPECT_FALSE(server->stats(3));
 }
 
+// ENet hands a message to the layer before the end of the connection comes
+// in; when both come within one update, the end shows one update later, so
+// that a game that reads only while connected still reads the message.
+TEST_F(Loopback, TheEndArrivingWithTheLastMessageShowsOnlyAfterItCanBeRead) {
+    RawEnetPeer bare = RawEnetPeer::listen();
+    EnetClient& client = add_client_to(bare.address(), 1);
+    const auto step = [&] {
+        tick();
+        bare.service();
+    };
+    ASSERT_TRUE(test::poll_until(step, [&] { return !bare.received.empty(); }));
+    bare.send(CONTROL_CHANNEL, ACCEPT_MESSAGE);
+    ASSERT_TRUE(test::poll_until(step, [&] { return client.is_connected(); }));
+    bare.send(1, bytes_of("Servidor cheio: nenhum lote livre"));
+    ASSERT_TRUE(test::poll_until(step, [&] { return bare.all_acknowledged(); }));
+    enet_peer_disconnect(&bare.peer(), reason_to_wire(DisconnectKind::DisconnectedByServer));
+    ASSERT_TRUE(test::poll_until(step, [&] { return bare.disconnect_data.has_value(); }));
+    EXPECT_TRUE(client.is_connected()) << "the game reads while the connection is reported up";
+    EXPECT_FALSE(client.disconnect_reason());
+    EXPECT_EQ(client.receive(NetChannel::Reliable), bytes_of("Servidor cheio: nenhum lote livre"));
+    tick();
+    EXPECT_FALSE(client.is_connected());
+    EXPECT_EQ(client.disconnect_reason(), DisconnectReason{DisconnectKind::DisconnectedByServer});
+}
+
+TEST_F(Loopback, AClientsLastMessageIsReadBeforeItsDepartureIsRaised) {
+    start(4);
+    RawEnetPeer& peer = add_raw_peer();
+    ASSERT_TRUE(run_until([&] { return peer.connected; }));
+    peer.send(CONTROL_CHANNEL, encode_hello({NET_PROTOCOL_ID, 4, make_user_data("ana")}));
+    ASSERT_TRUE(run_until([&] { return has_event(ClientConnected{4}); }));
+    peer.send(1, bytes_of("drop item"));
+    ASSERT_TRUE(run_until([&] { return peer.all_acknowledged(); }));
+    enet_peer_disconnect(&peer.peer(), reason_to_wire(DisconnectKind::DisconnectedByClient));
+    ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }));
+    EXPECT_EQ(events, (std::vector<ServerEvent>{ClientConnected{4}}));
+    EXPECT_EQ(server->receive(4, NetChannel::Reliable), bytes_of("drop item"));
+    tick();
+    EXPECT_EQ(events.back(), (ServerEvent{ClientDisconnected{4, {DisconnectKind::DisconnectedByClient}}}));
+}
+
 TEST_F(Loopback, ClientDisconnectArrivesAfterItsLastMessageAndFreesTheId) {
     start(4);
     EnetClient& client = connected_client(3);
