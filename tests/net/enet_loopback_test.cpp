@@ -281,18 +281,20 @@ TEST_F(Loopback, ClosingEitherEndIsHeardByTheOther) {
 
 TEST_F(Loopback, APeerFloodingAReliableChannelIsDropped) {
     start(4);
-    EnetClient& client = connected_client(4);
+    // A bare peer: nothing on its side holds it back.
+    RawEnetPeer& peer = add_raw_peer();
+    ASSERT_TRUE(run_until([&] { return peer.connected; }));
+    peer.send(CONTROL_CHANNEL, encode_hello({NET_PROTOCOL_ID, 4, make_user_data("ana")}));
+    ASSERT_TRUE(run_until([&] { return has_event(ClientConnected{4}); }));
     // The server never reads what arrives.
     const Bytes chunk(BYTES_PER_TICK, 0x5A);
-    ASSERT_TRUE(run_until([&] {
-        if (client.is_connected()) client.send(NetChannel::Reliable, chunk);
-        return events.size() == 2;
-    }));
+    for (std::size_t sent = 0; sent <= CHANNEL_MEMORY; sent += chunk.size()) peer.send(1, chunk);
+    ASSERT_TRUE(run_until([&] { return events.size() == 2; }));
     const ClientDisconnected& dropped = std::get<ClientDisconnected>(events.back());
     EXPECT_EQ(dropped.client_id, 4u);
     EXPECT_EQ(reason_text(dropped.reason), "receive channel 1 with error: reliable channel memory usage was exhausted");
-    ASSERT_TRUE(run_until([&] { return client.disconnect_reason().has_value(); }));
-    EXPECT_EQ(reason_text(*client.disconnect_reason()), "DisconnectedByServer");
+    ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }));
+    EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::DisconnectedByServer});
 }
 
 TEST_F(Loopback, SendingPastTheChannelMemoryDropsTheSender) {
