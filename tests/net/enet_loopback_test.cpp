@@ -389,26 +389,37 @@ TEST_F(Loopback, FiguresShowRoundTripTimeRatesAndLoss) {
     ASSERT_TRUE(test::poll_until([&] { step_all(milliseconds(1)); },
                                  [&] { return client.is_connected() && has_event(ClientConnected{8}); }));
     relay.drop_one_in(4);
-    // Steady traffic both ways, with windows of layer time closing as it goes.
+    // Steady traffic both ways, with windows of layer time closing as it
+    // goes; every figure of each side must show up at some point.
     const Bytes message(200, 7);
-    const auto lossy_and_busy = [](const ConnectionStats& stats) {
-        return stats.rtt_seconds > 0.0 && stats.packet_loss > 0.0 && stats.bytes_sent_per_second > 0.0 &&
-               stats.bytes_received_per_second > 0.0;
+    ConnectionStats server_peak;
+    ConnectionStats client_peak;
+    const auto raise = [](ConnectionStats& peak, const ConnectionStats& stats) {
+        peak.rtt_seconds = std::max(peak.rtt_seconds, stats.rtt_seconds);
+        peak.packet_loss = std::max(peak.packet_loss, stats.packet_loss);
+        peak.bytes_sent_per_second = std::max(peak.bytes_sent_per_second, stats.bytes_sent_per_second);
+        peak.bytes_received_per_second = std::max(peak.bytes_received_per_second, stats.bytes_received_per_second);
+    };
+    const auto all_filled = [](const ConnectionStats& peak) {
+        return peak.rtt_seconds > 0.0 && peak.packet_loss > 0.0 && peak.bytes_sent_per_second > 0.0 &&
+               peak.bytes_received_per_second > 0.0;
     };
     ASSERT_TRUE(test::poll_until(
         [&] {
             client.send(NetChannel::Reliable, message);
             server->send(8, NetChannel::Reliable, message);
-            step_all(milliseconds(100));
+            step_all(milliseconds(20));
             while (server->receive(8, NetChannel::Reliable)) {
             }
             while (client.receive(NetChannel::Reliable)) {
             }
+            raise(server_peak, *server->stats(8));
+            raise(client_peak, client.stats());
         },
-        [&] { return lossy_and_busy(*server->stats(8)) && lossy_and_busy(client.stats()); }));
-    for (const ConnectionStats& stats : {*server->stats(8), client.stats()}) {
-        EXPECT_LT(stats.rtt_seconds, 0.5);
-        EXPECT_LE(stats.packet_loss, 1.0);
+        [&] { return all_filled(server_peak) && all_filled(client_peak); }));
+    for (const ConnectionStats& peak : {server_peak, client_peak}) {
+        EXPECT_LT(peak.rtt_seconds, 0.5);
+        EXPECT_LE(peak.packet_loss, 1.0);
     }
 }
 
