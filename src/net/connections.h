@@ -5,6 +5,7 @@
 // server loop and the client session run the same against either.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <variant>
@@ -40,6 +41,9 @@ struct ClientDisconnected {
 };
 
 using ServerEvent = std::variant<ClientConnected, ClientDisconnected>;
+
+// Takes the oldest event out of a queue of them.
+std::optional<ServerEvent> take_event(std::deque<ServerEvent>& events);
 
 class ServerConnections {
 public:

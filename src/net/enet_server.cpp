@@ -186,12 +186,7 @@ EnetServer::Connection* EnetServer::find_accepted(ClientId client) const {
     return connection != nullptr && connection->stage == Stage::Accepted ? connection : nullptr;
 }
 
-std::optional<ServerEvent> EnetServer::next_event() {
-    if (events_.empty()) return std::nullopt;
-    ServerEvent event = events_.front();
-    events_.pop_front();
-    return event;
-}
+std::optional<ServerEvent> EnetServer::next_event() { return take_event(events_); }
 
 std::optional<Bytes> EnetServer::receive(ClientId client, NetChannel channel) {
     Connection* connection = find(client);

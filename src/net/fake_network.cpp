@@ -32,12 +32,7 @@ Status FakeServer::update(Duration) {
     return {};
 }
 
-std::optional<ServerEvent> FakeServer::next_event() {
-    if (events_.empty()) return std::nullopt;
-    ServerEvent event = events_.front();
-    events_.pop_front();
-    return event;
-}
+std::optional<ServerEvent> FakeServer::next_event() { return take_event(events_); }
 
 std::optional<Bytes> FakeServer::receive(ClientId client, NetChannel channel) {
     const auto found = clients_.find(client);

@@ -49,6 +49,15 @@ protected:
         return *raw_peers.back();
     }
 
+    // A bare peer that has said its hello and been accepted.
+    RawEnetPeer& accepted_raw_peer(ClientId id) {
+        RawEnetPeer& peer = add_raw_peer();
+        EXPECT_TRUE(run_until([&] { return peer.connected; }));
+        peer.send(CONTROL_CHANNEL, encode_hello({NET_PROTOCOL_ID, id, make_user_data("ana")}));
+        EXPECT_TRUE(run_until([&] { return has_event(ClientConnected{id}); }));
+        return peer;
+    }
+
     // One tick of every side: take in, then send.
     void tick(Duration step = milliseconds(1)) {
         if (server) {
@@ -237,10 +246,7 @@ TEST_F(Loopback, TheEndArrivingWithTheLastMessageShowsOnlyAfterItCanBeRead) {
 
 TEST_F(Loopback, AClientsLastMessageIsReadBeforeItsDepartureIsRaised) {
     start(4);
-    RawEnetPeer& peer = add_raw_peer();
-    ASSERT_TRUE(run_until([&] { return peer.connected; }));
-    peer.send(CONTROL_CHANNEL, encode_hello({NET_PROTOCOL_ID, 4, make_user_data("ana")}));
-    ASSERT_TRUE(run_until([&] { return has_event(ClientConnected{4}); }));
+    RawEnetPeer& peer = accepted_raw_peer(4);
     peer.send(1, bytes_of("drop item"));
     ASSERT_TRUE(run_until([&] { return peer.all_acknowledged(); }));
     enet_peer_disconnect(&peer.peer(), reason_to_wire(DisconnectKind::DisconnectedByClient));
@@ -282,10 +288,7 @@ TEST_F(Loopback, ClosingEitherEndIsHeardByTheOther) {
 TEST_F(Loopback, APeerFloodingAReliableChannelIsDropped) {
     start(4);
     // A bare peer: nothing on its side holds it back.
-    RawEnetPeer& peer = add_raw_peer();
-    ASSERT_TRUE(run_until([&] { return peer.connected; }));
-    peer.send(CONTROL_CHANNEL, encode_hello({NET_PROTOCOL_ID, 4, make_user_data("ana")}));
-    ASSERT_TRUE(run_until([&] { return has_event(ClientConnected{4}); }));
+    RawEnetPeer& peer = accepted_raw_peer(4);
     // The server never reads what arrives.
     const Bytes chunk(BYTES_PER_TICK, 0x5A);
     for (std::size_t sent = 0; sent <= CHANNEL_MEMORY; sent += chunk.size()) peer.send(1, chunk);
@@ -340,12 +343,8 @@ TEST_F(Loopback, AcknowledgedDataFreesTheChannelMemory) {
 
 TEST_F(Loopback, AMessageOnTheControlChannelAfterTheAcceptIsAnInvalidChannel) {
     start(4);
-    RawEnetPeer& peer = add_raw_peer();
-    ASSERT_TRUE(run_until([&] { return peer.connected; }));
-    const auto hello = encode_hello({NET_PROTOCOL_ID, 6, make_user_data("ana")});
-    peer.send(CONTROL_CHANNEL, hello);
-    ASSERT_TRUE(run_until([&] { return has_event(ClientConnected{6}); }));
-    peer.send(CONTROL_CHANNEL, hello);
+    RawEnetPeer& peer = accepted_raw_peer(6);
+    peer.send(CONTROL_CHANNEL, encode_hello({NET_PROTOCOL_ID, 6, make_user_data("ana")}));
     ASSERT_TRUE(run_until([&] { return events.size() == 2; }));
     const ClientDisconnected& dropped = std::get<ClientDisconnected>(events.back());
     EXPECT_EQ(reason_text(dropped.reason), "received message with invalid channel 3");
