@@ -48,6 +48,16 @@ struct GltfModel {
     }
 };
 
+struct Box {
+    Float3 lo{1e30f, 1e30f, 1e30f};
+    Float3 hi{-1e30f, -1e30f, -1e30f};
+
+    void add(Float3 p) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+};
+
 GltfModel load_model(const std::string& name) {
     const auto dir = generated_assets() / "models" / name;
     const auto text = read_bytes(dir / (name + ".gltf"));
@@ -166,25 +176,35 @@ TEST_P(PropModel, PartsFaceOutwards) {
 }
 
 TEST_P(PropModel, StandsOnTheGroundCentredOnTheOrigin) {
-    Float3 lo{1e30f, 1e30f, 1e30f};
-    Float3 hi{-1e30f, -1e30f, -1e30f};
+    Box all;
     for (const Json& prim : model_.doc["meshes"][0]["primitives"]) {
         const int accessor = prim["attributes"]["POSITION"];
-        Float3 plo{1e30f, 1e30f, 1e30f};
-        Float3 phi{-1e30f, -1e30f, -1e30f};
+        Box part;
         for (const Float3 p : model_.vec3s(accessor)) {
-            plo = {std::min(plo.x, p.x), std::min(plo.y, p.y), std::min(plo.z, p.z)};
-            phi = {std::max(phi.x, p.x), std::max(phi.y, p.y), std::max(phi.z, p.z)};
+            part.add(p);
+            all.add(p);
         }
         const Json& a = model_.doc["accessors"][accessor];
-        EXPECT_EQ(a["min"], Json::array({plo.x, plo.y, plo.z}));
-        EXPECT_EQ(a["max"], Json::array({phi.x, phi.y, phi.z}));
-        lo = {std::min(lo.x, plo.x), std::min(lo.y, plo.y), std::min(lo.z, plo.z)};
-        hi = {std::max(hi.x, phi.x), std::max(hi.y, phi.y), std::max(hi.z, phi.z)};
+        EXPECT_EQ(a["min"], Json::array({part.lo.x, part.lo.y, part.lo.z}));
+        EXPECT_EQ(a["max"], Json::array({part.hi.x, part.hi.y, part.hi.z}));
     }
-    EXPECT_NEAR(lo.y, 0.0f, 1e-6f);
-    EXPECT_NEAR(lo.x + hi.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(lo.z + hi.z, 0.0f, 1e-5f);
+    EXPECT_EQ(all.lo.y, 0.0f);
+    // Centred to within the grid the positions are rounded to.
+    EXPECT_LE(std::fabs(all.lo.x + all.hi.x), POSITION_GRID);
+    EXPECT_LE(std::fabs(all.lo.z + all.hi.z), POSITION_GRID);
+}
+
+// Collider boxes come from these positions on both server and client; on the
+// grid they are exact whatever libm the generator ran with.
+TEST_P(PropModel, PositionsLieOnTheGrid) {
+    for (const Json& prim : model_.doc["meshes"][0]["primitives"]) {
+        for (const Float3 p : model_.vec3s(prim["attributes"]["POSITION"])) {
+            for (const float v : {p.x, p.y, p.z}) {
+                const float steps = v / POSITION_GRID;
+                ASSERT_EQ(steps, std::round(steps)) << v;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, PropModel, ::testing::ValuesIn(model_names()),
@@ -226,15 +246,11 @@ TEST(PropModelSizes, FitHowTheCityPlacesThem) {
     for (const SizeCase& c : cases) {
         const GltfModel model = load_model(c.model);
         ASSERT_FALSE(model.doc.is_discarded()) << c.model;
-        Float3 lo{1e30f, 1e30f, 1e30f};
-        Float3 hi{-1e30f, -1e30f, -1e30f};
+        Box box;
         for (const Json& prim : model.doc["meshes"][0]["primitives"]) {
-            for (const Float3 p : model.vec3s(prim["attributes"]["POSITION"])) {
-                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-            }
+            for (const Float3 p : model.vec3s(prim["attributes"]["POSITION"])) box.add(p);
         }
-        const Float3 size{hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+        const Float3 size{box.hi.x - box.lo.x, box.hi.y - box.lo.y, box.hi.z - box.lo.z};
         EXPECT_TRUE(size.x >= c.x.low && size.x <= c.x.high) << c.model << " x " << size.x;
         EXPECT_TRUE(size.y >= c.y.low && size.y <= c.y.high) << c.model << " y " << size.y;
         EXPECT_TRUE(size.z >= c.z.low && size.z <= c.z.high) << c.model << " z " << size.z;

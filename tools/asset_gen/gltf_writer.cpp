@@ -1,6 +1,5 @@
 #include "asset_gen/gltf_writer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -61,15 +60,10 @@ GltfFiles encode_gltf(const Model& model) {
     for (const Primitive& prim : model.primitives) {
         if (prim.indices.empty()) continue;
         const std::size_t count = prim.positions.size();
-        Vec3 lo{1e30f, 1e30f, 1e30f};
-        Vec3 hi{-1e30f, -1e30f, -1e30f};
-        for (const Vec3 p : prim.positions) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        }
+        const Bounds bounds = primitive_bounds(prim);
         const int position = add_accessor(buffer.add_view(prim.positions, ARRAY_BUFFER), count, "VEC3", FLOAT);
-        accessors[static_cast<std::size_t>(position)]["min"] = vec3_json(lo);
-        accessors[static_cast<std::size_t>(position)]["max"] = vec3_json(hi);
+        accessors[static_cast<std::size_t>(position)]["min"] = vec3_json(bounds.min);
+        accessors[static_cast<std::size_t>(position)]["max"] = vec3_json(bounds.max);
         const int normal = add_accessor(buffer.add_view(prim.normals, ARRAY_BUFFER), count, "VEC3", FLOAT);
         const int uv = add_accessor(buffer.add_view(prim.uvs, ARRAY_BUFFER), count, "VEC2", FLOAT);
         const int indices = add_accessor(buffer.add_view(prim.indices, ELEMENT_ARRAY_BUFFER), prim.indices.size(),

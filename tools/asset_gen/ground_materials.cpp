@@ -55,10 +55,8 @@ Surface concrete_floor_damaged(int size) {
 
 Surface concrete_debris(int size) {
     return paint(size, 1.5f, 0.02f, [](int x, int y, float u, float v) {
-        const float warp = 0.04f;
-        const float wu = u + warp * fbm(u, v, 6, 3, 0.5f, 301);
-        const float wv = v + warp * fbm(u, v, 6, 3, 0.5f, 302);
-        const CellSample chunk = cellular(wu, wv, 7, 303);
+        const Vec2 w = warped(u, v, 0.04f, 6, 3, 301);
+        const CellSample chunk = cellular(w.x, w.y, 7, 303);
         const float edge = chunk.f2 - chunk.f1;
         const float lump = smoothstep(0.0f, 0.35f, edge);
         const float chunk_tone = hash_unit(chunk.id);
@@ -79,11 +77,9 @@ Surface concrete_debris(int size) {
 
 Surface rubble(int size) {
     return paint(size, 3.0f, 0.03f, [](int x, int y, float u, float v) {
-        const float warp = 0.02f;
-        const float wu = u + warp * fbm(u, v, 8, 3, 0.5f, 401);
-        const float wv = v + warp * fbm(u, v, 8, 3, 0.5f, 402);
-        const CellSample big = cellular(wu, wv, 12, 403);
-        const CellSample small = cellular(wu, wv, 30, 404);
+        const Vec2 w = warped(u, v, 0.02f, 8, 3, 401);
+        const CellSample big = cellular(w.x, w.y, 12, 403);
+        const CellSample small = cellular(w.x, w.y, 30, 404);
         const float speck = grain(x, y, 405);
         const float detail = fbm(u, v, 40, 3, 0.5f, 406);
         const float dust_level = 0.012f + 0.02f * fbm(u, v, 4, 4, 0.5f, 407);
@@ -135,9 +131,8 @@ Surface dry_ground_rocks(int size) {
         const float large = fbm(u, v, 3, 5, 0.55f, 601);
         const float mid = fbm(u, v, 16, 4, 0.5f, 602);
         const float speck = grain(x, y, 603);
-        const float wu = u + 0.02f * fbm(u, v, 10, 2, 0.5f, 604);
-        const float wv = v + 0.02f * fbm(u, v, 10, 2, 0.5f, 605);
-        const CellSample rock = cellular(wu, wv, 10, 606);
+        const Vec2 w = warped(u, v, 0.02f, 10, 2, 604);
+        const CellSample rock = cellular(w.x, w.y, 10, 606);
         const float radius = 0.25f + 0.2f * hash_unit(rock.id);
         const float inside = clamp01(1.0f - rock.f1 / radius);
         const float dome = std::sqrt(inside) * (hash_unit(rock.id) > 0.2f ? 1.0f : 0.0f);
@@ -175,11 +170,10 @@ Surface brown_mud(int size) {
 
 Surface rock_boulder_dry(int size) {
     return paint(size, 2.0f, 0.02f, [](int x, int y, float u, float v) {
-        const float wu = u + 0.06f * fbm(u, v, 3, 3, 0.5f, 801);
-        const float wv = v + 0.06f * fbm(u, v, 3, 3, 0.5f, 802);
-        const float ridges = ridged(wu, wv, 3, 6, 803);
-        const float large = fbm(wu, wv, 2, 5, 0.55f, 804);
-        const float facets = cellular(wu, wv, 6, 805).f1;
+        const Vec2 w = warped(u, v, 0.06f, 3, 3, 801);
+        const float ridges = ridged(w.x, w.y, 3, 6, 803);
+        const float large = fbm(w.x, w.y, 2, 5, 0.55f, 804);
+        const float facets = cellular(w.x, w.y, 6, 805).f1;
         const float speck = grain(x, y, 806);
         const float minerals = smoothstep(0.35f, 0.5f, grain(x, y, 807) + 0.5f * fbm(u, v, 64, 1, 0.5f, 808));
         const float crack = crack_lines(u, v, 3, 0.025f, 809) * smoothstep(0.0f, 0.3f, fbm(u, v, 2, 2, 0.5f, 810));

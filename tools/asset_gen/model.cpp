@@ -1,6 +1,7 @@
 #include "asset_gen/model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ilvo::assets {
 
@@ -12,13 +13,21 @@ Model make_model(std::vector<ModelMaterial> materials) {
     return model;
 }
 
+void include(Bounds& bounds, Vec3 p) {
+    bounds.min = {std::min(bounds.min.x, p.x), std::min(bounds.min.y, p.y), std::min(bounds.min.z, p.z)};
+    bounds.max = {std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y), std::max(bounds.max.z, p.z)};
+}
+
+Bounds primitive_bounds(const Primitive& prim) {
+    Bounds b;
+    for (const Vec3 p : prim.positions) include(b, p);
+    return b;
+}
+
 Bounds model_bounds(const Model& model) {
     Bounds b;
     for (const auto& prim : model.primitives) {
-        for (const Vec3 p : prim.positions) {
-            b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
-            b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
-        }
+        for (const Vec3 p : prim.positions) include(b, p);
     }
     return b;
 }
@@ -26,8 +35,12 @@ Bounds model_bounds(const Model& model) {
 void settle_on_origin(Model& model) {
     const Bounds b = model_bounds(model);
     const Vec3 shift{-(b.min.x + b.max.x) * 0.5f, -b.min.y, -(b.min.z + b.max.z) * 0.5f};
+    auto snap = [](float v) { return std::round(v / POSITION_GRID) * POSITION_GRID; };
     for (auto& prim : model.primitives) {
-        for (Vec3& p : prim.positions) p += shift;
+        for (Vec3& p : prim.positions) {
+            p += shift;
+            p = {snap(p.x), snap(p.y), snap(p.z)};
+        }
     }
 }
 

@@ -38,10 +38,17 @@ struct Bounds {
     Vec3 min{1e30f, 1e30f, 1e30f};
     Vec3 max{-1e30f, -1e30f, -1e30f};
 };
+void include(Bounds& bounds, Vec3 point);
+Bounds primitive_bounds(const Primitive& prim);
 Bounds model_bounds(const Model& model);
 
 // Moves the model so that its bounds are centred on the origin in X and Z
-// and its lowest point is at y = 0.
+// and its lowest point is at y = 0, then rounds every position to a grid of
+// 1/4096 m. The server takes collider boxes from these positions: the grid
+// keeps them the same bits wherever the generator was built, even where sine
+// and cosine differ in their last bit between C libraries.
 void settle_on_origin(Model& model);
+
+constexpr float POSITION_GRID = 1.0f / 4096.0f;
 
 }  // namespace ilvo::assets

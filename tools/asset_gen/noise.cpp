@@ -91,6 +91,10 @@ float ridged(float u, float v, int cells, int octaves, std::uint32_t seed) {
     return sum / total;
 }
 
+Vec2 warped(float u, float v, float amount, int cells, int octaves, std::uint32_t seed) {
+    return {u + amount * fbm(u, v, cells, octaves, 0.5f, seed), v + amount * fbm(u, v, cells, octaves, 0.5f, seed + 1u)};
+}
+
 CellSample cellular(float u, float v, int cells, std::uint32_t seed) {
     const float x = u * static_cast<float>(cells);
     const float y = v * static_cast<float>(cells);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "asset_gen/vec.h"
+
 namespace ilvo::assets {
 
 std::uint32_t hash_u32(std::uint32_t value);
@@ -21,6 +23,10 @@ float fbm(float u, float v, int cells, int octaves, float gain, std::uint32_t se
 
 // 1 - |noise| summed like fbm: sharp ridges, about 0..1.
 float ridged(float u, float v, int cells, int octaves, std::uint32_t seed);
+
+// (u, v) pushed about by smooth noise of `cells` cells, by up to about
+// `amount`: bends straight features and cell edges. Still periodic.
+Vec2 warped(float u, float v, float amount, int cells, int octaves, std::uint32_t seed);
 
 // Nearest and second-nearest jittered feature points of a `cells` x `cells`
 // grid, distances in cell units. `id` names the nearest point's cell.

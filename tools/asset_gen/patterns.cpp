@@ -26,10 +26,8 @@ BrickSample brick_at(float u, float v, int rows, int per_row, float metres, floa
 }
 
 float crack_lines(float u, float v, int cells, float width, std::uint32_t seed) {
-    const float warp = 0.45f / static_cast<float>(cells);
-    const float wu = u + warp * fbm(u, v, cells, 3, 0.5f, seed + 1u);
-    const float wv = v + warp * fbm(u, v, cells, 3, 0.5f, seed + 2u);
-    const CellSample c = cellular(wu, wv, cells, seed);
+    const Vec2 w = warped(u, v, 0.45f / static_cast<float>(cells), cells, 3, seed + 1u);
+    const CellSample c = cellular(w.x, w.y, cells, seed);
     return 1.0f - smoothstep(0.0f, width, c.f2 - c.f1);
 }
 

@@ -106,7 +106,7 @@ Surface concrete_wall(int size) {
         const float py = v * 4.0f + 0.25f;
         const float cx = px - std::floor(px);
         const float cy = py - std::floor(py);
-        const int panel = static_cast<int>(std::floor(px)) + 2 * static_cast<int>(std::floor(py));
+        const int panel = static_cast<int>(std::floor(px)) % 2 + 2 * (static_cast<int>(std::floor(py)) % 4);
         const float to_seam = std::min({cx * 2.0f, (1.0f - cx) * 2.0f, cy * 1.0f, (1.0f - cy) * 1.0f});
         const float seam = 1.0f - smoothstep(0.003f, 0.008f, to_seam);
         const float hole_dx = (std::fabs(cx - 0.5f) - 0.25f) * 2.0f;
