@@ -1,0 +1,26 @@
+#include "db/permissions.h"
+
+#include "db/run.h"
+
+namespace ilvo {
+
+Result<std::vector<Permission>> load_permissions(Database& db) {
+    std::vector<Permission> permissions;
+    Status loaded = run_query(db, "SELECT owner, guest FROM permissions", [&](ColumnReader& columns) {
+        permissions.push_back({columns.integer(0), columns.integer(1)});
+        return columns.status();
+    });
+    if (!loaded) return std::move(loaded).take_error();
+    return permissions;
+}
+
+Status set_permission(Database& db, std::int64_t owner, std::int64_t guest, bool allowed) {
+    const std::string_view sql = allowed ? "INSERT OR IGNORE INTO permissions (owner, guest) VALUES (?1, ?2)"
+                                         : "DELETE FROM permissions WHERE owner = ?1 AND guest = ?2";
+    return run_statement(db, sql, [&](Statement& statement) {
+        statement.bind_integer(1, owner);
+        statement.bind_integer(2, guest);
+    });
+}
+
+}  // namespace ilvo
