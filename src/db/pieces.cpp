@@ -3,6 +3,8 @@
 #include "db/run.h"
 #include "db/transaction.h"
 
+#include <algorithm>
+
 namespace ilvo {
 
 Result<std::vector<StoredPiece>> load_plot_pieces(Database& db) {
@@ -44,7 +46,15 @@ Result<std::int64_t> insert_piece(Database& db, const NewPiece& piece, std::int6
 }
 
 Status save_piece_hp(Database& db, std::span<const PieceHp> rows) {
-    return run_batch(db, "UPDATE plot_pieces SET hp = ?2 WHERE id = ?1", rows,
+    // Written in id order, the table's own order, so that each update finds
+    // its row beside the previous one instead of anywhere in the file; a
+    // repeated id keeps its place among its equals, so its last value stays.
+    std::vector<PieceHp> in_id_order(rows.begin(), rows.end());
+    const auto by_id = [](const PieceHp& a, const PieceHp& b) { return a.id < b.id; };
+    if (!std::is_sorted(in_id_order.begin(), in_id_order.end(), by_id)) {
+        std::stable_sort(in_id_order.begin(), in_id_order.end(), by_id);
+    }
+    return run_batch(db, "UPDATE plot_pieces SET hp = ?2 WHERE id = ?1", std::span<const PieceHp>(in_id_order),
                      [](Statement& statement, const PieceHp& row) {
                          statement.bind_integer(1, row.id);
                          statement.bind_real(2, row.hp);

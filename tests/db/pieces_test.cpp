@@ -70,6 +70,19 @@ TEST_F(Pieces, SavePieceHpUpdatesEachListedPiece) {
     EXPECT_EQ(hp[2], 0.5f);
 }
 
+TEST_F(Pieces, SavePieceHpInAnyOrderLeavesTheLastValueOfARepeatedId) {
+    const std::int64_t ids[] = {*insert_piece(db(), wall(1, 100.0f)), *insert_piece(db(), wall(1, 100.0f)),
+                                *insert_piece(db(), wall(1, 100.0f))};
+    // Enough rows out of id order that a sort which does not keep equal ids
+    // in their order would mix them up.
+    std::vector<PieceHp> rows;
+    for (int k = 0; k < 60; ++k) rows.push_back({ids[2 - k % 3], static_cast<float>(k)});
+    ASSERT_TRUE(save_piece_hp(db(), rows).ok());
+    std::vector<float> hp;
+    for (const StoredPiece& piece : must_load(db())) hp.push_back(piece.hp);
+    EXPECT_EQ(hp, (std::vector<float>{59.0f, 58.0f, 57.0f}));
+}
+
 TEST_F(Pieces, SavePieceHpWritesNothingWhenTheSecondOfThreeFails) {
     std::int64_t ids[3];
     for (std::int64_t& id : ids) id = *insert_piece(db(), wall(1, 100.0f));
