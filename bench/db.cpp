@@ -70,7 +70,7 @@ std::unique_ptr<BenchWorld> build_world() {
     std::vector<std::vector<PieceHp>> by_plot(PLOTS);
     for (int i = 0; i < PIECES_PER_PLOT; ++i) {
         for (int plot = 0; plot < PLOTS; ++plot) {
-            const NewPiece piece{made.accounts[static_cast<std::size_t>(plot)], "parede_tijolo",
+            const PieceValues piece{made.accounts[static_cast<std::size_t>(plot)], "parede_tijolo",
                                  static_cast<std::uint8_t>(i % 40), static_cast<std::uint8_t>(i / 40),
                                  static_cast<std::uint8_t>(i % 4), static_cast<std::uint8_t>(i % 4), 60, 240.0f};
             Result<std::int64_t> id = insert_piece(db, piece, 1);

@@ -5,21 +5,18 @@
 namespace ilvo {
 
 Result<std::vector<MachineJob>> load_machine_jobs(Database& db) {
-    std::vector<MachineJob> jobs;
-    Status loaded = run_query(db, "SELECT piece_id, recipe, remaining, qty, quality, operator FROM machine_jobs",
-                              [&](ColumnReader& columns) {
-                                  MachineJob& job = jobs.emplace_back();
-                                  job.piece_id = columns.integer(0);
-                                  job.recipe = columns.text(1);
-                                  job.remaining = columns.real(2);
-                                  // Narrowing keeps the low bits.
-                                  job.qty = static_cast<std::uint32_t>(columns.integer(3));
-                                  job.quality = static_cast<std::uint8_t>(columns.integer(4));
-                                  job.operator_account = columns.integer(5);
-                                  return columns.status();
-                              });
-    if (!loaded) return std::move(loaded).take_error();
-    return jobs;
+    return load_rows<MachineJob>(db, "SELECT piece_id, recipe, remaining, qty, quality, operator FROM machine_jobs",
+                                 [](ColumnReader& columns) {
+                                     MachineJob job;
+                                     job.piece_id = columns.integer(0);
+                                     job.recipe = columns.text(1);
+                                     job.remaining = columns.real(2);
+                                     // Narrowing keeps the low bits.
+                                     job.qty = static_cast<std::uint32_t>(columns.integer(3));
+                                     job.quality = static_cast<std::uint8_t>(columns.integer(4));
+                                     job.operator_account = columns.integer(5);
+                                     return job;
+                                 });
 }
 
 Status save_machine_job(Database& db, const MachineJob& job) {

@@ -5,13 +5,9 @@
 namespace ilvo {
 
 Result<std::vector<Permission>> load_permissions(Database& db) {
-    std::vector<Permission> permissions;
-    Status loaded = run_query(db, "SELECT owner, guest FROM permissions", [&](ColumnReader& columns) {
-        permissions.push_back({columns.integer(0), columns.integer(1)});
-        return columns.status();
+    return load_rows<Permission>(db, "SELECT owner, guest FROM permissions", [](ColumnReader& columns) {
+        return Permission{columns.integer(0), columns.integer(1)};
     });
-    if (!loaded) return std::move(loaded).take_error();
-    return permissions;
 }
 
 Status set_permission(Database& db, std::int64_t owner, std::int64_t guest, bool allowed) {

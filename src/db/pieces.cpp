@@ -6,12 +6,22 @@
 #include <algorithm>
 
 namespace ilvo {
+namespace {
+
+Status write_piece_hp(Database& db, std::span<const PieceHp> rows) {
+    return run_batch(db, "UPDATE plot_pieces SET hp = ?2 WHERE id = ?1", rows,
+                     [](Statement& statement, const PieceHp& row) {
+                         statement.bind_integer(1, row.id);
+                         statement.bind_real(2, row.hp);
+                     });
+}
+
+}  // namespace
 
 Result<std::vector<StoredPiece>> load_plot_pieces(Database& db) {
-    std::vector<StoredPiece> pieces;
-    Status loaded = run_query(
-        db, "SELECT id, account, kind, ax, az, level, rot, quality, hp FROM plot_pieces", [&](ColumnReader& columns) {
-            StoredPiece& piece = pieces.emplace_back();
+    return load_rows<StoredPiece>(
+        db, "SELECT id, account, kind, ax, az, level, rot, quality, hp FROM plot_pieces", [](ColumnReader& columns) {
+            StoredPiece piece;
             piece.id = columns.integer(0);
             piece.account = columns.integer(1);
             piece.kind = columns.text(2);
@@ -22,13 +32,11 @@ Result<std::vector<StoredPiece>> load_plot_pieces(Database& db) {
             piece.rot = static_cast<std::uint8_t>(columns.integer(6));
             piece.quality = static_cast<std::uint8_t>(columns.integer(7));
             piece.hp = columns.real(8);
-            return columns.status();
+            return piece;
         });
-    if (!loaded) return std::move(loaded).take_error();
-    return pieces;
 }
 
-Result<std::int64_t> insert_piece(Database& db, const NewPiece& piece, std::int64_t now) {
+Result<std::int64_t> insert_piece(Database& db, const PieceValues& piece, std::int64_t now) {
     return run_insert(db,
                       "INSERT INTO plot_pieces (account, kind, ax, az, level, rot, quality, hp, created) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
@@ -49,16 +57,11 @@ Status save_piece_hp(Database& db, std::span<const PieceHp> rows) {
     // Written in id order, the table's own order, so that each update finds
     // its row beside the previous one instead of anywhere in the file; a
     // repeated id keeps its place among its equals, so its last value stays.
-    std::vector<PieceHp> in_id_order(rows.begin(), rows.end());
     const auto by_id = [](const PieceHp& a, const PieceHp& b) { return a.id < b.id; };
-    if (!std::is_sorted(in_id_order.begin(), in_id_order.end(), by_id)) {
-        std::stable_sort(in_id_order.begin(), in_id_order.end(), by_id);
-    }
-    return run_batch(db, "UPDATE plot_pieces SET hp = ?2 WHERE id = ?1", std::span<const PieceHp>(in_id_order),
-                     [](Statement& statement, const PieceHp& row) {
-                         statement.bind_integer(1, row.id);
-                         statement.bind_real(2, row.hp);
-                     });
+    if (std::is_sorted(rows.begin(), rows.end(), by_id)) return write_piece_hp(db, rows);
+    std::vector<PieceHp> in_id_order(rows.begin(), rows.end());
+    std::stable_sort(in_id_order.begin(), in_id_order.end(), by_id);
+    return write_piece_hp(db, in_id_order);
 }
 
 Status delete_piece(Database& db, std::int64_t piece_id) {

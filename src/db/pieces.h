@@ -13,9 +13,9 @@
 
 namespace ilvo {
 
-// A `plot_pieces` row as read; `kind` is the piece type's text id.
-struct StoredPiece {
-    std::int64_t id = 0;
+// The values of a `plot_pieces` row besides its id; `kind` is the piece
+// type's text id.
+struct PieceValues {
     std::int64_t account = 0;  // owner of the plot
     std::string kind;
     std::uint8_t ax = 0;
@@ -26,16 +26,9 @@ struct StoredPiece {
     float hp = 0.0f;
 };
 
-// The values of a piece being placed; the row id comes from the insert.
-struct NewPiece {
-    std::int64_t account = 0;
-    std::string kind;
-    std::uint8_t ax = 0;
-    std::uint8_t az = 0;
-    std::uint8_t level = 0;
-    std::uint8_t rot = 0;
-    std::uint8_t quality = 0;
-    float hp = 0.0f;
+// A `plot_pieces` row as read.
+struct StoredPiece : PieceValues {
+    std::int64_t id = 0;
 };
 
 struct PieceHp {
@@ -45,7 +38,7 @@ struct PieceHp {
 
 Result<std::vector<StoredPiece>> load_plot_pieces(Database& db);
 // Returns the new row id.
-Result<std::int64_t> insert_piece(Database& db, const NewPiece& piece, std::int64_t now = unix_now());
+Result<std::int64_t> insert_piece(Database& db, const PieceValues& piece, std::int64_t now = unix_now());
 // All rows or none.
 Status save_piece_hp(Database& db, std::span<const PieceHp> rows);
 // Removes the piece, the stores kept under its id and its negated id, and its

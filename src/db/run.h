@@ -1,7 +1,8 @@
 #pragma once
-// The four ways an operation runs its fixed statement: a write prepared for
-// the one call, an insert that returns its row id, a query read row by row,
-// and a batch of writes through a cached statement in one transaction.
+// The ways an operation runs its fixed statement: a write prepared for the
+// one call, an insert that returns its row id, a query read row by row (or
+// into a list of records), and a batch of writes through a cached statement
+// in one transaction.
 
 #include "common/result.h"
 #include "db/database.h"
@@ -12,6 +13,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ilvo {
 
@@ -39,6 +41,19 @@ Status run_query(Database& db, std::string_view sql, ReadRow&& read_row) {
     Result<Statement> statement = db.prepare(sql);
     if (!statement) return std::move(statement).take_error();
     return for_each_row(*statement, std::forward<ReadRow>(read_row));
+}
+
+// Reads every result row into a record with `read_row`, which takes a
+// ColumnReader; the first row that does not convert ends the load.
+template <class Record, class ReadRow>
+Result<std::vector<Record>> load_rows(Database& db, std::string_view sql, ReadRow&& read_row) {
+    std::vector<Record> records;
+    Status loaded = run_query(db, sql, [&](ColumnReader& columns) {
+        records.push_back(read_row(columns));
+        return columns.status();
+    });
+    if (!loaded) return std::move(loaded).take_error();
+    return records;
 }
 
 // Runs the statement once per row in order, all in one deferred transaction:

@@ -5,10 +5,9 @@
 namespace ilvo {
 
 Result<std::vector<StoredItem>> load_world_items(Database& db) {
-    std::vector<StoredItem> items;
-    Status loaded = run_query(
-        db, "SELECT id, item, qty, quality, x, y, z, plot_owner, dur FROM world_items", [&](ColumnReader& columns) {
-            StoredItem& item = items.emplace_back();
+    return load_rows<StoredItem>(
+        db, "SELECT id, item, qty, quality, x, y, z, plot_owner, dur FROM world_items", [](ColumnReader& columns) {
+            StoredItem item;
             item.id = columns.integer(0);
             item.item = columns.text(1);
             // Narrowing keeps the low bits.
@@ -19,13 +18,11 @@ Result<std::vector<StoredItem>> load_world_items(Database& db) {
             item.z = columns.real(6);
             item.plot_owner = columns.optional_integer(7);
             item.dur = static_cast<std::uint16_t>(columns.integer(8));
-            return columns.status();
+            return item;
         });
-    if (!loaded) return std::move(loaded).take_error();
-    return items;
 }
 
-Result<std::int64_t> insert_world_item(Database& db, const NewWorldItem& item, std::int64_t now) {
+Result<std::int64_t> insert_world_item(Database& db, const WorldItemValues& item, std::int64_t now) {
     return run_insert(db,
                       "INSERT INTO world_items (item, qty, quality, x, y, z, created, plot_owner, dur) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",

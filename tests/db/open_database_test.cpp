@@ -119,12 +119,16 @@ TEST(OpenDatabase, AddsTheLaterColumnsToAFileFromBeforeThem) {
     EXPECT_EQ((*items)[0].x, 1.5f);
 }
 
-TEST(OpenDatabase, AcceptsUriNames) {
+TEST(OpenDatabase, AcceptsUriAndMemoryNames) {
     const TempDir dir;
     const std::string file = (dir.path() / "uri.db").string();
     Result<Database> db = open_database("file:" + file + "?mode=rwc");
     ASSERT_TRUE(db.ok()) << db.error();
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
+
+    Result<Database> memory = open_database(":memory:");
+    ASSERT_TRUE(memory.ok()) << memory.error();
+    EXPECT_EQ(testing::count_rows(*memory, "sqlite_master WHERE type = 'table'"), 7);
 }
 
 TEST(OpenDatabase, ReportsSqliteTextWhenTheFileCannotServe) {

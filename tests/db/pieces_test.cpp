@@ -15,8 +15,8 @@ namespace {
 
 using Pieces = testing::DatabaseTest;
 
-NewPiece wall(std::int64_t account, float hp) {
-    return NewPiece{account, "parede_pedra", 4, 7, 1, 3, 62, hp};
+PieceValues wall(std::int64_t account, float hp) {
+    return PieceValues{account, "parede_pedra", 4, 7, 1, 3, 62, hp};
 }
 
 std::vector<StoredPiece> must_load(Database& db) {

@@ -17,8 +17,8 @@ std::vector<StoredItem> must_load(Database& db) {
 }
 
 TEST_F(WorldItems, InsertedItemsLoadWithOrWithoutPlotOwner) {
-    const NewWorldItem public_stone{"pedra", 12, 55, 100.25f, 0.5f, -300.75f, std::nullopt, 0};
-    const NewWorldItem kept_shovel{"pa", 1, 70, 3.0f, 0.0f, 47.5f, 9, 38};
+    const WorldItemValues public_stone{"pedra", 12, 55, 100.25f, 0.5f, -300.75f, std::nullopt, 0};
+    const WorldItemValues kept_shovel{"pa", 1, 70, 3.0f, 0.0f, 47.5f, 9, 38};
     Result<std::int64_t> stone_id = insert_world_item(db(), public_stone, 777);
     Result<std::int64_t> shovel_id = insert_world_item(db(), kept_shovel, 778);
     ASSERT_TRUE(stone_id.ok()) << stone_id.error();
