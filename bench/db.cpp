@@ -2,6 +2,7 @@
 // (324,000 piece rows). The hit-point flush writes every piece at each
 // autosave on the server's tick thread, so its time is the one that counts.
 
+#include "common/console.h"
 #include "db/accounts.h"
 #include "db/database.h"
 #include "db/pieces.h"
@@ -40,7 +41,7 @@ struct BenchWorld {
 };
 
 void fail(const std::string& what) {
-    fmt::print(stderr, "bench setup: {}\n", what);
+    console_err(fmt::format("bench setup: {}", what));
     std::exit(1);
 }
 
