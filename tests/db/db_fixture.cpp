@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace ilvo::testing {
+namespace ilvo::db_test {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-db-XXXXXX").string();
@@ -76,4 +76,4 @@ void DatabaseTest::SetUp() {
     db_.emplace(std::move(opened).value());
 }
 
-}  // namespace ilvo::testing
+}  // namespace ilvo::db_test

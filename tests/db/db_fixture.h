@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace ilvo::testing {
+namespace ilvo::db_test {
 
 class TempDir {
 public:
@@ -49,4 +49,4 @@ protected:
     std::optional<Database> db_;
 };
 
-}  // namespace ilvo::testing
+}  // namespace ilvo::db_test

@@ -12,21 +12,21 @@
 namespace ilvo {
 namespace {
 
-using testing::DatabaseTest;
-using testing::TempDir;
+using db_test::DatabaseTest;
+using db_test::TempDir;
 
 std::vector<std::string> column_names(Database& db, const std::string& table) {
     std::vector<std::string> names;
-    const std::int64_t count = testing::query_integer(db, "SELECT COUNT(*) FROM pragma_table_info('" + table + "')");
+    const std::int64_t count = db_test::query_integer(db, "SELECT COUNT(*) FROM pragma_table_info('" + table + "')");
     for (std::int64_t i = 0; i < count; ++i) {
-        names.push_back(testing::query_text(
+        names.push_back(db_test::query_text(
             db, "SELECT name FROM pragma_table_info('" + table + "') WHERE cid = " + std::to_string(i)));
     }
     return names;
 }
 
 std::string schema_text(Database& db) {
-    return testing::query_text(db, "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master ORDER BY name)");
+    return db_test::query_text(db, "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master ORDER BY name)");
 }
 
 TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
@@ -54,8 +54,8 @@ TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
     for (const Table& table : tables) {
         EXPECT_EQ(column_names(*db, table.name), table.columns) << table.name;
     }
-    EXPECT_EQ(testing::count_rows(*db, "sqlite_master WHERE type = 'table'"), 7);
-    EXPECT_EQ(testing::query_text(*db, "SELECT tbl_name FROM sqlite_master WHERE name = 'plot_pieces_account'"),
+    EXPECT_EQ(db_test::count_rows(*db, "sqlite_master WHERE type = 'table'"), 7);
+    EXPECT_EQ(db_test::query_text(*db, "SELECT tbl_name FROM sqlite_master WHERE name = 'plot_pieces_account'"),
               "plot_pieces");
 }
 
@@ -63,8 +63,8 @@ TEST(OpenDatabase, UsesWriteAheadLogWithNormalSync) {
     const TempDir dir;
     Result<Database> db = open_database((dir.path() / "server.db").string());
     ASSERT_TRUE(db.ok()) << db.error();
-    EXPECT_EQ(testing::query_text(*db, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(testing::query_integer(*db, "PRAGMA synchronous"), 1);  // NORMAL
+    EXPECT_EQ(db_test::query_text(*db, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(db_test::query_integer(*db, "PRAGMA synchronous"), 1);  // NORMAL
 }
 
 TEST(OpenDatabase, OpeningAgainKeepsSchemaAndRows) {
@@ -89,7 +89,7 @@ TEST(OpenDatabase, OpeningAgainKeepsSchemaAndRows) {
 TEST(OpenDatabase, AddsTheLaterColumnsToAFileFromBeforeThem) {
     const TempDir dir;
     const std::string path = (dir.path() / "old.db").string();
-    testing::run_raw_sql(path, R"sql(
+    db_test::run_raw_sql(path, R"sql(
         CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, pubkey BLOB NOT NULL,
             created INTEGER NOT NULL, last_login INTEGER, pos_x REAL, pos_y REAL, pos_z REAL, yaw REAL,
             inventory TEXT NOT NULL DEFAULT '');
@@ -128,7 +128,7 @@ TEST(OpenDatabase, AcceptsUriAndMemoryNames) {
 
     Result<Database> memory = open_database(":memory:");
     ASSERT_TRUE(memory.ok()) << memory.error();
-    EXPECT_EQ(testing::count_rows(*memory, "sqlite_master WHERE type = 'table'"), 7);
+    EXPECT_EQ(db_test::count_rows(*memory, "sqlite_master WHERE type = 'table'"), 7);
 }
 
 TEST(OpenDatabase, ReportsSqliteTextWhenTheFileCannotServe) {

@@ -11,7 +11,7 @@
 namespace ilvo {
 namespace {
 
-using Statements = testing::DatabaseTest;
+using Statements = db_test::DatabaseTest;
 
 TEST_F(Statements, FailedBindIsReportedByTheStep) {
     Result<Statement> statement = db().prepare("SELECT ?1");
@@ -36,7 +36,7 @@ TEST_F(Statements, BatchWriterReusesItsCachedStatement) {
     ASSERT_TRUE(save_piece_hp(db(), second).ok());
     EXPECT_EQ(db().statement_cache().size(), 1u);
     EXPECT_TRUE(db().statement_cache().contains("UPDATE plot_pieces SET hp = ?2 WHERE id = ?1"));
-    EXPECT_EQ(testing::count_rows(db(), "plot_pieces WHERE hp = 30.0"), 1);
+    EXPECT_EQ(db_test::count_rows(db(), "plot_pieces WHERE hp = 30.0"), 1);
 }
 
 TEST_F(Statements, CacheDropsTheLeastRecentlyUsedBeyondItsCapacity) {
@@ -76,32 +76,32 @@ TEST_F(Statements, TransactionRollsBackUnlessCommitted) {
     {
         Result<Transaction> transaction = Transaction::begin(db());
         ASSERT_TRUE(transaction.ok()) << transaction.error();
-        testing::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
+        db_test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
     }
     EXPECT_FALSE(db().in_transaction());
-    EXPECT_EQ(testing::count_rows(db(), "permissions"), 0);
+    EXPECT_EQ(db_test::count_rows(db(), "permissions"), 0);
 
     Result<Transaction> transaction = Transaction::begin(db());
     ASSERT_TRUE(transaction.ok()) << transaction.error();
-    testing::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
+    db_test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
     ASSERT_TRUE(transaction->commit().ok());
-    EXPECT_EQ(testing::count_rows(db(), "permissions"), 1);
+    EXPECT_EQ(db_test::count_rows(db(), "permissions"), 1);
 }
 
 TEST_F(Statements, FailedCommitRollsBack) {
     // A deferred foreign key is checked only at the commit, which then fails
     // with the transaction still open.
-    testing::execute(db(), "PRAGMA foreign_keys = ON;"
+    db_test::execute(db(), "PRAGMA foreign_keys = ON;"
                            "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
                            "CREATE TABLE child (parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
     Result<Transaction> transaction = Transaction::begin(db());
     ASSERT_TRUE(transaction.ok()) << transaction.error();
-    testing::execute(db(), "INSERT INTO child VALUES (99)");
+    db_test::execute(db(), "INSERT INTO child VALUES (99)");
     const Status committed = transaction->commit();
     ASSERT_FALSE(committed.ok());
     EXPECT_EQ(committed.error(), "FOREIGN KEY constraint failed");
     EXPECT_FALSE(db().in_transaction());
-    EXPECT_EQ(testing::count_rows(db(), "child"), 0);
+    EXPECT_EQ(db_test::count_rows(db(), "child"), 0);
 }
 
 }  // namespace
