@@ -1,7 +1,8 @@
-// Cost of the movement step and the collision queries on a world as dense
-// as the generated city: about 150 buildings of wall boxes and heaps, stone
-// clusters, clay mounds, and a few hundred building pieces on plots.
+// Cost of the movement step and the collision queries on the generated
+// city (about 1300 boxes and 1100 mounds around 150 buildings), with a few
+// hundred building pieces on the plots.
 
+#include "scene/city.h"
 #include "scene/random.h"
 #include "scene/scene.h"
 #include "sim/collision.h"
@@ -16,48 +17,17 @@ namespace {
 
 using namespace ilvo;
 
-constexpr int BUILDINGS = 150;
-
-// Stays inside the ring of buildings, away from the city square.
-float ring_coordinate(Lcg& rng) {
-    const float r = rng.next_f32();
-    const float side = rng.next_f32();
-    const float v = r * 360.0f + 400.0f;
-    return side < 0.5f ? -v : v;
-}
-
-Scene dense_scene() {
-    Scene scene;
-    Lcg rng = Lcg::from_seed(77);
-    for (int b = 0; b < BUILDINGS; ++b) {
-        const float x0 = ring_coordinate(rng);
-        const float z0 = ring_coordinate(rng);
-        // Four walls broken into two runs each, a heap at every wall foot and inside.
-        for (int run = 0; run < 2; ++run) {
-            const float a = static_cast<float>(run) * 7.0f;
-            scene.colliders.push_back(Aabb{{x0 + a, 0.0f, z0}, {x0 + a + 5.0f, 2.0f, z0 + 0.4f}});
-            scene.colliders.push_back(Aabb{{x0 + a, 0.0f, z0 + 13.6f}, {x0 + a + 5.0f, 2.0f, z0 + 14.0f}});
-            scene.colliders.push_back(Aabb{{x0, 0.0f, z0 + a}, {x0 + 0.4f, 2.0f, z0 + a + 5.0f}});
-            scene.colliders.push_back(Aabb{{x0 + 13.6f, 0.0f, z0 + a}, {x0 + 14.0f, 2.0f, z0 + a + 5.0f}});
-        }
-        for (int m = 0; m < 7; ++m) {
-            const float mx = x0 + rng.next_f32() * 14.0f;
-            const float mz = z0 + rng.next_f32() * 14.0f;
-            scene.mounds.push_back(Mound{mx, mz, 1.4f + rng.next_f32() * 1.4f, 0.5f + rng.next_f32() * 0.9f,
-                                         b * 31 + m, MoundKind::rubble});
-        }
-    }
-    for (int k = 0; k < 80; ++k) {
-        const float x = ring_coordinate(rng);
-        const float z = ring_coordinate(rng);
-        scene.colliders.push_back(Aabb{{x - 1.2f, 0.0f, z - 1.2f}, {x + 1.2f, 1.0f, z + 1.2f}});
-        scene.mounds.push_back(Mound{ring_coordinate(rng), ring_coordinate(rng), 2.5f, 0.5f, 20000 + k, MoundKind::clay});
-    }
+const Scene& city() {
+    static const Scene scene = [] {
+        Scene s;
+        build_world(s, "assets");
+        return s;
+    }();
     return scene;
 }
 
 CollisionWorld dense_world() {
-    CollisionWorld world = build_collision_world(dense_scene());
+    CollisionWorld world = build_collision_world(city());
     // A few hundred pieces on the plots: floors with their surface, walls around them.
     std::uint32_t id = 1;
     for (int p = 0; p < 20; ++p) {
@@ -78,17 +48,24 @@ const CollisionWorld& shared_world() {
     return world;
 }
 
-// Query points spread over the buildings' ring, where the cells are fullest.
+// Query points in and around the buildings and on the heaps, where the cells are fullest.
 std::vector<float> query_points(int count) {
+    const Scene& scene = city();
     Lcg rng = Lcg::from_seed(5);
     std::vector<float> points;
     points.reserve(static_cast<std::size_t>(count) * 2);
-    for (int i = 0; i < count * 2; ++i) points.push_back(ring_coordinate(rng));
+    for (int i = 0; i < count; ++i) {
+        const Footprint& f = scene.footprints[static_cast<std::size_t>(i) % scene.footprints.size()];
+        const float rx = rng.next_f32();
+        const float rz = rng.next_f32();
+        points.push_back(f.min_x - 3.0f + rx * ((f.max_x - f.min_x) + 6.0f));
+        points.push_back(f.min_z - 3.0f + rz * ((f.max_z - f.min_z) + 6.0f));
+    }
     return points;
 }
 
 void BM_BuildCollisionWorld(benchmark::State& state) {
-    const Scene scene = dense_scene();
+    const Scene& scene = city();
     for (auto _ : state) benchmark::DoNotOptimize(build_collision_world(scene));
 }
 BENCHMARK(BM_BuildCollisionWorld)->Unit(benchmark::kMillisecond);
@@ -127,7 +104,9 @@ BENCHMARK(BM_GroundHeightOnPieces);
 
 void BM_StepMovement(benchmark::State& state) {
     const CollisionWorld& world = shared_world();
-    MoveState body{450.0f, 1.7f, 450.0f, 0.0f};
+    // Starts at the first building and wanders through its neighbourhood.
+    const Footprint& first = city().footprints.front();
+    MoveState body{first.min_x - 2.0f, 1.7f, first.min_z - 2.0f, 0.0f};
     std::uint32_t i = 0;
     for (auto _ : state) {
         const InputCommand command{static_cast<std::uint8_t>(BUTTON_FORWARD | ((i / 300) % 2 ? BUTTON_SPRINT : 0)),

@@ -1,6 +1,9 @@
 #pragma once
-// Small vector and box types shared by the scene, the collision world and
-// the movement step. Plain 32-bit floats: both sides must compute the same bits.
+// Small vector, matrix and box types shared by the scene, the collision world
+// and the movement step. Plain 32-bit floats, each operation written out in
+// one fixed order: both sides must compute the same bits.
+
+#include <cmath>
 
 namespace ilvo {
 
@@ -15,6 +18,11 @@ struct Vec3 {
     float z = 0.0f;
 };
 
+constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+constexpr Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
+constexpr Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+
 struct Aabb {
     Vec3 min;
     Vec3 max;
@@ -22,5 +30,41 @@ struct Aabb {
 
 // Where bounds are accumulated they start inverted, so the first point sets them.
 constexpr Aabb EMPTY_AABB{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+
+constexpr void grow(Aabb& box, Vec3 p) {
+    box.min = {p.x < box.min.x ? p.x : box.min.x, p.y < box.min.y ? p.y : box.min.y, p.z < box.min.z ? p.z : box.min.z};
+    box.max = {p.x > box.max.x ? p.x : box.max.x, p.y > box.max.y ? p.y : box.max.y, p.z > box.max.z ? p.z : box.max.z};
+}
+
+// A 3 x 3 matrix given by its columns.
+struct Mat3 {
+    Vec3 c0{1.0f, 0.0f, 0.0f};
+    Vec3 c1{0.0f, 1.0f, 0.0f};
+    Vec3 c2{0.0f, 0.0f, 1.0f};
+};
+
+// Row r of column c is a[r][0] b[0][c] + a[r][1] b[1][c] + a[r][2] b[2][c], summed left to right.
+constexpr Vec3 operator*(const Mat3& a, Vec3 v) {
+    return {a.c0.x * v.x + a.c1.x * v.y + a.c2.x * v.z, a.c0.y * v.x + a.c1.y * v.y + a.c2.y * v.z,
+            a.c0.z * v.x + a.c1.z * v.y + a.c2.z * v.z};
+}
+constexpr Mat3 operator*(const Mat3& a, const Mat3& b) { return {a * b.c0, a * b.c1, a * b.c2}; }
+
+// Right-handed rotations about +Y, +X and +Z.
+inline Mat3 rotation_y(float a) {
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    return {{c, 0.0f, -s}, {0.0f, 1.0f, 0.0f}, {s, 0.0f, c}};
+}
+inline Mat3 rotation_x(float a) {
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    return {{1.0f, 0.0f, 0.0f}, {0.0f, c, s}, {0.0f, -s, c}};
+}
+inline Mat3 rotation_z(float a) {
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    return {{c, s, 0.0f}, {-s, c, 0.0f}, {0.0f, 0.0f, 1.0f}};
+}
 
 }  // namespace ilvo
