@@ -38,6 +38,15 @@ std::optional<MessageCursor> body(Bytes message) {
     return MessageCursor(message, 1);
 }
 
+template <class Catalog, class Table>
+std::optional<Catalog> read_catalog(Bytes message, std::optional<Table> (*decode)(MessageCursor&)) {
+    std::optional<MessageCursor> cursor = body(message);
+    if (!cursor) return std::nullopt;
+    std::optional<Table> table = decode(*cursor);
+    if (!table) return std::nullopt;
+    return Catalog{std::move(*table)};
+}
+
 }  // namespace
 
 Message encode_item_names(const ItemTable& items) {
@@ -97,19 +106,11 @@ std::optional<ItemNames> read_item_names(Bytes message) {
 }
 
 std::optional<PieceCatalog> read_piece_catalog(Bytes message) {
-    std::optional<MessageCursor> cursor = body(message);
-    if (!cursor) return std::nullopt;
-    std::optional<PieceTable> table = decode_piece_catalog(*cursor);
-    if (!table) return std::nullopt;
-    return PieceCatalog{std::move(*table)};
+    return read_catalog<PieceCatalog>(message, &decode_piece_catalog);
 }
 
 std::optional<RecipeCatalog> read_recipe_catalog(Bytes message) {
-    std::optional<MessageCursor> cursor = body(message);
-    if (!cursor) return std::nullopt;
-    std::optional<RecipeTable> table = decode_recipe_list(*cursor);
-    if (!table) return std::nullopt;
-    return RecipeCatalog{std::move(*table)};
+    return read_catalog<RecipeCatalog>(message, &decode_recipe_list);
 }
 
 }  // namespace ilvo
