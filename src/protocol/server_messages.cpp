@@ -70,6 +70,12 @@ Skills skill_rows(const SkillSet& skills) {
 
 void encode_skills(Message& buffer, const SkillSet& skills) { write_fields(buffer, skill_rows(skills)); }
 
+std::optional<Skills> decode_skills(MessageCursor& cursor) {
+    Skills skills;
+    if (!read_fields(cursor, skills)) return std::nullopt;
+    return skills;
+}
+
 MachineJobStatus machine_job_status(const RecipeTable& recipes, std::uint16_t recipe, float remaining,
                                     std::uint32_t qty, std::uint8_t quality) {
     const float per_batch = recipe < recipes.recipes.size() ? recipes.recipes[recipe].seconds : 1.0f;

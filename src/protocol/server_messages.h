@@ -203,6 +203,8 @@ Message encode_craft_status(const std::optional<CraftJobStatus>& job);
 Skills skill_rows(const SkillSet& skills);
 // Appends the body of Skills after the tag the caller wrote.
 void encode_skills(Message& buffer, const SkillSet& skills);
+// Reads that body; none when the count, a row or the training byte is missing.
+std::optional<Skills> decode_skills(MessageCursor& cursor);
 
 // The job fields of a kiln's batch: seconds left are never below 0, and the
 // seconds per batch are the recipe's, or 1 for an index outside the catalogue.

@@ -20,6 +20,12 @@ std::optional<Welcome> read_welcome(Bytes message) {
     return welcome;
 }
 
+std::optional<Skills> read_skills(Bytes message) {
+    if (message.empty()) return std::nullopt;
+    MessageCursor cursor(message, 1);
+    return decode_skills(cursor);
+}
+
 std::optional<LoginChallenge> read_challenge(Bytes message) {
     const std::optional<LoginChallengeBytes> challenge = read_login_challenge(message);
     if (!challenge) return std::nullopt;
@@ -57,7 +63,7 @@ ServerMessage read_server_message(Bytes message, const PieceTable& pieces) {
         case ServerMsg::PlotUnloaded: return dropped_unless(read_tagged<PlotUnloaded>(message));
         case ServerMsg::ChestContents: return dropped_unless(read_tagged<ChestContents>(message));
         case ServerMsg::RecipeCatalog: return dropped_unless(read_recipe_catalog(message));
-        case ServerMsg::Skills: return dropped_unless(read_tagged<Skills>(message));
+        case ServerMsg::Skills: return dropped_unless(read_skills(message));
         case ServerMsg::CraftStatus: return dropped_unless(read_tagged<CraftStatus>(message));
         case ServerMsg::MachineStatus: return dropped_unless(read_tagged<MachineStatus>(message));
     }
