@@ -30,11 +30,16 @@ Result<OwnPiece> find_own_piece(const World& world, std::int64_t account, std::u
 }
 
 bool piece_in_reach(const PlacedPiece& piece, const PlotCorner& corner, const Vec3& feet) {
+    return piece_within(piece, corner, feet, PIECE_REACH, PIECE_REACH_VERTICAL);
+}
+
+bool piece_within(const PlacedPiece& piece, const PlotCorner& corner, const Vec3& feet, float horizontal,
+                  float vertical) {
     const float dx = static_cast<float>(piece.ax) + corner.x - feet.x;
     const float dz = static_cast<float>(piece.az) + corner.z - feet.z;
     const float distance = std::sqrt(dx * dx + dz * dz);
     const float rise = std::fabs(static_cast<float>(piece.level) * LEVEL_HEIGHT - feet.y);
-    return distance <= PIECE_REACH && rise <= PIECE_REACH_VERTICAL;
+    return distance <= horizontal && rise <= vertical;
 }
 
 void load_plot_colliders(const World& world, std::size_t slot, CollisionWorld& collision, bool add) {
