@@ -25,7 +25,11 @@ constexpr float MACHINE_REACH = 4.0f;
 constexpr float MACHINE_REACH_VERTICAL = 2.0f;
 
 // The modes of a transfer request.
-enum class MachineTransferMode : std::uint8_t { inventory_to_input = 0, input_to_inventory = 1, output_to_inventory = 2 };
+enum class MachineTransferMode : std::uint8_t {
+    inventory_to_input = 0,
+    input_to_inventory = 1,
+    output_to_inventory = 2,
+};
 
 // The owner, or a guest the owner allowed, standing within reach of a kiln
 // on a loaded plot. `feet` is the player's pose lowered to the feet.

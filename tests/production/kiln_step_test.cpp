@@ -1,6 +1,7 @@
 // One kiln's step: the countdown, landing a batch or waiting for room, which
 // recipe starts, the quality of a batch and what a kiln waits for.
 
+#include "../support/catalog_tables.h"
 #include "production/kiln_tick.h"
 
 #include <gmock/gmock.h>
@@ -47,18 +48,13 @@ RecipeDef recipe(const char* id, const char* station, SkillId skill, float secon
 }
 
 RecipeTable recipes() {
-    RecipeTable table;
-    table.recipes = {
+    return test::recipes_of({
         RecipeDef{"a_mao", "À mão", SkillId::coleta, 1.0f, 1.0f, std::nullopt, std::nullopt, {{ARGILA, 1}}, TIJOLO, 1},
         recipe("tijolo", "forno", SkillId::olaria, 40.0f, {{ARGILA, 3}, {CARVAO, 1}}, TIJOLO, 2),
         recipe("pa", "forno", SkillId::carpintaria, 10.0f, {{MADEIRA, 2}}, PA, 2),
         recipe("outro", "forno_grande", SkillId::olaria, 5.0f, {{ARGILA, 1}}, TIJOLO, 1),
         recipe("picareta", "forno", SkillId::carpintaria, 10.0f, {{CARVAO, 5}}, PICARETA, 1),
-    };
-    for (std::size_t i = 0; i < table.recipes.size(); ++i) {
-        table.by_id.emplace(table.recipes[i].id, static_cast<std::uint16_t>(i));
-    }
-    return table;
+    });
 }
 
 ItemStack stack(std::uint16_t item, std::uint32_t qty, std::uint8_t quality = 50, std::uint16_t uses = 0) {
@@ -203,6 +199,8 @@ TEST_F(KilnStep, WaitingListsWhatTheFirstRecipeLacks) {
         {"empty", {}, "Esperando: 3 Argila, 1 Carvão"},
         {"part of the clay, in two stacks", {stack(ARGILA, 1, 10), stack(ARGILA, 1, 90)}, "Esperando: 1 Argila, 1 Carvão"},
         {"only the clay lacking", {stack(CARVAO, 4)}, "Esperando: 3 Argila"},
+        {"clay held past 32 bits is not counted as none", {stack(ARGILA, 1u << 31, 10), stack(ARGILA, 1u << 31, 90)},
+         "Esperando: 1 Carvão"},
         {"wood for a later recipe is not mentioned", {stack(MADEIRA, 1)}, "Esperando: 3 Argila, 1 Carvão"},
     };
     for (const auto& c : cases) {

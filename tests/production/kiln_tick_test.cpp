@@ -1,7 +1,6 @@
 // Stepping every kiln of the world: which kilns run, in what order their
 // events come, what is written at once, and the awards of finished batches.
 
-#include "db/machine_jobs.h"
 #include "kiln_world.h"
 #include "production/kiln_tick.h"
 #include "production/machine_status.h"
@@ -24,12 +23,6 @@ protected:
     void fill_for_bricks(std::uint32_t id, std::uint8_t quality = 50) {
         machine(id).input[0] = ItemStack{item("argila"), 3, 0, quality};
         machine(id).input[1] = ItemStack{item("carvao"), 1, 0, quality};
-    }
-
-    std::vector<MachineJob> stored_jobs() {
-        Result<std::vector<MachineJob>> jobs = load_machine_jobs(world().db);
-        EXPECT_TRUE(jobs.ok());
-        return jobs ? *jobs : std::vector<MachineJob>{};
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include "../support/temp_dir.h"
 #include "../support/world_files.h"
+#include "db/chests.h"
+#include "db/machine_jobs.h"
 #include "db/pieces.h"
 #include "game/world.h"
 #include "production/machine_state.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ilvo::test {
 
@@ -47,6 +50,18 @@ protected:
     MachineState& machine(std::uint32_t id) { return world().production.machines.at(id); }
     std::uint16_t item(const char* id) { return *find_item(world().item_table, id); }
     std::uint16_t recipe(const char* id) { return world().production.recipes.by_id.at(id); }
+
+    StoredStores stored_stores() {
+        Result<StoredStores> stores = load_chest_items(world().db);
+        EXPECT_TRUE(stores.ok());
+        return stores ? *stores : StoredStores{};
+    }
+
+    std::vector<MachineJob> stored_jobs() {
+        Result<std::vector<MachineJob>> jobs = load_machine_jobs(world().db);
+        EXPECT_TRUE(jobs.ok());
+        return jobs ? *jobs : std::vector<MachineJob>{};
+    }
 
     // Feet `across` metres east of the owner's kiln, at `height`.
     Vec3 beside_kiln(float across, float height = 3.0f) const {

@@ -2,7 +2,6 @@
 // and the kiln written before a transfer counts.
 
 #include "../support/world_files.h"
-#include "db/chests.h"
 #include "items/inventory_text.h"
 #include "kiln_world.h"
 #include "production/kiln_tick.h"
@@ -95,87 +94,103 @@ TEST_F(MachineAccess, LoadedKilnFollowsItsOwnersPlot) {
     EXPECT_EQ(text_of(access(test::KILN_OWNER, beside_kiln(0.0f))), "Longe demais");
 }
 
-TEST_F(MachineAccess, Transfers) {
+// Four slots each, as the stone kiln has.
+struct KilnStores {
+    ItemSlots input = ItemSlots(4);
+    ItemSlots output = ItemSlots(4);
+};
+
+TEST_F(MachineAccess, TransfersThatMoveAStack) {
     const std::uint16_t argila = item("argila");
     const std::uint16_t carvao = item("carvao");
     const std::uint16_t tijolo = item("tijolo_queimado");
-    const std::uint16_t pedra = item("pedra");
-    const auto full_store = [&] {
-        ItemSlots store(4);
-        for (std::size_t i = 0; i < 3; ++i) store[i] = ItemStack{carvao, 50, 0, 50};
-        store[3] = ItemStack{argila, 30, 0, 50};
-        return store;
-    };
+    // Three slots of coal and 30 clay: room for 20 more clay of that quality.
+    ItemSlots crowded(4, ItemStack{carvao, 50, 0, 50});
+    crowded[3] = ItemStack{argila, 30, 0, 50};
+    ItemSlots crowded_topped = crowded;
+    crowded_topped[3]->qty = 50;
+    ItemSlots crowded_emptied = crowded;
+    crowded_emptied[3].reset();
+    const ItemSlots bricks_out{std::nullopt, ItemStack{tijolo, 2, 0, 61}, std::nullopt, std::nullopt};
+    const ItemSlots empty(4);
+
     const struct {
         const char* name;
-        ItemSlots input;
-        ItemSlots output;
+        KilnStores before;
         ItemSlots inventory;
         std::uint8_t mode;
         std::uint8_t slot;
-        const char* notice;   // or the refusal
-        ItemSlots input_after;  // empty: unchanged
-        ItemSlots output_after;
+        const char* notice;
+        KilnStores after;
         ItemSlots inventory_after;
     } cases[] = {
-        {"50 into room for 20", full_store(), ItemSlots(4), inventory_with({{2, {argila, 50, 0, 50}}}), 0, 2,
-         "No forno: 20 Argila",
-         [&] {
-             ItemSlots s = full_store();
-             s[3]->qty = 50;
-             return s;
-         }(),
-         {}, inventory_with({{2, {argila, 30, 0, 50}}})},
-        {"an item no recipe of this kiln uses, before the room check", full_store(), ItemSlots(4),
-         inventory_with({{0, {pedra, 5, 0, 50}}}), 0, 0, "O forno não usa Pedra", {}, {}, {}},
-        {"no room at all", full_store(), ItemSlots(4), inventory_with({{0, {argila, 5, 0, 90}}}), 0, 0,
-         "A máquina está cheia", {}, {}, {}},
-        {"an empty inventory slot", ItemSlots(4), ItemSlots(4), inventory_with({}), 0, 3, "Espaço vazio", {}, {}, {}},
-        {"an inventory slot beyond the inventory", ItemSlots(4), ItemSlots(4), inventory_with({}), 0, 30,
-         "Espaço vazio", {}, {}, {}},
-        {"from the input store", full_store(), ItemSlots(4), inventory_with({}), 1, 3, "+30 Argila do forno",
-         [&] {
-             ItemSlots s = full_store();
-             s[3].reset();
-             return s;
-         }(),
-         {}, inventory_with({{0, {argila, 30, 0, 50}}})},
-        {"from the output store", ItemSlots(4), ItemSlots{std::nullopt, ItemStack{tijolo, 2, 0, 61}, std::nullopt, std::nullopt},
-         inventory_with({}), 2, 1, "+2 Tijolo queimado do forno", {}, ItemSlots(4),
+        {"50 into room for 20", {crowded, empty}, inventory_with({{2, {argila, 50, 0, 50}}}), 0, 2,
+         "No forno: 20 Argila", {crowded_topped, empty}, inventory_with({{2, {argila, 30, 0, 50}}})},
+        {"from the input store", {crowded, empty}, inventory_with({}), 1, 3, "+30 Argila do forno",
+         {crowded_emptied, empty}, inventory_with({{0, {argila, 30, 0, 50}}})},
+        {"from the output store", {empty, bricks_out}, inventory_with({}), 2, 1, "+2 Tijolo queimado do forno", {},
          inventory_with({{0, {tijolo, 2, 0, 61}}})},
-        {"an empty output slot", ItemSlots(4), ItemSlots(4), inventory_with({}), 2, 0, "Espaço vazio", {}, {}, {}},
-        {"an output slot beyond the store", ItemSlots(4), ItemSlots(4), inventory_with({}), 2, 4, "Espaço vazio", {},
-         {}, {}},
-        {"into a full inventory", ItemSlots(4), ItemSlots{ItemStack{tijolo, 2, 0, 61}, std::nullopt, std::nullopt, std::nullopt},
-         ItemSlots(PLAYER_INVENTORY_SLOTS, ItemStack{pedra, 50, 0, 50}), 2, 0, "Inventário cheio", {}, {}, {}},
-        {"mode 3", full_store(), ItemSlots(4), inventory_with({{0, {argila, 5, 0, 50}}}), 3, 0, "Pedido inválido", {},
-         {}, {}},
     };
     for (const auto& c : cases) {
         MachineState& state = machine(kiln_);
-        state.input = c.input;
-        state.output = c.output;
+        state.input = c.before.input;
+        state.output = c.before.output;
         state.job = KilnJob{test::KILN_OWNER, 20.0f, 2, recipe("tijolo_forno_pedra"), 50};
         state.status = "Esperando: 1 Carvão";
-        state.machine_operator.reset();
         const MachineState before = state;
 
         Result<TransferOutcome> outcome = machine_transfer_request(world(), test::KILN_OWNER, c.inventory, SkillSet{},
                                                                    beside_kiln(1.0f), kiln_, c.mode, c.slot);
-        const MachineState& after = machine(kiln_);
-        if (c.inventory_after.empty()) {
-            ASSERT_FALSE(outcome.ok()) << c.name;
-            EXPECT_EQ(outcome.error(), c.notice) << c.name;
-            EXPECT_EQ(after, before) << c.name;
-            continue;
-        }
         ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error();
         EXPECT_EQ(outcome->notice, c.notice) << c.name;
         EXPECT_EQ(outcome->inventory, c.inventory_after) << c.name;
-        EXPECT_EQ(after.input, c.input_after.empty() ? before.input : c.input_after) << c.name;
-        EXPECT_EQ(after.output, c.output_after.empty() ? before.output : c.output_after) << c.name;
+        const MachineState& after = machine(kiln_);
+        EXPECT_EQ(after.input, c.after.input) << c.name;
+        EXPECT_EQ(after.output, c.after.output) << c.name;
         EXPECT_EQ(after.job, before.job) << c.name;
         EXPECT_EQ(after.status, before.status) << c.name;
+    }
+}
+
+TEST_F(MachineAccess, RefusedTransfers) {
+    const std::uint16_t argila = item("argila");
+    const std::uint16_t tijolo = item("tijolo_queimado");
+    const std::uint16_t pedra = item("pedra");
+    const ItemSlots full(4, ItemStack{argila, 50, 0, 50});
+    const ItemSlots bricks_out{ItemStack{tijolo, 2, 0, 61}, std::nullopt, std::nullopt, std::nullopt};
+    const ItemSlots full_inventory(PLAYER_INVENTORY_SLOTS, ItemStack{pedra, 50, 0, 50});
+    const ItemSlots empty(4);
+
+    const struct {
+        const char* name;
+        KilnStores stores;
+        ItemSlots inventory;
+        std::uint8_t mode;
+        std::uint8_t slot;
+        const char* refusal;
+    } cases[] = {
+        {"an item no recipe of this kiln uses, before the room check", {full, empty},
+         inventory_with({{0, {pedra, 5, 0, 50}}}), 0, 0, "O forno não usa Pedra"},
+        {"no room for clay of another quality", {full, empty}, inventory_with({{0, {argila, 5, 0, 90}}}), 0, 0,
+         "A máquina está cheia"},
+        {"an empty inventory slot", {}, inventory_with({}), 0, 3, "Espaço vazio"},
+        {"an inventory slot beyond the inventory", {}, inventory_with({}), 0, 30, "Espaço vazio"},
+        {"an empty input slot", {}, inventory_with({}), 1, 0, "Espaço vazio"},
+        {"an empty output slot", {}, inventory_with({}), 2, 0, "Espaço vazio"},
+        {"an output slot beyond the store", {empty, bricks_out}, inventory_with({}), 2, 4, "Espaço vazio"},
+        {"into a full inventory", {empty, bricks_out}, full_inventory, 2, 0, "Inventário cheio"},
+        {"mode 3", {full, bricks_out}, inventory_with({{0, {argila, 5, 0, 50}}}), 3, 0, "Pedido inválido"},
+    };
+    for (const auto& c : cases) {
+        MachineState& state = machine(kiln_);
+        state.input = c.stores.input;
+        state.output = c.stores.output;
+        const MachineState before = state;
+        Result<TransferOutcome> outcome = machine_transfer_request(world(), test::KILN_OWNER, c.inventory, SkillSet{},
+                                                                   beside_kiln(1.0f), kiln_, c.mode, c.slot);
+        ASSERT_FALSE(outcome.ok()) << c.name;
+        EXPECT_EQ(outcome.error(), c.refusal) << c.name;
+        EXPECT_EQ(machine(kiln_), before) << c.name;
     }
 }
 
@@ -258,17 +273,16 @@ TEST_F(MachineAccess, TransferIsWrittenBeforeItCounts) {
     Result<TransferOutcome> moved =
         machine_transfer_request(world(), test::KILN_OWNER, inventory, SkillSet{}, beside_kiln(1.0f), kiln_, 0, 4);
     ASSERT_TRUE(moved.ok()) << moved.error();
-    Result<StoredStores> stores = load_chest_items(world().db);
-    ASSERT_TRUE(stores.ok());
-    EXPECT_EQ(stores->at(kiln_), encode_inventory_text(machine(kiln_).input, world().item_table));
+    EXPECT_EQ(stored_stores().at(kiln_), encode_inventory_text(machine(kiln_).input, world().item_table));
 
     // A transfer the database refuses is refused: otherwise the items would
     // be in the kiln only until the next restart.
     test::refuse_writes(world().db, "chest_items", "INSERT", "1");
     const MachineState before = machine(kiln_);
     ConsoleCapture capture;
-    Result<TransferOutcome> refused = machine_transfer_request(world(), test::KILN_OWNER, inventory_with({{0, {item("carvao"), 1, 0, 60}}}),
-                                                               SkillSet{}, beside_kiln(1.0f), kiln_, 0, 0);
+    const ItemSlots coal = inventory_with({{0, {item("carvao"), 1, 0, 60}}});
+    Result<TransferOutcome> refused =
+        machine_transfer_request(world(), test::KILN_OWNER, coal, SkillSet{}, beside_kiln(1.0f), kiln_, 0, 0);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Erro ao salvar: refused by test");
     EXPECT_EQ(machine(kiln_), before);
