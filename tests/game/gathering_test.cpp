@@ -2,8 +2,7 @@
 // penalty and wear, double yields, XP, the notices, and the checks of a
 // harvest with the world's random state fixed.
 
-#include "../support/temp_dir.h"
-#include "../support/world_files.h"
+#include "../support/world_test.h"
 #include "game/gathering.h"
 #include "game/world.h"
 #include "game/world_random.h"
@@ -33,16 +32,8 @@ SkillSet gatherer(float xp) {
     return skills;
 }
 
-class Gathering : public ::testing::Test {
+class Gathering : public test::WorldTest {
 protected:
-    void SetUp() override {
-        Result<World> loaded = test::load_test_world((dir_.path() / "server.db").string());
-        ASSERT_TRUE(loaded.ok()) << loaded.error();
-        world_.emplace(std::move(loaded).value());
-    }
-
-    World& world() { return *world_; }
-    std::uint16_t item(const char* id) { return *find_item(world().item_table, id); }
 
     // An inventory whose only content is the given tool in slot 2.
     ItemSlots with_tool(const char* tool, std::uint8_t quality, std::uint16_t uses = 20) {
@@ -50,9 +41,6 @@ protected:
         if (tool != nullptr) slots[2] = ItemStack{item(tool), 1, uses, quality};
         return slots;
     }
-
-    test::TempDir dir_;
-    std::optional<World> world_;
 };
 
 TEST_F(Gathering, YieldTableQualityAndToolRows) {

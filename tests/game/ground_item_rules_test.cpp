@@ -3,7 +3,7 @@
 // change writes before the world changes.
 
 #include "../support/temp_dir.h"
-#include "../support/world_files.h"
+#include "../support/world_test.h"
 #include "db/world_items.h"
 #include "game/ground_item_rules.h"
 #include "game/plot_assignment.h"
@@ -28,17 +28,13 @@ constexpr std::int64_t BRUNO = 8;
 constexpr Vec3 ON_PLOT_0{-350.0f, 0.0f, -349.1f};  // facing yaw 0, drops at (-350, -350.0)
 constexpr float NORTH = 0.0f;
 
-class GroundItemRules : public ::testing::Test {
+class GroundItemRules : public test::WorldTest {
 protected:
     void SetUp() override {
-        Result<World> loaded = test::load_test_world((dir_.path() / "server.db").string());
-        ASSERT_TRUE(loaded.ok()) << loaded.error();
-        world_.emplace(std::move(loaded).value());
-        stone_ = *find_item(world().item_table, "pedra");
-        spade_ = *find_item(world().item_table, "pa");
+        WorldTest::SetUp();
+        stone_ = item("pedra");
+        spade_ = item("pa");
     }
-
-    World& world() { return *world_; }
 
     // A ground item with its row, as a drop or the load leaves it.
     std::uint32_t lay(const ItemStack& stack, Vec3 position, std::optional<std::int64_t> owner = std::nullopt) {
@@ -74,8 +70,6 @@ protected:
         return slots;
     }
 
-    test::TempDir dir_;
-    std::optional<World> world_;
     std::uint16_t stone_ = 0;
     std::uint16_t spade_ = 0;
 };
@@ -208,7 +202,7 @@ TEST_F(GroundItemRules, AFailedWriteRefusesThePickUpAndChangesNothing) {
         const std::int64_t row_id = world().ground_items.at(id).id;
         std::optional<Database> other;
         if (c.lock_instead) {
-            other.emplace(test::open_test_database((dir_.path() / "server.db").string()));
+            other.emplace(test::open_test_database(db_path()));
             ASSERT_TRUE(other->execute("BEGIN EXCLUSIVE").ok()) << c.what;
         } else {
             test::refuse_writes(world().db, "world_items", c.event, "1");

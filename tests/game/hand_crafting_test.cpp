@@ -2,8 +2,7 @@
 // skill and the tool give, tool outputs, tool wear, XP, and the refusals that
 // leave the player's inventory as it was.
 
-#include "../support/temp_dir.h"
-#include "../support/world_files.h"
+#include "../support/world_test.h"
 #include "game/hand_crafting.h"
 #include "game/world.h"
 
@@ -22,16 +21,8 @@ namespace {
 
 constexpr std::int64_t NOW = test::TEST_NOW;
 
-class HandCrafting : public ::testing::Test {
+class HandCrafting : public test::WorldTest {
 protected:
-    void SetUp() override {
-        Result<World> loaded = test::load_test_world((dir_.path() / "server.db").string());
-        ASSERT_TRUE(loaded.ok()) << loaded.error();
-        world_.emplace(std::move(loaded).value());
-    }
-
-    World& world() { return *world_; }
-    std::uint16_t item(const char* id) { return *find_item(world().item_table, id); }
     std::uint16_t recipe_index(const char* id) { return world().production.recipes.by_id.at(id); }
     const RecipeDef& shipped(const char* id) { return world().production.recipes.recipes[recipe_index(id)]; }
 
@@ -62,9 +53,6 @@ protected:
         for (std::optional<ItemStack>& slot : result) slot = ItemStack{item("carvao"), 50, 0, 1};
         return result;
     }
-
-    test::TempDir dir_;
-    std::optional<World> world_;
 };
 
 TEST_F(HandCrafting, RequirementTextSaysWhatIsMissing) {
