@@ -1,0 +1,67 @@
+#include "net/enet_host.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "net/net_settings.h"
+
+namespace ilvo {
+namespace {
+
+Status start_enet() {
+    // enet_initialize only sets up the platform's sockets; once per process.
+    static const int result = enet_initialize();
+    if (result != 0) return Error{"ENet could not be initialised"};
+    return {};
+}
+
+bool is_quiet(const ENetHost& host) {
+    for (std::size_t i = 0; i < host.peerCount; ++i) {
+        const ENetPeerState state = host.peers[i].state;
+        if (state != ENET_PEER_STATE_DISCONNECTED && state != ENET_PEER_STATE_ZOMBIE) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<EnetHostPtr> create_enet_host(const NetAddress& bind, std::size_t peers) {
+    if (Status started = start_enet(); !started) return std::move(started).take_error();
+    const ENetAddress address = to_enet(bind);
+    errno = 0;
+    EnetHostPtr host(enet_host_create(&address, peers, ENET_CHANNELS, 0, 0));
+    if (!host) {
+        return Error{errno != 0 ? std::strerror(errno) : "could not create the ENet host"};
+    }
+    // No message is larger than a channel's memory, and a peer may not make
+    // ENet hold more than that in packets still being put together.
+    host->maximumPacketSize = CHANNEL_MEMORY;
+    host->maximumWaitingData = CHANNEL_MEMORY;
+    return host;
+}
+
+ENetAddress to_enet(const NetAddress& address) {
+    ENetAddress result{};
+    std::memcpy(&result.host, address.ip.data(), address.ip.size());
+    result.port = address.port;
+    return result;
+}
+
+NetAddress from_enet(const ENetAddress& address) {
+    NetAddress result;
+    std::memcpy(result.ip.data(), &address.host, result.ip.size());
+    result.port = address.port;
+    return result;
+}
+
+void service_until_quiet(ENetHost& host, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    enet_host_flush(&host);
+    while (!is_quiet(host) && std::chrono::steady_clock::now() < deadline) {
+        ENetEvent event;
+        if (enet_host_service(&host, &event, 5) < 0) return;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+}
+
+}  // namespace ilvo

@@ -1,0 +1,232 @@
+#include "net/enet_server.h"
+
+#include <limits>
+
+#include "net/hello.h"
+#include "net/incoming_queues.h"
+#include "net/link_figures.h"
+
+namespace ilvo {
+
+struct EnetServer::Connection {
+    Connection(ENetPeer& enet_peer, ChannelMemory& memory, Duration now)
+        : peer(&enet_peer), address(from_enet(enet_peer.address)), connected_at(now), outgoing(memory), figures(now) {}
+
+    ENetPeer* peer;  // null once ENet has let go of it
+    NetAddress address;
+    Duration connected_at;
+    Stage stage = Stage::Pending;
+    ClientId id = 0;
+    DisconnectReason departure;
+    OutgoingQueue outgoing;
+    IncomingQueues incoming;
+    LinkFigures figures;
+};
+
+namespace {
+
+std::size_t peer_index(const ENetHost& host, const ENetPeer& peer) { return static_cast<std::size_t>(&peer - host.peers); }
+
+}  // namespace
+
+Result<std::unique_ptr<EnetServer>> EnetServer::create(const NetAddress& bind, std::size_t max_clients) {
+    Result<EnetHostPtr> host = create_enet_host(bind, max_clients + SPARE_PEERS);
+    if (!host) return std::move(host).take_error();
+    return std::unique_ptr<EnetServer>(new EnetServer(std::move(*host), max_clients));
+}
+
+EnetServer::EnetServer(EnetHostPtr host, std::size_t max_clients)
+    : memory_(host->peerCount), host_(std::move(host)), max_clients_(max_clients) {}
+
+EnetServer::~EnetServer() {
+    disconnect_all();
+    deny_pending(Duration::zero());
+    service_until_quiet(*host_, SHUTDOWN_SERVICE_TIME);
+}
+
+NetAddress EnetServer::address() const { return from_enet(host_->address); }
+
+Status EnetServer::update(Duration step) {
+    now_ += step;
+    raise_departures();
+    ENetEvent event;
+    int result = 0;
+    while ((result = enet_host_service(host_.get(), &event, 0)) > 0) handle(event);
+    if (result < 0) return Error{"receiving on the UDP socket failed"};
+    deny_pending(HELLO_TIMEOUT);
+    for (Connection* connection : in_stage(Stage::Accepted)) {
+        connection->figures.advance(now_, connection->peer->packetsSent, connection->peer->packetsLost);
+    }
+    return {};
+}
+
+// A client whose connection ended while its last messages were unread is
+// reported one update later, so the game reads them first.
+void EnetServer::raise_departures() {
+    for (const Connection* connection : in_stage(Stage::Departing)) {
+        events_.push_back(ClientDisconnected{connection->id, connection->departure});
+        forget(*connection);
+    }
+}
+
+void EnetServer::handle(const ENetEvent& event) {
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: on_connect(*event.peer); break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        on_receive(*event.peer, event.channelID, {event.packet->data, event.packet->dataLength});
+        enet_packet_destroy(event.packet);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT: on_disconnect(*event.peer, event.data); break;
+    case ENET_EVENT_TYPE_NONE: break;
+    }
+}
+
+void EnetServer::on_connect(ENetPeer& peer) {
+    auto connection = std::make_unique<Connection>(peer, memory_[peer_index(*host_, peer)], now_);
+    peer.data = connection.get();
+    connections_.push_back(std::move(connection));
+}
+
+void EnetServer::on_receive(ENetPeer& peer, std::uint8_t channel, std::span<const std::uint8_t> message) {
+    auto* connection = static_cast<Connection*>(peer.data);
+    if (connection == nullptr) return;  // a peer we are already closing
+    connection->figures.count_received(message.size());
+    if (connection->stage == Stage::Pending) {
+        // Game traffic before the accept is dropped.
+        if (channel == CONTROL_CHANNEL) answer_hello(*connection, message);
+        return;
+    }
+    if (channel >= GAME_CHANNELS) {
+        close(*connection, {DisconnectKind::InvalidChannel, channel});
+        return;
+    }
+    if (auto full = connection->incoming.store(static_cast<NetChannel>(channel), message)) close(*connection, *full);
+}
+
+void EnetServer::on_disconnect(ENetPeer& peer, std::uint32_t data) {
+    auto* connection = static_cast<Connection*>(peer.data);
+    peer.data = nullptr;
+    if (connection == nullptr) return;
+    if (connection->stage == Stage::Pending) {
+        forget(*connection);
+        return;
+    }
+    const DisconnectReason reason = reason_from_wire(data);
+    if (connection->incoming.empty()) {
+        events_.push_back(ClientDisconnected{connection->id, reason});
+        forget(*connection);
+        return;
+    }
+    connection->stage = Stage::Departing;
+    connection->departure = reason;
+    connection->peer = nullptr;
+    connection->outgoing.clear();
+}
+
+void EnetServer::answer_hello(Connection& connection, std::span<const std::uint8_t> hello) {
+    const std::optional<ClientId> client = admit(hello, clients_, max_clients_);
+    if (!client) {
+        close(connection, {DisconnectKind::ConnectionDenied});
+        return;
+    }
+    connection.stage = Stage::Accepted;
+    connection.id = *client;
+    clients_[*client] = &connection;
+    ENetPacket* accept = enet_packet_create(ACCEPT_MESSAGE.data(), ACCEPT_MESSAGE.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(connection.peer, CONTROL_CHANNEL, accept) != 0) enet_packet_destroy(accept);
+    events_.push_back(ClientConnected{*client});
+}
+
+void EnetServer::deny_pending(Duration waited) {
+    for (Connection* connection : in_stage(Stage::Pending)) {
+        if (now_ - connection->connected_at >= waited) close(*connection, {DisconnectKind::ConnectionDenied});
+    }
+}
+
+void EnetServer::close(Connection& connection, DisconnectReason reason) {
+    ENetPeer& peer = *connection.peer;
+    peer.data = nullptr;
+    switch (reason.kind) {
+    case DisconnectKind::ConnectionDenied:
+        enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::ConnectionDenied));
+        break;
+    case DisconnectKind::DisconnectedByServer:
+        connection.outgoing.hand_over(peer, std::numeric_limits<std::size_t>::max());
+        enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
+        break;
+    default:
+        // A peer that broke the rules: what is still queued is not worth sending.
+        enet_peer_disconnect(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
+        break;
+    }
+    if (connection.stage == Stage::Accepted) events_.push_back(ClientDisconnected{connection.id, reason});
+    forget(connection);
+}
+
+void EnetServer::forget(const Connection& connection) {
+    if (connection.stage != Stage::Pending) clients_.erase(connection.id);
+    std::erase_if(connections_, [&](const auto& held) { return held.get() == &connection; });
+}
+
+std::vector<EnetServer::Connection*> EnetServer::in_stage(Stage stage) const {
+    std::vector<Connection*> found;
+    for (const auto& connection : connections_) {
+        if (connection->stage == stage) found.push_back(connection.get());
+    }
+    return found;
+}
+
+EnetServer::Connection* EnetServer::find(ClientId client) const {
+    const auto found = clients_.find(client);
+    return found == clients_.end() ? nullptr : found->second;
+}
+
+EnetServer::Connection* EnetServer::find_accepted(ClientId client) const {
+    Connection* connection = find(client);
+    return connection != nullptr && connection->stage == Stage::Accepted ? connection : nullptr;
+}
+
+std::optional<ServerEvent> EnetServer::next_event() { return take_event(events_); }
+
+std::optional<Bytes> EnetServer::receive(ClientId client, NetChannel channel) {
+    Connection* connection = find(client);
+    if (connection == nullptr) return std::nullopt;
+    return connection->incoming.take(channel);
+}
+
+void EnetServer::send(ClientId client, NetChannel channel, std::span<const std::uint8_t> message) {
+    Connection* connection = find_accepted(client);
+    if (connection == nullptr) return;
+    if (auto full = connection->outgoing.push(channel, message)) close(*connection, *full);
+}
+
+void EnetServer::send_packets() {
+    for (Connection* connection : in_stage(Stage::Accepted)) {
+        connection->figures.count_sent(connection->outgoing.hand_over(*connection->peer, BYTES_PER_TICK));
+    }
+    enet_host_flush(host_.get());
+}
+
+void EnetServer::disconnect(ClientId client) {
+    if (Connection* connection = find_accepted(client)) close(*connection, {DisconnectKind::DisconnectedByServer});
+}
+
+void EnetServer::disconnect_all() {
+    for (Connection* connection : in_stage(Stage::Accepted)) {
+        close(*connection, {DisconnectKind::DisconnectedByServer});
+    }
+}
+
+std::optional<ConnectionStats> EnetServer::stats(ClientId client) const {
+    const Connection* connection = find_accepted(client);
+    if (connection == nullptr) return std::nullopt;
+    return connection->figures.stats(connection->peer->roundTripTime / 1000.0);
+}
+
+std::optional<NetAddress> EnetServer::client_address(ClientId client) const {
+    const Connection* connection = find(client);
+    if (connection == nullptr) return std::nullopt;
+    return connection->address;
+}
+
+}  // namespace ilvo

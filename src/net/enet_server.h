@@ -1,0 +1,76 @@
+#pragma once
+// The server side of the connection layer over ENet. ENet connects peers; a
+// peer becomes a client of the game only when its hello is accepted.
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "net/connections.h"
+#include "net/enet_host.h"
+#include "net/outgoing_queue.h"
+
+namespace ilvo {
+
+class EnetServer final : public ServerConnections {
+public:
+    // Binds `bind` (port 0 picks a free one) for up to `max_clients` clients.
+    static Result<std::unique_ptr<EnetServer>> create(const NetAddress& bind, std::size_t max_clients);
+    // Disconnects every client, denies every peer still without an answer,
+    // and services the host briefly so they hear it.
+    ~EnetServer() override;
+    EnetServer(const EnetServer&) = delete;
+    EnetServer& operator=(const EnetServer&) = delete;
+
+    // The bound address, with the port the system chose.
+    NetAddress address() const;
+
+    Status update(Duration step) override;
+    std::optional<ServerEvent> next_event() override;
+    std::optional<Bytes> receive(ClientId client, NetChannel channel) override;
+    void send(ClientId client, NetChannel channel, std::span<const std::uint8_t> message) override;
+    void send_packets() override;
+    void disconnect(ClientId client) override;
+    void disconnect_all() override;
+    std::optional<ConnectionStats> stats(ClientId client) const override;
+    std::optional<NetAddress> client_address(ClientId client) const override;
+
+private:
+    // A peer is pending until its hello is answered; an accepted client
+    // departs when ENet reports it gone with messages still unread.
+    enum class Stage { Pending, Accepted, Departing };
+    struct Connection;
+
+    EnetServer(EnetHostPtr host, std::size_t max_clients);
+
+    void raise_departures();
+    void handle(const ENetEvent& event);
+    void on_connect(ENetPeer& peer);
+    void on_receive(ENetPeer& peer, std::uint8_t channel, std::span<const std::uint8_t> message);
+    void on_disconnect(ENetPeer& peer, std::uint32_t data);
+    void answer_hello(Connection& connection, std::span<const std::uint8_t> hello);
+    // Denies the peers that have waited `waited` or longer without a hello.
+    void deny_pending(Duration waited);
+    // Ends a connection on our side; an accepted one raises its event.
+    void close(Connection& connection, DisconnectReason reason);
+    void forget(const Connection& connection);
+    // Snapshots, so that the caller may close what it visits.
+    std::vector<Connection*> in_stage(Stage stage) const;
+    Connection* find(ClientId client) const;
+    Connection* find_accepted(ClientId client) const;
+
+    // Declared first so that it outlives the host and the queues whose
+    // packets point into it.
+    std::vector<ChannelMemory> memory_;
+    EnetHostPtr host_;
+    std::size_t max_clients_;
+    Duration now_{};
+    std::vector<std::unique_ptr<Connection>> connections_;
+    // Accepted clients, and those that left with messages still unread.
+    std::unordered_map<ClientId, Connection*> clients_;
+    std::deque<ServerEvent> events_;
+};
+
+}  // namespace ilvo

@@ -1,0 +1,56 @@
+#pragma once
+// The handshake on the control channel. After ENet connects, the client sends
+// a hello: protocol id (u64), client id (u64) and 256 bytes of user data, 272
+// bytes little-endian. The server answers with the accept message, or ends the
+// connection with ConnectionDenied.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "net/net_settings.h"
+
+namespace ilvo {
+
+constexpr std::size_t USER_DATA_SIZE = 256;
+constexpr std::size_t HELLO_SIZE = 8 + 8 + USER_DATA_SIZE;
+// Only this much of the player name travels in the user data.
+constexpr std::size_t USER_DATA_NAME_BYTES = 24;
+
+using UserData = std::array<std::uint8_t, USER_DATA_SIZE>;
+
+struct Hello {
+    std::uint64_t protocol_id = NET_PROTOCOL_ID;
+    ClientId client_id = 0;
+    UserData user_data{};
+
+    bool operator==(const Hello&) const = default;
+};
+
+constexpr std::array<std::uint8_t, 1> ACCEPT_MESSAGE{1};
+
+// The first at most 24 bytes of the name, the rest zero.
+UserData make_user_data(std::string_view player_name);
+
+std::array<std::uint8_t, HELLO_SIZE> encode_hello(const Hello& hello);
+
+// Nothing unless the bytes are exactly one hello.
+std::optional<Hello> parse_hello(std::span<const std::uint8_t> bytes);
+
+bool is_accept_message(std::span<const std::uint8_t> bytes);
+
+// The server's answer to a hello: the client id to accept, or nothing to deny.
+// `held` holds the ids of the accepted connections; its size counts them.
+template <class HeldIds>
+std::optional<ClientId> admit(std::span<const std::uint8_t> bytes, const HeldIds& held, std::size_t max_clients) {
+    const std::optional<Hello> hello = parse_hello(bytes);
+    if (!hello || hello->protocol_id != NET_PROTOCOL_ID) return std::nullopt;
+    if (held.contains(hello->client_id)) return std::nullopt;
+    if (held.size() >= max_clients) return std::nullopt;
+    return hello->client_id;
+}
+
+}  // namespace ilvo

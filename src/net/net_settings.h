@@ -1,0 +1,42 @@
+#pragma once
+// The fixed values of the connection layer. Client and server must agree on
+// all of them; none is a tuning knob of the game.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace ilvo {
+
+using Duration = std::chrono::nanoseconds;
+using ClientId = std::uint64_t;
+
+constexpr std::uint64_t NET_PROTOCOL_ID = 0x4B454C4D4F000006ull;
+
+// Game channels as the game numbers them; ENet's channel 3 is our own control
+// channel and never reaches the game.
+enum class NetChannel : std::uint8_t { Unreliable = 0, Reliable = 1, ReliableOrdered = 2 };
+constexpr std::size_t GAME_CHANNELS = 3;
+constexpr std::uint8_t CONTROL_CHANNEL = 3;
+constexpr std::size_t ENET_CHANNELS = 4;
+
+// Unacknowledged reliable data a channel may hold, and what a peer may make us
+// buffer per channel before the game reads it.
+constexpr std::size_t CHANNEL_MEMORY = 5 * 1024 * 1024;
+constexpr std::size_t BYTES_PER_TICK = 60000;
+
+// ENet peers beyond the client limit, so that a full server can still answer
+// with an explicit refusal.
+constexpr std::size_t SPARE_PEERS = 8;
+
+constexpr Duration HELLO_TIMEOUT = std::chrono::seconds(5);
+constexpr Duration CONNECT_TIMEOUT = std::chrono::seconds(5);
+constexpr Duration RESPONSE_TIMEOUT = std::chrono::seconds(5);
+// Byte rates and loss are measured over windows of this much layer time.
+constexpr Duration FIGURES_WINDOW = std::chrono::seconds(1);
+// How long a host is serviced at shutdown so its disconnects leave.
+constexpr std::chrono::milliseconds SHUTDOWN_SERVICE_TIME{100};
+
+constexpr std::size_t channel_index(NetChannel channel) { return static_cast<std::size_t>(channel); }
+
+}  // namespace ilvo

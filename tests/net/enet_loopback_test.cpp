@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "loopback.h"
+#include "net/enet_client.h"
+#include "net/enet_server.h"
+#include "net/hello.h"
+
+namespace ilvo {
+namespace {
+
+using std::chrono::milliseconds;
+using test::LOOPBACK;
+using test::RawEnetPeer;
+
+Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+class Loopback : public ::testing::Test {
+protected:
+    void start(std::size_t max_clients) {
+        Result<std::unique_ptr<EnetServer>> created = EnetServer::create(LOOPBACK, max_clients);
+        ASSERT_TRUE(created) << created.error();
+        server = std::move(*created);
+    }
+
+    EnetClient& add_client(ClientId id, std::string_view name = "ana") {
+        return add_client_to(server->address(), id, name);
+    }
+
+    EnetClient& add_client_to(const NetAddress& address, ClientId id, std::string_view name = "ana") {
+        Result<std::unique_ptr<EnetClient>> created = EnetClient::connect(LOOPBACK, address, id, name);
+        EXPECT_TRUE(created) << created.error();
+        clients.push_back(std::move(*created));
+        return *clients.back();
+    }
+
+    EnetClient& connected_client(ClientId id) {
+        EnetClient& client = add_client(id);
+        EXPECT_TRUE(run_until([&] { return client.is_connected() && has_event(ClientConnected{id}); }));
+        return client;
+    }
+
+    RawEnetPeer& add_raw_peer() {
+        raw_peers.push_back(std::make_unique<RawEnetPeer>(RawEnetPeer::connect_to(server->address())));
+        return *raw_peers.back();
+    }
+
+    // A bare peer that has said its hello and been accepted.
+    RawEnetPeer& accepted_raw_peer(ClientId id) {
+        RawEnetPeer& peer = add_raw_peer();
+        EXPECT_TRUE(run_until([&] { return peer.connected; }));
+        peer.send(CONTROL_CHANNEL, encode_hello({NET_PROTOCOL_ID, id, make_user_data("ana")}));
+        EXPECT_TRUE(run_until([&] { return has_event(ClientConnected{id}); }));
+        return peer;
+    }
+
+    // One tick of every side: take in, then send.
+    void tick(Duration step = milliseconds(1)) {
+        if (server) {
+            ASSERT_TRUE(server->update(step));
+            while (auto event = server->next_event()) events.push_back(*event);
+        }
+        for (const auto& client : clients) ASSERT_TRUE(client->update(step));
+        for (const auto& raw : raw_peers) raw->service();
+        for (const auto& client : clients) client->send_packets();
+        if (server) server->send_packets();
+    }
+
+    template <class Done>
+    bool run_until(Done&& done, Duration step = milliseconds(1)) {
+        return test::poll_until([&] { tick(step); }, done);
+    }
+
+    // The server's events so far, including those raised outside a tick.
+    const std::vector<ServerEvent>& all_events() {
+        while (auto event = server->next_event()) events.push_back(*event);
+        return events;
+    }
+
+    bool has_event(const ServerEvent& event) const { return std::ranges::find(events, event) != events.end(); }
+
+    std::unique_ptr<EnetServer> server;
+    std::vector<std::unique_ptr<EnetClient>> clients;
+    std::vector<std::unique_ptr<RawEnetPeer>> raw_peers;
+    std::vector<ServerEvent> events;
+};
+
+TEST_F(Loopback, ConnectsAndCarriesChannels0And1BothWays) {
+    start(4);
+    EnetClient& client = add_client(0x1234);
+    EXPECT_FALSE(client.is_connected());
+    EXPECT_FALSE(client.disconnect_reason());
+    ASSERT_TRUE(run_until([&] { return client.is_connected() && !events.empty(); }));
+    EXPECT_EQ(events, (std::vector<ServerEvent>{ClientConnected{0x1234}}));
+    const std::optional<NetAddress> address = server->client_address(0x1234);
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->ip, LOOPBACK.ip);
+    EXPECT_NE(address->port, 0);
+
+    client.send(NetChannel::Unreliable, bytes_of("input"));
+    client.send(NetChannel::Reliable, bytes_of("request"));
+    server->send(0x1234, NetChannel::Unreliable, bytes_of("snapshot"));
+    server->send(0x1234, NetChannel::Reliable, bytes_of("notice"));
+    std::vector<Bytes> at_server[2];
+    std::vector<Bytes> at_client[2];
+    ASSERT_TRUE(run_until([&] {
+        for (const NetChannel channel : {NetChannel::Unreliable, NetChannel::Reliable}) {
+            while (auto message = server->receive(0x1234, channel)) at_server[channel_index(channel)].push_back(*message);
+            while (auto message = client.receive(channel)) at_client[channel_index(channel)].push_back(*message);
+        }
+        return at_server[0].size() + at_server[1].size() + at_client[0].size() + at_client[1].size() == 4;
+    }));
+    EXPECT_EQ(at_server[0], std::vector<Bytes>{bytes_of("input")});
+    EXPECT_EQ(at_server[1], std::vector<Bytes>{bytes_of("request")});
+    EXPECT_EQ(at_client[0], std::vector<Bytes>{bytes_of("snapshot")});
+    EXPECT_EQ(at_client[1], std::vector<Bytes>{bytes_of("notice")});
+}
+
+TEST_F(Loopback, ADuplicateIdOrAFullServerIsDeniedWithoutAnEvent) {
+    struct Case {
+        const char* name;
+        std::size_t max_clients;
+        ClientId second_id;
+    };
+    const Case cases[] = {{"duplicate client id", 4, 1}, {"server full", 1, 2}};
+    for (const Case& c : cases) {
+        start(c.max_clients);
+        clients.clear();
+        events.clear();
+        connected_client(1);
+        EnetClient& second = add_client(c.second_id, "bia");
+        ASSERT_TRUE(run_until([&] { return second.disconnect_reason().has_value(); })) << c.name;
+        EXPECT_EQ(reason_text(*second.disconnect_reason()), "ConnectionDenied") << c.name;
+        EXPECT_FALSE(second.is_connected()) << c.name;
+        EXPECT_EQ(events, (std::vector<ServerEvent>{ClientConnected{1}})) << c.name;
+        EXPECT_TRUE(clients.front()->is_connected()) << c.name;
+    }
+}
+
+TEST_F(Loopback, ABadHelloIsDeniedWithoutAnEvent) {
+    const auto good = encode_hello({NET_PROTOCOL_ID, 5, make_user_data("ana")});
+    const auto other_protocol = encode_hello({NET_PROTOCOL_ID ^ 1, 5, make_user_data("ana")});
+    struct Case {
+        const char* name;
+        Bytes hello;
+    };
+    const Case cases[] = {
+        {"another protocol id", Bytes(other_protocol.begin(), other_protocol.end())},
+        {"one byte short", Bytes(good.begin(), good.end() - 1)},
+        {"empty", Bytes{}},
+    };
+    start(4);
+    for (const Case& c : cases) {
+        RawEnetPeer& peer = add_raw_peer();
+        ASSERT_TRUE(run_until([&] { return peer.connected; })) << c.name;
+        peer.send(CONTROL_CHANNEL, c.hello);
+        ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); })) << c.name;
+        EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::ConnectionDenied}) << c.name;
+    }
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Loopback, ASilentPeerIsDroppedAtTheHelloDeadline) {
+    start(4);
+    RawEnetPeer& peer = add_raw_peer();
+    ASSERT_TRUE(run_until([&] { return peer.connected; }));
+    // From here the layer's clock moves only when the test says so.
+    const Duration still = Duration::zero();
+    tick(still);  // the server takes in the peer's acknowledgement: ENet connected
+    tick(HELLO_TIMEOUT - milliseconds(1));
+    for (int i = 0; i < 20; ++i) tick(still);
+    EXPECT_FALSE(peer.disconnect_data) << "still within the deadline";
+    tick(milliseconds(1));
+    ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }, still));
+    EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::ConnectionDenied});
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Loopback, GameTrafficBeforeTheAcceptIsDropped) {
+    start(4);
+    RawEnetPeer& peer = add_raw_peer();
+    ASSERT_TRUE(run_until([&] { return peer.connected; }));
+    peer.send(1, bytes_of("too early"));
+    ASSERT_TRUE(run_until([&] { return peer.all_acknowledged(); }));
+    const auto hello = encode_hello({NET_PROTOCOL_ID, 9, make_user_data("ana")});
+    peer.send(CONTROL_CHANNEL, hello);
+    ASSERT_TRUE(run_until([&] { return has_event(ClientConnected{9}); }));
+    ASSERT_TRUE(run_until([&] { return !peer.received.empty(); }));
+    EXPECT_EQ(peer.received.front(), (std::pair<std::uint8_t, Bytes>{CONTROL_CHANNEL, Bytes{1}})) << "the accept";
+    peer.send(1, bytes_of("in time"));
+    std::vector<Bytes> received;
+    ASSERT_TRUE(run_until([&] {
+        while (auto message = server->receive(9, NetChannel::Reliable)) received.push_back(*message);
+        return !received.empty();
+    }));
+    EXPECT_EQ(received, std::vector<Bytes>{bytes_of("in time")});
+}
+
+TEST_F(Loopback, ServerDisconnectArrivesAfterTheMessageSentJustBefore) {
+    start(4);
+    EnetClient& client = connected_client(3);
+    server->send(3, NetChannel::Reliable, bytes_of("Tempo de login esgotado"));
+    server->disconnect(3);
+    EXPECT_EQ(all_events().back(), (ServerEvent{ClientDisconnected{3, {DisconnectKind::DisconnectedByServer}}}));
+    // Read the way the game does: only while the connection is reported up.
+    std::vector<Bytes> received;
+    ASSERT_TRUE(run_until([&] {
+        if (client.is_connected()) {
+            while (auto message = client.receive(NetChannel::Reliable)) received.push_back(*message);
+        }
+        return client.disconnect_reason().has_value();
+    }));
+    EXPECT_EQ(received, std::vector<Bytes>{bytes_of("Tempo de login esgotado")});
+    EXPECT_EQ(reason_text(*client.disconnect_reason()), "DisconnectedByServer");
+    EXPECT_FALSE(server->stats(3));
+}
+
+// ENet hands a message to the layer before the end of the connection comes
+// in; when both come within one update, the end shows one update later, so
+// that a game that reads only while connected still reads the message.
+TEST_F(Loopback, TheEndArrivingWithTheLastMessageShowsOnlyAfterItCanBeRead) {
+    RawEnetPeer bare = RawEnetPeer::listen();
+    EnetClient& client = add_client_to(bare.address(), 1);
+    const auto step = [&] {
+        tick();
+        bare.service();
+    };
+    ASSERT_TRUE(test::poll_until(step, [&] { return !bare.received.empty(); }));
+    bare.send(CONTROL_CHANNEL, ACCEPT_MESSAGE);
+    ASSERT_TRUE(test::poll_until(step, [&] { return client.is_connected(); }));
+    bare.send(1, bytes_of("Servidor cheio: nenhum lote livre"));
+    ASSERT_TRUE(test::poll_until(step, [&] { return bare.all_acknowledged(); }));
+    enet_peer_disconnect(&bare.peer(), reason_to_wire(DisconnectKind::DisconnectedByServer));
+    ASSERT_TRUE(test::poll_until(step, [&] { return bare.disconnect_data.has_value(); }));
+    EXPECT_TRUE(client.is_connected()) << "the game reads while the connection is reported up";
+    EXPECT_FALSE(client.disconnect_reason());
+    EXPECT_EQ(client.receive(NetChannel::Reliable), bytes_of("Servidor cheio: nenhum lote livre"));
+    tick();
+    EXPECT_FALSE(client.is_connected());
+    EXPECT_EQ(client.disconnect_reason(), DisconnectReason{DisconnectKind::DisconnectedByServer});
+}
+
+TEST_F(Loopback, AClientsLastMessageIsReadBeforeItsDepartureIsRaised) {
+    start(4);
+    RawEnetPeer& peer = accepted_raw_peer(4);
+    peer.send(1, bytes_of("drop item"));
+    ASSERT_TRUE(run_until([&] { return peer.all_acknowledged(); }));
+    enet_peer_disconnect(&peer.peer(), reason_to_wire(DisconnectKind::DisconnectedByClient));
+    ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }));
+    EXPECT_EQ(events, (std::vector<ServerEvent>{ClientConnected{4}}));
+    EXPECT_EQ(server->receive(4, NetChannel::Reliable), bytes_of("drop item"));
+    tick();
+    EXPECT_EQ(events.back(), (ServerEvent{ClientDisconnected{4, {DisconnectKind::DisconnectedByClient}}}));
+}
+
+TEST_F(Loopback, ClientDisconnectArrivesAfterItsLastMessageAndFreesTheId) {
+    start(4);
+    EnetClient& client = connected_client(3);
+    client.send(NetChannel::Reliable, bytes_of("last words"));
+    client.disconnect();
+    EXPECT_EQ(reason_text(*client.disconnect_reason()), "DisconnectedByClient");
+    std::vector<Bytes> received;
+    ASSERT_TRUE(run_until([&] {
+        while (auto message = server->receive(3, NetChannel::Reliable)) received.push_back(*message);
+        return events.size() == 2;
+    }));
+    EXPECT_EQ(received, std::vector<Bytes>{bytes_of("last words")});
+    EXPECT_EQ(events.back(), (ServerEvent{ClientDisconnected{3, {DisconnectKind::DisconnectedByClient}}}));
+    connected_client(3);
+}
+
+TEST_F(Loopback, ClosingEitherEndIsHeardByTheOther) {
+    start(4);
+    EnetClient& client = connected_client(1);
+    connected_client(2);
+    clients.pop_back();  // the destructor says goodbye
+    ASSERT_TRUE(run_until([&] { return events.size() == 3; }));
+    EXPECT_EQ(events.back(), (ServerEvent{ClientDisconnected{2, {DisconnectKind::DisconnectedByClient}}}));
+    server.reset();
+    ASSERT_TRUE(run_until([&] { return client.disconnect_reason().has_value(); }));
+    EXPECT_EQ(reason_text(*client.disconnect_reason()), "DisconnectedByServer");
+}
+
+TEST_F(Loopback, APeerFloodingAReliableChannelIsDropped) {
+    start(4);
+    // A bare peer: nothing on its side holds it back.
+    RawEnetPeer& peer = accepted_raw_peer(4);
+    // The server never reads what arrives.
+    const Bytes chunk(BYTES_PER_TICK, 0x5A);
+    for (std::size_t sent = 0; sent <= CHANNEL_MEMORY; sent += chunk.size()) peer.send(1, chunk);
+    ASSERT_TRUE(run_until([&] { return events.size() == 2; }));
+    const ClientDisconnected& dropped = std::get<ClientDisconnected>(events.back());
+    EXPECT_EQ(dropped.client_id, 4u);
+    EXPECT_EQ(reason_text(dropped.reason), "receive channel 1 with error: reliable channel memory usage was exhausted");
+    ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }));
+    EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::DisconnectedByServer});
+}
+
+TEST_F(Loopback, SendingPastTheChannelMemoryDropsTheSender) {
+    start(4);
+    EnetClient& client = connected_client(1);
+    connected_client(2);
+    // Exactly the channel's memory is allowed; one byte more is not.
+    client.send(NetChannel::ReliableOrdered, Bytes(CHANNEL_MEMORY - 1));
+    client.send(NetChannel::ReliableOrdered, Bytes(1));
+    EXPECT_TRUE(client.is_connected());
+    client.send(NetChannel::ReliableOrdered, Bytes(1));
+    EXPECT_FALSE(client.is_connected());
+    EXPECT_EQ(reason_text(*client.disconnect_reason()),
+              "send channel 2 with error: reliable channel memory usage was exhausted");
+    ASSERT_TRUE(run_until([&] { return has_event(ClientDisconnected{1, {DisconnectKind::DisconnectedByClient}}); }));
+
+    server->send(2, NetChannel::Reliable, Bytes(CHANNEL_MEMORY));
+    server->send(2, NetChannel::Reliable, Bytes(1));
+    EXPECT_EQ(all_events().back(), (ServerEvent{ClientDisconnected{2, {DisconnectKind::SendChannelExhausted, 1}}}));
+    ASSERT_TRUE(run_until([&] { return clients.back()->disconnect_reason().has_value(); }));
+    EXPECT_EQ(reason_text(*clients.back()->disconnect_reason()), "DisconnectedByServer");
+}
+
+TEST_F(Loopback, AcknowledgedDataFreesTheChannelMemory) {
+    start(4);
+    EnetClient& client = connected_client(1);
+    std::size_t received = 0;
+    // Three rounds of 4 MiB would exhaust the 5 MiB if acknowledgements did
+    // not give the memory back.
+    for (std::size_t round = 1; round <= 3; ++round) {
+        for (int i = 0; i < 4; ++i) client.send(NetChannel::Reliable, Bytes(1024 * 1024));
+        ASSERT_TRUE(client.is_connected()) << "round " << round;
+        ASSERT_TRUE(run_until([&] {
+            while (auto message = server->receive(1, NetChannel::Reliable)) received += message->size();
+            return received == round * 4 * 1024 * 1024;
+        })) << "round " << round;
+        // The last acknowledgement reaches the client.
+        tick();
+        tick();
+    }
+    EXPECT_EQ(events, (std::vector<ServerEvent>{ClientConnected{1}}));
+}
+
+TEST_F(Loopback, AMessageOnTheControlChannelAfterTheAcceptIsAnInvalidChannel) {
+    start(4);
+    RawEnetPeer& peer = accepted_raw_peer(6);
+    peer.send(CONTROL_CHANNEL, encode_hello({NET_PROTOCOL_ID, 6, make_user_data("ana")}));
+    ASSERT_TRUE(run_until([&] { return events.size() == 2; }));
+    const ClientDisconnected& dropped = std::get<ClientDisconnected>(events.back());
+    EXPECT_EQ(reason_text(dropped.reason), "received message with invalid channel 3");
+    ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }));
+    EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::DisconnectedByServer});
+}
+
+TEST_F(Loopback, AServerThatNeverAnswersTimesTheClientOut) {
+    // A bare UDP port: ENet never connects.
+    RawEnetPeer deaf = RawEnetPeer::listen();
+    EnetClient& unheard = add_client_to(deaf.address(), 1);
+    tick(CONNECT_TIMEOUT - milliseconds(1));
+    EXPECT_FALSE(unheard.disconnect_reason());
+    tick(milliseconds(1));
+    ASSERT_TRUE(unheard.disconnect_reason());
+    EXPECT_EQ(reason_text(*unheard.disconnect_reason()), "ConnectionRequestTimedOut");
+
+    // An ENet host that takes the connection but never accepts the hello.
+    RawEnetPeer mute = RawEnetPeer::listen();
+    EnetClient& waiting = add_client_to(mute.address(), 2);
+    ASSERT_TRUE(test::poll_until([&] { tick(Duration::zero()); mute.service(); }, [&] { return !mute.received.empty(); }));
+    EXPECT_EQ(mute.received.front().first, CONTROL_CHANNEL);
+    EXPECT_EQ(parse_hello(mute.received.front().second)->client_id, 2u);
+    tick(RESPONSE_TIMEOUT - milliseconds(1));
+    EXPECT_FALSE(waiting.disconnect_reason());
+    EXPECT_FALSE(waiting.is_connected());
+    tick(milliseconds(1));
+    ASSERT_TRUE(waiting.disconnect_reason());
+    EXPECT_EQ(reason_text(*waiting.disconnect_reason()), "ConnectionResponseTimedOut");
+}
+
+TEST_F(Loopback, FiguresShowRoundTripTimeRatesAndLoss) {
+    start(4);
+    test::LossyRelay relay(server->address());
+    EnetClient& client = add_client_to(relay.address(), 8);
+    const auto step_all = [&](Duration step) {
+        relay.pump();
+        tick(step);
+        relay.pump();
+    };
+    ASSERT_TRUE(test::poll_until([&] { step_all(milliseconds(1)); },
+                                 [&] { return client.is_connected() && has_event(ClientConnected{8}); }));
+    relay.drop_one_in(4);
+    // Steady traffic both ways, with windows of layer time closing as it
+    // goes; every figure of each side must show up at some point.
+    const Bytes message(200, 7);
+    ConnectionStats server_peak;
+    ConnectionStats client_peak;
+    const auto raise = [](ConnectionStats& peak, const ConnectionStats& stats) {
+        peak.rtt_seconds = std::max(peak.rtt_seconds, stats.rtt_seconds);
+        peak.packet_loss = std::max(peak.packet_loss, stats.packet_loss);
+        peak.bytes_sent_per_second = std::max(peak.bytes_sent_per_second, stats.bytes_sent_per_second);
+        peak.bytes_received_per_second = std::max(peak.bytes_received_per_second, stats.bytes_received_per_second);
+    };
+    const auto all_filled = [](const ConnectionStats& peak) {
+        return peak.rtt_seconds > 0.0 && peak.packet_loss > 0.0 && peak.bytes_sent_per_second > 0.0 &&
+               peak.bytes_received_per_second > 0.0;
+    };
+    ASSERT_TRUE(test::poll_until(
+        [&] {
+            client.send(NetChannel::Reliable, message);
+            server->send(8, NetChannel::Reliable, message);
+            step_all(milliseconds(20));
+            while (server->receive(8, NetChannel::Reliable)) {
+            }
+            while (client.receive(NetChannel::Reliable)) {
+            }
+            raise(server_peak, *server->stats(8));
+            raise(client_peak, client.stats());
+        },
+        [&] { return all_filled(server_peak) && all_filled(client_peak); }));
+    for (const ConnectionStats& peak : {server_peak, client_peak}) {
+        EXPECT_LT(peak.rtt_seconds, 0.5);
+        EXPECT_LE(peak.packet_loss, 1.0);
+    }
+}
+
+TEST_F(Loopback, BindingATakenPortFails) {
+    start(4);
+    const Result<std::unique_ptr<EnetServer>> second = EnetServer::create(server->address(), 4);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), "Address already in use");
+}
+
+}  // namespace
+}  // namespace ilvo
