@@ -173,14 +173,18 @@ struct PrimitiveData {
 };
 
 // Nothing for a primitive that draws no triangle list, has no positions, or
-// whose data is malformed: an accessor past its buffer, an attribute count
-// unlike the positions', an index past the vertices, a material past the list.
+// whose data is malformed: an accessor past its buffer, no vertex, an
+// attribute count unlike the positions', an index past the vertices, a
+// material past the list.
 std::optional<PrimitiveData> primitive_data(const tinygltf::Model& doc, const tinygltf::Primitive& primitive) {
     if (primitive.mode != TINYGLTF_MODE_TRIANGLES) return std::nullopt;
     const std::optional<int> position_accessor = attribute(primitive, "POSITION");
     if (!position_accessor) return std::nullopt;
     const std::optional<AccessorView> positions = accessor_view(doc, *position_accessor, TINYGLTF_TYPE_VEC3);
-    if (!positions || positions->count > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    // glTF has at least one element per accessor; an empty primitive would leave its bounds inverted.
+    if (!positions || positions->count == 0 || positions->count > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
     PrimitiveData data{*positions, std::nullopt, std::nullopt, std::nullopt, 0, 0};
 
     const auto same_count = [&](const char* name, int type, std::optional<AccessorView>& out) {

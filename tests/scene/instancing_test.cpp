@@ -1,5 +1,7 @@
 #include "scene/instancing.h"
 
+#include "box_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,18 +11,8 @@
 namespace ilvo {
 namespace {
 
-constexpr Aabb box(float min_x, float min_y, float min_z, float max_x, float max_y, float max_z) {
-    return Aabb{{min_x, min_y, min_z}, {max_x, max_y, max_z}};
-}
-
-void expect_box(const Aabb& actual, const Aabb& expected, const char* name) {
-    EXPECT_NEAR(actual.min.x, expected.min.x, 1e-5f) << name;
-    EXPECT_NEAR(actual.min.y, expected.min.y, 1e-5f) << name;
-    EXPECT_NEAR(actual.min.z, expected.min.z, 1e-5f) << name;
-    EXPECT_NEAR(actual.max.x, expected.max.x, 1e-5f) << name;
-    EXPECT_NEAR(actual.max.y, expected.max.y, 1e-5f) << name;
-    EXPECT_NEAR(actual.max.z, expected.max.z, 1e-5f) << name;
-}
+using testing::box;
+using testing::expect_box;
 
 Mat4 translated(Mat4 m, float x, float y, float z) {
     m[12] = x;

@@ -192,7 +192,7 @@ TEST(PropModel, MalformedPrimitivesAreSkippedWithoutReadingOutOfBounds) {
          [](GltfFixture& d) { d.accessors[0] = R"({"bufferView":0,"componentType":5126,"count":4,"type":"VEC3"})"; }},
         {"accessor offset past its buffer view",
          [](GltfFixture& d) {
-             d.accessors[0] = R"({"bufferView":0,"byteOffset":40,"componentType":5126,"count":1,"type":"VEC3"})";
+             d.accessors[0] = R"({"bufferView":0,"byteOffset":40,"componentType":5126,"count":3,"type":"VEC3"})";
          }},
         {"buffer view past its buffer",
          [](GltfFixture& d) { d.buffer_views[0] = R"({"buffer":0,"byteOffset":100,"byteLength":36})"; }},
@@ -204,10 +204,19 @@ TEST(PropModel, MalformedPrimitivesAreSkippedWithoutReadingOutOfBounds) {
          [](GltfFixture& d) {
              d.meshes[0] = R"({"primitives":[{"attributes":{"POSITION":9}},{"attributes":{"POSITION":0}}]})";
          }},
+        {"positions without an element",
+         [](GltfFixture& d) {
+             d.accessors[0] = R"({"bufferView":0,"componentType":5126,"count":0,"type":"VEC3"})";
+             d.meshes[0] = R"({"primitives":[{"attributes":{"POSITION":0}},{"attributes":{"POSITION":4}}]})";
+         }},
         {"positions of two components",
          [](GltfFixture& d) { d.accessors[0] = R"({"bufferView":0,"componentType":5126,"count":4,"type":"VEC2"})"; }},
         {"fewer normals than positions",
-         [](GltfFixture& d) { d.accessors[1] = R"({"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"})"; }},
+         [](GltfFixture& d) {
+             d.accessors[1] = R"({"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"})";
+             d.meshes[0] = R"({"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2},)"
+                           R"({"attributes":{"POSITION":4}}]})";
+         }},
         {"float indices",
          [](GltfFixture& d) { d.accessors[2] = R"({"bufferView":2,"componentType":5126,"count":1,"type":"SCALAR"})"; }},
     };
@@ -218,8 +227,7 @@ TEST(PropModel, MalformedPrimitivesAreSkippedWithoutReadingOutOfBounds) {
         doc.add_indices({0, 1, 2});                                             // 2: indices
         doc.add_indices({0, 1, 3});                                             // 3: one index too far
         doc.add_vec3({0, 0, 0, 0, 0, 2, 2, 0, 0});                              // 4: the intact primitive
-        doc.meshes.push_back(R"({"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2},)"
-                             R"({"attributes":{"POSITION":4}}]})");
+        doc.meshes.push_back(R"({"primitives":[{"attributes":{"POSITION":0},"indices":2},{"attributes":{"POSITION":4}}]})");
         doc.nodes.push_back(R"({"mesh":0})");
         c.spoil(doc);
         const Loaded loaded = load(doc);
