@@ -34,6 +34,10 @@ Result<RecipeDef> build_recipe(RawRecipe& entry, const ItemTable& items) {
         if (items.items[*tool].durability == 0) {
             return Error{fmt::format("recipe {}: '{}' is not a tool (no durability)", entry.id, *entry.tool)};
         }
+        if (*tool > MAX_TOOL_ITEM) {
+            return Error{fmt::format("recipe {}: tool '{}' is item {}, at most {}", entry.id, *entry.tool, *tool,
+                                     MAX_TOOL_ITEM)};
+        }
     }
     Result<std::vector<ItemCount>> inputs = resolve_item_counts(items, entry.inputs);
     if (!inputs) return Error{fmt::format("recipe {}: unknown item '{}'", entry.id, inputs.error())};

@@ -40,8 +40,10 @@ struct RecipeTable {
     bool operator==(const RecipeTable&) const = default;
 };
 
-// 0xFFFF stands for "no recipe" on the wire.
-constexpr std::size_t MAX_RECIPES = 65535;
+// Messages carry a recipe index, and a recipe's tool item, as an int16 whose
+// -1 means none: indexes above 32767 would arrive as other values.
+constexpr std::size_t MAX_RECIPES = 32768;
+constexpr std::uint16_t MAX_TOOL_ITEM = 32767;
 
 // One entry of "recipes.toml" as written.
 struct RawRecipe {

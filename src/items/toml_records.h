@@ -54,6 +54,10 @@ struct RecordShape {
     std::tuple<Field<Record, T>...> fields;
 };
 
+// Spelled out for compilers without deduction from aggregate initialisers.
+template <class Record, class... T>
+RecordShape(std::string_view, std::tuple<Field<Record, T>...>) -> RecordShape<Record, T...>;
+
 // Turns toml++'s positions (line, column in code points) into byte offsets.
 class SourceMap {
 public:
@@ -86,7 +90,11 @@ public:
         const toml::table* table = node.as_table();
         if (table == nullptr) return invalid_type(node, shape.expected);
         std::array<bool, sizeof...(T)> seen{};
-        for (const auto& [key, value] : keys_in_file_order(*table)) {
+        // Plain names rather than a structured binding: clang 14, which builds
+        // the fuzzers, cannot capture bindings in the lambda below.
+        for (const auto& entry : keys_in_file_order(*table)) {
+            const std::string_view key = entry.first;
+            const toml::node* value = entry.second;
             std::optional<ReadError> error;
             const auto read_field = [&](const auto& field, bool& field_seen) {
                 if (key != field.key) return false;

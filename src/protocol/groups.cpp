@@ -1,6 +1,5 @@
 #include "protocol/groups.h"
 
-#include <algorithm>
 
 namespace ilvo {
 
@@ -37,67 +36,44 @@ std::optional<Appearance> read_appearance(MessageCursor& cursor) {
 }
 
 void write_inventory_slots(Message& buffer, const ItemSlots& slots) {
-    const std::size_t count = std::min(slots.size(), MAX_COUNTED_ENTRIES);
-    write_u8(buffer, static_cast<std::uint8_t>(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::optional<ItemStack>& slot = slots[i];
+    write_counted<std::uint8_t>(buffer, std::span(slots), [](Message& out, const std::optional<ItemStack>& slot) {
         if (!slot || slot->item == EMPTY_SLOT_ITEM) {
-            write_u16(buffer, EMPTY_SLOT_ITEM);
-            continue;
+            write_u16(out, EMPTY_SLOT_ITEM);
+            return;
         }
-        write_u16(buffer, slot->item);
-        write_u32(buffer, slot->qty);
-        write_u8(buffer, slot->quality);
-        write_u16(buffer, slot->uses);
-    }
+        write_u16(out, slot->item);
+        write_u32(out, slot->qty);
+        write_u8(out, slot->quality);
+        write_u16(out, slot->uses);
+    });
 }
 
 std::optional<ItemSlots> read_inventory_slots(MessageCursor& cursor) {
-    MessageCursor probe = cursor;
-    const std::optional<std::uint8_t> count = probe.read_u8();
-    if (!count) return std::nullopt;
-    ItemSlots slots;
-    slots.reserve(*count);
-    for (std::uint8_t i = 0; i < *count; ++i) {
-        const std::optional<std::uint16_t> item = probe.read_u16();
-        if (!item) return std::nullopt;
-        if (*item == EMPTY_SLOT_ITEM) {
-            slots.emplace_back();
-            continue;
-        }
-        const std::optional<std::uint32_t> qty = probe.read_u32();
-        const std::optional<std::uint8_t> quality = probe.read_u8();
-        const std::optional<std::uint16_t> uses = probe.read_u16();
-        if (!qty || !quality || !uses) return std::nullopt;
-        slots.emplace_back(ItemStack{.item = *item, .qty = *qty, .uses = *uses, .quality = *quality});
-    }
-    cursor = probe;
-    return slots;
+    return read_counted<std::uint8_t, std::optional<ItemStack>>(
+        cursor, [](MessageCursor& in, std::optional<ItemStack>& slot) {
+            const std::optional<std::uint16_t> item = in.read_u16();
+            if (!item) return false;
+            if (*item == EMPTY_SLOT_ITEM) return true;
+            const std::optional<std::uint32_t> qty = in.read_u32();
+            const std::optional<std::uint8_t> quality = in.read_u8();
+            const std::optional<std::uint16_t> uses = in.read_u16();
+            if (!qty || !quality || !uses) return false;
+            slot = ItemStack{.item = *item, .qty = *qty, .uses = *uses, .quality = *quality};
+            return true;
+        });
 }
 
 void write_item_counts(Message& buffer, std::span<const ItemCount> counts) {
-    const std::size_t count = std::min(counts.size(), MAX_COUNTED_ENTRIES);
-    write_u8(buffer, static_cast<std::uint8_t>(count));
-    for (const ItemCount& entry : counts.first(count)) {
-        write_u16(buffer, entry.item);
-        write_u32(buffer, entry.count);
-    }
+    write_counted<std::uint8_t>(buffer, counts, [](Message& out, const ItemCount& entry) {
+        write_u16(out, entry.item);
+        write_u32(out, entry.count);
+    });
 }
 
 std::optional<std::vector<ItemCount>> read_item_counts(MessageCursor& cursor) {
-    MessageCursor probe = cursor;
-    const std::optional<std::uint8_t> count = probe.read_u8();
-    if (!count) return std::nullopt;
-    std::vector<ItemCount> counts;
-    counts.reserve(*count);
-    for (std::uint8_t i = 0; i < *count; ++i) {
-        const std::optional<std::uint16_t> item = probe.read_u16();
-        const std::optional<std::uint32_t> amount = probe.read_u32();
-        if (!item || !amount) return std::nullopt;
-        counts.push_back(ItemCount{*item, *amount});
-    }
-    cursor = probe;
-    return counts;
+    return read_counted<std::uint8_t, ItemCount>(cursor, [](MessageCursor& in, ItemCount& entry) {
+        return read_field(in, entry.item) && read_field(in, entry.count);
+    });
 }
 
 void write_skill_index(Message& buffer, std::optional<SkillId> skill) {

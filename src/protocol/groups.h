@@ -1,7 +1,7 @@
 #pragma once
 // Field groups that several messages embed: a pose, an appearance, inventory
-// slots, item-count lists and an optional skill index. Each has a writer and a
-// checked reader; the write_field / read_field overloads let records list
+// slots, item-count lists and an optional skill index. Each has a writer and
+// a checked reader; the write_field / read_field overloads let records list
 // them as fields (protocol/fields.h).
 
 #include <cstdint>
@@ -63,6 +63,12 @@ inline bool read_field(MessageCursor& cursor, std::optional<SkillId>& out) {
     if (!byte) return false;
     out = skill_from_byte(*byte);
     return true;
+}
+inline void write_field(Message& buffer, const ItemSlots& slots) { write_inventory_slots(buffer, slots); }
+inline bool read_field(MessageCursor& cursor, ItemSlots& out) { return detail::assign(read_inventory_slots(cursor), out); }
+inline void write_field(Message& buffer, const std::vector<ItemCount>& counts) { write_item_counts(buffer, counts); }
+inline bool read_field(MessageCursor& cursor, std::vector<ItemCount>& out) {
+    return detail::assign(read_item_counts(cursor), out);
 }
 
 }  // namespace ilvo

@@ -45,12 +45,14 @@ struct LoginChallenge {
     static constexpr ServerMsg TAG = ServerMsg::LoginChallenge;
     LoginChallengeBytes challenge{};
     static auto fields(auto& self) { return std::tie(self.challenge); }
+    bool operator==(const LoginChallenge&) const = default;
 };
 
 struct LoginRefused {
     static constexpr ServerMsg TAG = ServerMsg::LoginRefused;
     std::string reason;
     static auto fields(auto& self) { return std::tie(self.reason); }
+    bool operator==(const LoginRefused&) const = default;
 };
 
 // The signed bytes: the context text, the challenge, then the name in the full

@@ -190,13 +190,38 @@ TEST_F(RecipeCatalog, NoMoreInputsThanACountByteCarries) {
               too_many + ": recipe tijolo: 256 inputs, at most 255");
 }
 
-TEST_F(RecipeCatalog, NoMoreRecipesThanASixteenBitIndexCanTellFromNone) {
+// Messages carry recipe indexes and tool items as an int16 whose -1 is none.
+TEST_F(RecipeCatalog, NoMoreRecipesThanASignedSixteenBitIndexCarries) {
     std::string text = "recipe = [\n";
-    for (std::size_t i = 0; i <= MAX_RECIPES; ++i) {
+    for (std::size_t i = 0; i < MAX_RECIPES; ++i) {
         text += fmt::format(
             "{{id=\"r{}\",name=\"\",skill=\"coleta\",seconds=1,xp=0,inputs={{}},output=\"pedra\",qty=1}},\n", i);
     }
-    EXPECT_EQ(build(text + "]\n").error(), path() + ": too many recipes (65536, at most 65535)");
+    const Result<RecipeTable> largest = build(text + "]\n");
+    ASSERT_TRUE(largest.ok()) << largest.error();
+    EXPECT_EQ(largest->by_id.at("r32767"), 32767);
+
+    text += "{id=\"r32768\",name=\"\",skill=\"coleta\",seconds=1,xp=0,inputs={},output=\"pedra\",qty=1},\n";
+    EXPECT_EQ(build(text + "]\n").error(), path() + ": too many recipes (32769, at most 32768)");
+}
+
+TEST_F(RecipeCatalog, NoToolBeyondWhatASignedSixteenBitIndexCarries) {
+    ItemTable items = test::numbered_items(MAX_TOOL_ITEM + 2);
+    items.items[MAX_TOOL_ITEM].durability = 10;
+    items.items[MAX_TOOL_ITEM + 1].durability = 10;
+    RecipeText recipe;
+    recipe.output = "i000";
+    recipe.inputs = "{}";
+    recipe.extra = "tool = \"i32767\"";
+    const std::string last = dir_.write("data/last.toml", recipe.text());
+    const Result<RecipeTable> table = build_recipe_catalog(last, items);
+    ASSERT_TRUE(table.ok()) << table.error();
+    EXPECT_EQ(table->recipes[0].tool, MAX_TOOL_ITEM);
+
+    recipe.extra = "tool = \"i32768\"";
+    const std::string beyond = dir_.write("data/beyond.toml", recipe.text());
+    EXPECT_EQ(build_recipe_catalog(beyond, items).error(),
+              beyond + ": recipe tijolo: tool 'i32768' is item 32768, at most 32767");
 }
 
 }  // namespace

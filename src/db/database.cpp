@@ -1,0 +1,91 @@
+#include "db/database.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace ilvo {
+namespace {
+
+constexpr const char* SCHEMA = R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, pubkey BLOB NOT NULL, created INTEGER NOT NULL, last_login INTEGER, pos_x REAL, pos_y REAL, pos_z REAL, yaw REAL, inventory TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS world_items (id INTEGER PRIMARY KEY, item TEXT NOT NULL, qty INTEGER NOT NULL, quality INTEGER NOT NULL, x REAL NOT NULL, y REAL NOT NULL, z REAL NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS plot_pieces (id INTEGER PRIMARY KEY, account INTEGER NOT NULL, kind TEXT NOT NULL, ax INTEGER NOT NULL, az INTEGER NOT NULL, level INTEGER NOT NULL, rot INTEGER NOT NULL, quality INTEGER NOT NULL, hp REAL NOT NULL, created INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS plot_pieces_account ON plot_pieces(account);
+CREATE TABLE IF NOT EXISTS chest_items (piece_id INTEGER PRIMARY KEY, inventory TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS resource_nodes (id INTEGER PRIMARY KEY, amount REAL NOT NULL, updated INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS permissions (owner INTEGER NOT NULL, guest INTEGER NOT NULL, PRIMARY KEY (owner, guest));
+CREATE TABLE IF NOT EXISTS machine_jobs (piece_id INTEGER PRIMARY KEY, recipe TEXT NOT NULL, remaining REAL NOT NULL, qty INTEGER NOT NULL, quality INTEGER NOT NULL, operator INTEGER NOT NULL);
+)sql";
+
+// Columns added after the first release. On a file that has them already the
+// statement fails with a duplicate column, which is the expected outcome, so
+// one opening serves new and old files alike.
+constexpr const char* MIGRATIONS[] = {
+    "ALTER TABLE world_items ADD COLUMN plot_owner INTEGER",
+    "ALTER TABLE world_items ADD COLUMN dur INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE accounts ADD COLUMN skills TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE accounts ADD COLUMN offline_skill TEXT",
+    "ALTER TABLE accounts ADD COLUMN last_logout INTEGER",
+};
+
+// A URI names its file only after decoding, so its parent is not a directory to create.
+bool is_uri(const std::string& path) { return path.starts_with("file:"); }
+
+void create_parent_directories(const std::string& path) {
+    if (is_uri(path)) return;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) return;
+    // A failure shows up, with SQLite's text, in the open that follows.
+    std::error_code ignored;
+    std::filesystem::create_directories(parent, ignored);
+}
+
+}  // namespace
+
+void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+Database::Database(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>()) {}
+
+Status Database::execute(const char* sql) {
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return Error{sqlite3_errmsg(db_.get())};
+    }
+    return {};
+}
+
+Result<Statement> Database::prepare(std::string_view sql) {
+    return Statement::prepare(db_.get(), sql, StatementLifetime::single_use);
+}
+
+Result<CachedStatement> Database::prepare_cached(std::string_view sql) {
+    Result<Statement> statement = cache_->take(db_.get(), sql);
+    if (!statement) return std::move(statement).take_error();
+    return CachedStatement(*cache_, std::move(statement).value());
+}
+
+std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_.get()); }
+
+bool Database::in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
+
+Result<Database> open_database(const std::string& path) {
+    create_parent_directories(path);
+    sqlite3* handle = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    const int code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    // The handle exists even when the open fails; it carries the error text and must be closed.
+    Database db(handle);
+    if (code != SQLITE_OK) {
+        return Error{handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code)};
+    }
+    if (Status schema = db.execute(SCHEMA); !schema) return std::move(schema).take_error();
+    for (const char* migration : MIGRATIONS) {
+        (void)db.execute(migration);
+    }
+    return db;
+}
+
+}  // namespace ilvo

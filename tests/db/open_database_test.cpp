@@ -1,0 +1,168 @@
+#include "db/accounts.h"
+#include "db/database.h"
+#include "db/world_items.h"
+#include "db_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ilvo {
+namespace {
+
+using db_test::DatabaseTest;
+using db_test::TempDir;
+
+std::vector<std::string> column_names(Database& db, const std::string& table) {
+    std::vector<std::string> names;
+    const std::int64_t count = db_test::query_integer(db, "SELECT COUNT(*) FROM pragma_table_info('" + table + "')");
+    for (std::int64_t i = 0; i < count; ++i) {
+        names.push_back(db_test::query_text(
+            db, "SELECT name FROM pragma_table_info('" + table + "') WHERE cid = " + std::to_string(i)));
+    }
+    return names;
+}
+
+std::string schema_text(Database& db) {
+    return db_test::query_text(db, "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master ORDER BY name)");
+}
+
+TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "data" / "saves" / "server.db").string();
+    Result<Database> db = open_database(path);
+    ASSERT_TRUE(db.ok()) << db.error();
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+
+    struct Table {
+        const char* name;
+        std::vector<std::string> columns;
+    };
+    const Table tables[] = {
+        {"accounts",
+         {"id", "name", "pubkey", "created", "last_login", "pos_x", "pos_y", "pos_z", "yaw", "inventory", "skills",
+          "offline_skill", "last_logout"}},
+        {"world_items", {"id", "item", "qty", "quality", "x", "y", "z", "created", "plot_owner", "dur"}},
+        {"plot_pieces", {"id", "account", "kind", "ax", "az", "level", "rot", "quality", "hp", "created"}},
+        {"chest_items", {"piece_id", "inventory"}},
+        {"resource_nodes", {"id", "amount", "updated"}},
+        {"permissions", {"owner", "guest"}},
+        {"machine_jobs", {"piece_id", "recipe", "remaining", "qty", "quality", "operator"}},
+    };
+    for (const Table& table : tables) {
+        EXPECT_EQ(column_names(*db, table.name), table.columns) << table.name;
+    }
+    EXPECT_EQ(db_test::count_rows(*db, "sqlite_master WHERE type = 'table'"), 7);
+    EXPECT_EQ(db_test::query_text(*db, "SELECT tbl_name FROM sqlite_master WHERE name = 'plot_pieces_account'"),
+              "plot_pieces");
+}
+
+TEST(OpenDatabase, UsesWriteAheadLogWithNormalSync) {
+    const TempDir dir;
+    Result<Database> db = open_database((dir.path() / "server.db").string());
+    ASSERT_TRUE(db.ok()) << db.error();
+    EXPECT_EQ(db_test::query_text(*db, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(db_test::query_integer(*db, "PRAGMA synchronous"), 1);  // NORMAL
+}
+
+TEST(OpenDatabase, OpeningAgainKeepsSchemaAndRows) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    std::string first_schema;
+    {
+        Result<Database> db = open_database(path);
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE(create_account(*db, "ana", PublicKey{7}, 100).ok());
+        first_schema = schema_text(*db);
+    }
+    Result<Database> again = open_database(path);
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_EQ(schema_text(*again), first_schema);
+    Result<std::optional<AccountRecord>> ana = find_account(*again, "ana");
+    ASSERT_TRUE(ana.ok()) << ana.error();
+    ASSERT_TRUE(ana->has_value());
+    EXPECT_EQ((*ana)->public_key, PublicKey{7});
+}
+
+TEST(OpenDatabase, AddsTheLaterColumnsToAFileFromBeforeThem) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "old.db").string();
+    db_test::run_raw_sql(path, R"sql(
+        CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, pubkey BLOB NOT NULL,
+            created INTEGER NOT NULL, last_login INTEGER, pos_x REAL, pos_y REAL, pos_z REAL, yaw REAL,
+            inventory TEXT NOT NULL DEFAULT '');
+        CREATE TABLE world_items (id INTEGER PRIMARY KEY, item TEXT NOT NULL, qty INTEGER NOT NULL,
+            quality INTEGER NOT NULL, x REAL NOT NULL, y REAL NOT NULL, z REAL NOT NULL, created INTEGER NOT NULL);
+        INSERT INTO accounts (id, name, pubkey, created, inventory) VALUES (3, 'Velho', zeroblob(32), 10, 'pedra 5');
+        INSERT INTO world_items VALUES (9, 'pedra', 4, 50, 1.5, 0.0, -2.5, 10);
+    )sql");
+
+    Result<Database> db = open_database(path);
+    ASSERT_TRUE(db.ok()) << db.error();
+
+    Result<std::optional<AccountRecord>> account = find_account(*db, "velho");
+    ASSERT_TRUE(account.ok()) << account.error();
+    ASSERT_TRUE(account->has_value());
+    EXPECT_EQ((*account)->id, 3);
+    EXPECT_EQ((*account)->inventory, "pedra 5");
+    EXPECT_EQ((*account)->skills, "");
+    EXPECT_FALSE((*account)->offline_skill.has_value());
+    EXPECT_FALSE((*account)->last_logout.has_value());
+
+    Result<std::vector<StoredItem>> items = load_world_items(*db);
+    ASSERT_TRUE(items.ok()) << items.error();
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ((*items)[0].dur, 0);
+    EXPECT_FALSE((*items)[0].plot_owner.has_value());
+    EXPECT_EQ((*items)[0].x, 1.5f);
+}
+
+TEST(OpenDatabase, AcceptsUriAndMemoryNames) {
+    const TempDir dir;
+    const std::string file = (dir.path() / "uri.db").string();
+    Result<Database> db = open_database("file:" + file + "?mode=rwc");
+    ASSERT_TRUE(db.ok()) << db.error();
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+
+    Result<Database> memory = open_database(":memory:");
+    ASSERT_TRUE(memory.ok()) << memory.error();
+    EXPECT_EQ(db_test::count_rows(*memory, "sqlite_master WHERE type = 'table'"), 7);
+}
+
+TEST(OpenDatabase, ReportsSqliteTextWhenTheFileCannotServe) {
+    const TempDir dir;
+    const std::filesystem::path not_a_database = dir.path() / "notes.txt";
+    std::ofstream(not_a_database) << "these are not the pages of a database, only text that is long enough to read";
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"path is a directory", dir.path().string(), "unable to open database file"},
+        {"parent is a plain file", (not_a_database / "server.db").string(), "unable to open database file"},
+        {"file is not a database", not_a_database.string(), "file is not a database"},
+    };
+    for (const Case& c : cases) {
+        Result<Database> db = open_database(c.path);
+        ASSERT_FALSE(db.ok()) << c.name;
+        EXPECT_EQ(db.error(), c.error) << c.name;
+    }
+}
+
+using AccountNames = DatabaseTest;
+
+TEST_F(AccountNames, DifferOnlyInAsciiCaseCannotBothExist) {
+    ASSERT_TRUE(create_account(db(), "Mariana", PublicKey{}, 1).ok());
+    Result<std::int64_t> twin = create_account(db(), "MARIANA", PublicKey{}, 1);
+    ASSERT_FALSE(twin.ok());
+    EXPECT_EQ(twin.error(), "UNIQUE constraint failed: accounts.name");
+    // The collation folds ASCII letters only.
+    EXPECT_TRUE(create_account(db(), "élan", PublicKey{}, 1).ok());
+    EXPECT_TRUE(create_account(db(), "Élan", PublicKey{}, 1).ok());
+}
+
+}  // namespace
+}  // namespace ilvo

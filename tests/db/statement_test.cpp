@@ -1,0 +1,108 @@
+#include "db/pieces.h"
+#include "db/statement.h"
+#include "db/statement_cache.h"
+#include "db/transaction.h"
+#include "db_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ilvo {
+namespace {
+
+using Statements = db_test::DatabaseTest;
+
+TEST_F(Statements, FailedBindIsReportedByTheStep) {
+    Result<Statement> statement = db().prepare("SELECT ?1");
+    ASSERT_TRUE(statement.ok()) << statement.error();
+    statement->bind_integer(2, 5);
+    Result<bool> stepped = statement->step();
+    ASSERT_FALSE(stepped.ok());
+    EXPECT_EQ(stepped.error(), "column index out of range");
+}
+
+TEST_F(Statements, PrepareReportsSqliteText) {
+    Result<Statement> statement = db().prepare("SELECT x FROM nowhere");
+    ASSERT_FALSE(statement.ok());
+    EXPECT_EQ(statement.error(), "no such table: nowhere");
+}
+
+TEST_F(Statements, BatchWriterReusesItsCachedStatement) {
+    const std::int64_t id = *insert_piece(db(), PieceValues{1, "k", 0, 0, 0, 0, 50, 10.0f});
+    const PieceHp first[] = {{id, 20.0f}};
+    const PieceHp second[] = {{id, 30.0f}};
+    ASSERT_TRUE(save_piece_hp(db(), first).ok());
+    ASSERT_TRUE(save_piece_hp(db(), second).ok());
+    EXPECT_EQ(db().statement_cache().size(), 1u);
+    EXPECT_TRUE(db().statement_cache().contains("UPDATE plot_pieces SET hp = ?2 WHERE id = ?1"));
+    EXPECT_EQ(db_test::count_rows(db(), "plot_pieces WHERE hp = 30.0"), 1);
+}
+
+TEST_F(Statements, CacheDropsTheLeastRecentlyUsedBeyondItsCapacity) {
+    const auto sql_of = [](std::size_t i) { return "SELECT " + std::to_string(i); };
+    for (std::size_t i = 0; i <= StatementCache::CAPACITY; ++i) {
+        Result<CachedStatement> statement = db().prepare_cached(sql_of(i));
+        ASSERT_TRUE(statement.ok()) << statement.error();
+    }
+    EXPECT_EQ(db().statement_cache().size(), StatementCache::CAPACITY);
+    EXPECT_FALSE(db().statement_cache().contains(sql_of(0)));
+    EXPECT_TRUE(db().statement_cache().contains(sql_of(1)));
+    EXPECT_TRUE(db().statement_cache().contains(sql_of(StatementCache::CAPACITY)));
+
+    // Using the oldest makes it the newest, so the next one in line goes instead.
+    { Result<CachedStatement> reused = db().prepare_cached(sql_of(1)); }
+    { Result<CachedStatement> added = db().prepare_cached(sql_of(100)); }
+    EXPECT_TRUE(db().statement_cache().contains(sql_of(1)));
+    EXPECT_FALSE(db().statement_cache().contains(sql_of(2)));
+}
+
+TEST_F(Statements, CachedStatementComesBackWithoutItsValues) {
+    {
+        Result<CachedStatement> statement = db().prepare_cached("SELECT ?1");
+        ASSERT_TRUE(statement.ok()) << statement.error();
+        (*statement)->bind_integer(1, 42);
+        ASSERT_TRUE((*statement)->step().ok());
+    }
+    Result<CachedStatement> again = db().prepare_cached("SELECT ?1");
+    ASSERT_TRUE(again.ok()) << again.error();
+    Result<bool> row = (*again)->step();
+    ASSERT_TRUE(row.ok() && *row);
+    ColumnReader columns(**again);
+    EXPECT_FALSE(columns.optional_integer(0).has_value());
+}
+
+TEST_F(Statements, TransactionRollsBackUnlessCommitted) {
+    {
+        Result<Transaction> transaction = Transaction::begin(db());
+        ASSERT_TRUE(transaction.ok()) << transaction.error();
+        db_test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
+    }
+    EXPECT_FALSE(db().in_transaction());
+    EXPECT_EQ(db_test::count_rows(db(), "permissions"), 0);
+
+    Result<Transaction> transaction = Transaction::begin(db());
+    ASSERT_TRUE(transaction.ok()) << transaction.error();
+    db_test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
+    ASSERT_TRUE(transaction->commit().ok());
+    EXPECT_EQ(db_test::count_rows(db(), "permissions"), 1);
+}
+
+TEST_F(Statements, FailedCommitRollsBack) {
+    // A deferred foreign key is checked only at the commit, which then fails
+    // with the transaction still open.
+    db_test::execute(db(), "PRAGMA foreign_keys = ON;"
+                           "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                           "CREATE TABLE child (parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    Result<Transaction> transaction = Transaction::begin(db());
+    ASSERT_TRUE(transaction.ok()) << transaction.error();
+    db_test::execute(db(), "INSERT INTO child VALUES (99)");
+    const Status committed = transaction->commit();
+    ASSERT_FALSE(committed.ok());
+    EXPECT_EQ(committed.error(), "FOREIGN KEY constraint failed");
+    EXPECT_FALSE(db().in_transaction());
+    EXPECT_EQ(db_test::count_rows(db(), "child"), 0);
+}
+
+}  // namespace
+}  // namespace ilvo

@@ -1,0 +1,147 @@
+// Loading the world from a database file: the count lines, node amounts
+// restored and saved, ground items split between the ground and the plots of
+// absent owners, and the failures that stop the server's start.
+
+#include "db/resource_nodes.h"
+#include "db/world_items.h"
+#include "game/world.h"
+#include "../support/temp_dir.h"
+#include "../support/world_files.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+namespace ilvo {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const std::vector<NodeSpot> SPOTS = {
+    NodeSpot{-100.0f, 40.0f, 2.0f, 1.0f, NodeKind::debris_heap, 0},
+    NodeSpot{200.0f, 10.0f, 3.0f, 1.0f, NodeKind::clay_deposit, 0},
+    NodeSpot{700.0f, 0.0f, 1.0f, 1.0f, NodeKind::tree, 1},
+};
+
+class WorldLoad : public ::testing::Test {
+protected:
+    std::string db_path() const { return (dir_.path() / "server.db").string(); }
+
+    test::TempDir dir_;
+};
+
+TEST_F(WorldLoad, FreshDatabase) {
+    ConsoleCapture capture;
+    const std::filesystem::path data = test::shipped_data_dir();
+    Result<World> world = load_world(db_path(), test::items_of(data), SPOTS, data, test::TEST_NOW);
+    ASSERT_TRUE(world.ok()) << world.error();
+
+    EXPECT_THAT(capture.texts(Stream::out),
+                ElementsAre("[build] 28 piece types, 0 pieces on 0 plots, 0 chests", "[prod] 10 recipes, 0 machines",
+                            "[game] 12 item types, 3 resource nodes, 216 plot slots, 0 items on public ground, "
+                            "0 stored on plots"));
+    EXPECT_TRUE(capture.texts(Stream::err).empty());
+
+    ASSERT_EQ(world->nodes.size(), 3u);
+    for (const ResourceNode& node : world->nodes) EXPECT_EQ(node.amount, node.capacity);
+    EXPECT_EQ(world->nodes[0].capacity, 14.0f);
+    EXPECT_EQ(world->nodes[2].danger, 1);
+    EXPECT_TRUE(world->ground_items.empty());
+    EXPECT_TRUE(world->stored_plot_items.empty());
+    for (const PlotSlot& slot : world->plot_slots) EXPECT_EQ(slot.kind, PlotSlotKind::vacant);
+    EXPECT_EQ(world->plot_corners[96], (PlotCorner{80.0f, -70.0f}));
+    EXPECT_EQ(world->rng & 1u, 1u);
+}
+
+TEST_F(WorldLoad, DatabaseThatCannotBeOpened) {
+    const std::string blocker = dir_.write("not-a-dir", "a file where a directory should be");
+    const std::string path = blocker + "/server.db";
+    Result<World> world = test::load_test_world(path, SPOTS);
+    ASSERT_FALSE(world.ok());
+    EXPECT_THAT(world.error(), StartsWith("open " + path + ": "));
+}
+
+TEST_F(WorldLoad, CatalogueErrorsStopTheLoad) {
+    const std::string data = (dir_.path() / "data").string();
+    dir_.write("data/items.toml", "[[item]]\nid = \"pedra\"\nname = \"Pedra\"\nstack = 20\n");
+    Result<World> world = test::load_test_world(db_path(), SPOTS, data);
+    ASSERT_FALSE(world.ok());
+    EXPECT_THAT(world.error(), StartsWith((dir_.path() / "data" / "pieces.toml").string()));
+}
+
+TEST_F(WorldLoad, GroundItemsAreSplitByOwner) {
+    {
+        Database db = test::open_test_database(db_path());
+        ASSERT_TRUE(insert_world_item(db, {"pedra", 5, 40, 1.0f, 2.0f, 3.0f, std::nullopt, 0}, 1).ok());
+        ASSERT_TRUE(insert_world_item(db, {"argila", 2, 30, 5.0f, 0.2f, 7.0f, 42, 0}, 1).ok());
+        ASSERT_TRUE(insert_world_item(db, {"ouro", 1, 90, 0.0f, 0.0f, 0.0f, std::nullopt, 0}, 1).ok());
+        ASSERT_TRUE(insert_world_item(db, {"pa", 1, 70, 9.0f, 1.0f, 9.0f, 42, 33}, 1).ok());
+    }
+    ConsoleCapture capture;
+    const std::filesystem::path data = test::shipped_data_dir();
+    Result<World> world = load_world(db_path(), test::items_of(data), SPOTS, data, test::TEST_NOW);
+    ASSERT_TRUE(world.ok()) << world.error();
+
+    EXPECT_THAT(capture.texts(Stream::err), ElementsAre("[game] world item 3 has unknown item 'ouro', ignored"));
+    EXPECT_THAT(capture.texts(Stream::out).back(), HasSubstr("1 items on public ground, 2 stored on plots"));
+
+    const ItemTable& items = world->item_table;
+    ASSERT_EQ(world->ground_items.size(), 1u);
+    const WorldItem& stone = world->ground_items.at(1);
+    EXPECT_EQ(stone.owner, std::nullopt);
+    EXPECT_EQ(stone.item, *find_item(items, "pedra"));
+    EXPECT_EQ(stone.qty, 5u);
+    EXPECT_EQ(stone.quality, 40);
+    EXPECT_EQ(stone.position.x, 1.0f);
+    EXPECT_EQ(stone.position.z, 3.0f);
+
+    ASSERT_EQ(world->stored_plot_items.count(42), 1u);
+    const std::vector<StoredPlotItem>& stored = world->stored_plot_items.at(42);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].id, 2);
+    EXPECT_EQ(stored[0].local.y, 0.2f);
+    EXPECT_EQ(stored[1].id, 4);
+    EXPECT_EQ(stored[1].uses, 33);
+
+    // The unknown row is left in the database for a catalogue that knows it again.
+    Result<std::vector<StoredItem>> rows = load_world_items(world->db);
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows->size(), 4u);
+}
+
+TEST_F(WorldLoad, NodeAmountsSurviveARestartAndRegrowMeanwhile) {
+    {
+        Result<World> world = test::load_test_world(db_path(), SPOTS);
+        ASSERT_TRUE(world.ok()) << world.error();
+        world->nodes[0].amount = 3.5f;
+        world->nodes[1].amount = 0.0f;
+        save_node_amounts(*world, test::TEST_NOW);
+    }
+    Result<World> world = test::load_test_world(db_path(), SPOTS, test::shipped_data_dir(), test::TEST_NOW + 120);
+    ASSERT_TRUE(world.ok()) << world.error();
+    EXPECT_EQ(world->nodes[0].amount, 5.5f);
+    EXPECT_EQ(world->nodes[1].amount, 2.0f);
+    EXPECT_EQ(world->nodes[2].amount, 12.0f);
+}
+
+TEST_F(WorldLoad, FailedNodeSaveIsReportedAndChangesNothing) {
+    Result<World> world = test::load_test_world(db_path(), SPOTS);
+    ASSERT_TRUE(world.ok()) << world.error();
+    test::refuse_writes(world->db, "resource_nodes", "INSERT", "NEW.id = 2");
+    world->nodes[0].amount = 1.0f;
+
+    ConsoleCapture capture;
+    save_node_amounts(*world, test::TEST_NOW);
+    EXPECT_THAT(capture.texts(Stream::err), ElementsAre("[db] save nodes: refused by test"));
+    Result<std::map<std::uint32_t, StoredNodeAmount>> stored = load_resource_nodes(world->db);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_TRUE(stored->empty());
+    EXPECT_EQ(world->nodes[0].amount, 1.0f);
+}
+
+}  // namespace
+}  // namespace ilvo

@@ -1,0 +1,58 @@
+#pragma once
+// Worlds for the rule tests: the shipped catalogues, a database file in a
+// temporary directory and a fixed clock.
+
+#include "common/console.h"
+#include "db/database.h"
+#include "game/world.h"
+#include "items/item_catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace ilvo::test {
+
+constexpr std::int64_t TEST_NOW = 1'700'000'000;
+
+inline std::filesystem::path shipped_data_dir() { return std::filesystem::path(ILVO_SOURCE_DIR) / "data"; }
+
+inline ItemTable items_of(const std::filesystem::path& data_dir) {
+    Result<ItemTable> items = load_item_catalog((data_dir / "items.toml").string());
+    EXPECT_TRUE(items.ok()) << items.error();
+    return items ? std::move(*items) : ItemTable{};
+}
+
+// Loads quietly; the tests that read the count lines capture them themselves.
+inline Result<World> load_test_world(const std::string& db_path, std::span<const NodeSpot> spots = {},
+                                     const std::filesystem::path& data_dir = shipped_data_dir(),
+                                     std::int64_t now = TEST_NOW) {
+    ConsoleCapture quiet;
+    return load_world(db_path, items_of(data_dir), spots, data_dir, now);
+}
+
+inline Database open_test_database(const std::string& path) {
+    Result<Database> db = open_database(path);
+    EXPECT_TRUE(db.ok()) << db.error();
+    return std::move(db).value();
+}
+
+// A trigger that fails every `event` (INSERT, UPDATE, DELETE) of `table` on
+// rows matching `when`, with the text "refused by test".
+inline void refuse_writes(Database& db, const std::string& table, const std::string& event, const std::string& when) {
+    const std::string sql = "CREATE TRIGGER refuse_" + table + " BEFORE " + event + " ON " + table + " WHEN " + when +
+                            " BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
+    const Status created = db.execute(sql.c_str());
+    ASSERT_TRUE(created.ok()) << created.error();
+}
+
+inline void allow_writes(Database& db, const std::string& table) {
+    const std::string sql = "DROP TRIGGER refuse_" + table;
+    const Status dropped = db.execute(sql.c_str());
+    ASSERT_TRUE(dropped.ok()) << dropped.error();
+}
+
+}  // namespace ilvo::test
