@@ -1,15 +1,14 @@
 #include "game/gathering.h"
 
-#include "common/numeric.h"
 #include "common/utf8_text.h"
 #include "game/world.h"
 #include "game/world_random.h"
 #include "items/inventory.h"
+#include "items/quality.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -43,10 +42,6 @@ YieldRow raise_for_danger(YieldRow row) {
     return row;
 }
 
-std::uint8_t clamp_quality(float quality) {
-    return saturating_cast<std::uint8_t>(std::clamp(std::round(quality), 1.0f, 100.0f));
-}
-
 }  // namespace
 
 Result<GatherOutcome> gather_from_node(const World& world, NodeKind kind, std::uint8_t danger, GatherDraws draws,
@@ -60,12 +55,11 @@ Result<GatherOutcome> gather_from_node(const World& world, NodeKind kind, std::u
     if (!yield) return Error{fmt::format("item '{}' missing from items.toml", row.item)};
     const std::optional<std::uint16_t> tool = find_item(items, row.tool);
     const std::optional<std::size_t> tool_slot = tool ? best_tool_slot(inventory, *tool) : std::nullopt;
-    const float bonus =
-        tool_slot ? (static_cast<float>(inventory[*tool_slot]->quality) - 50.0f) * 0.1f : NO_TOOL_PENALTY;
+    const float bonus = tool_slot ? tool_quality_bonus(inventory[*tool_slot]->quality) : NO_TOOL_PENALTY;
 
     const float level = skill_level(skills.skills[static_cast<std::size_t>(SkillId::coleta)].xp);
     const float efficacy = level / (30.0f + level);
-    const std::uint8_t quality = clamp_quality(base * (0.3f * efficacy + 0.85f) + bonus);
+    const std::uint8_t quality = product_quality(base * (0.3f * efficacy + 0.85f) + bonus);
     const std::uint32_t count = draws.r3 < 0.5f * efficacy ? 2 : 1;
 
     AddResult added = inventory_add(items, inventory, ItemStack{*yield, count, 0, quality});

@@ -1,32 +1,24 @@
 #include "game/hand_crafting.h"
 
-#include "common/numeric.h"
 #include "game/world.h"
 #include "items/inventory.h"
 #include "items/inventory_text.h"
 #include "items/material_lines.h"
+#include "items/quality.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace ilvo {
 namespace {
 
-// The tool's quality lifts or lowers the product's by a tenth of its distance from 50.
-float tool_bonus(std::uint8_t tool_quality) { return (static_cast<float>(tool_quality) - 50.0f) * 0.1f; }
-
-std::uint8_t clamp_quality(float quality) {
-    return saturating_cast<std::uint8_t>(std::clamp(std::round(quality), 1.0f, 100.0f));
-}
-
-// The output of one unit as one stack: tools hold one per slot, so adding
-// this one stack fills the same slots as adding its units one by one, and a
-// large quantity that cannot fit is found out without a stack per unit.
+// The output of one unit as one stack. Adding it fills the same slots as
+// adding its units one by one (a tool, whose stack holds one, takes a slot
+// per unit), and finds out that a large quantity cannot fit without building
+// a stack per unit.
 ItemStack output_stack(const ItemTable& items, const RecipeDef& recipe, std::uint8_t quality) {
     const std::uint32_t durability = recipe.output < items.items.size() ? items.items[recipe.output].durability : 0;
     const std::uint16_t uses = durability > 0 ? new_tool_uses(quality, durability) : 0;
@@ -62,16 +54,18 @@ Result<CraftOutcome> craft_request(const World& world, std::uint16_t recipe, con
 
 Result<CraftOutcome> craft_by_hand(const World& world, const RecipeDef& recipe, const ItemSlots& inventory,
                                    const SkillSet& skills, std::int64_t now) {
-    if (std::optional<std::string> missing = requirement_text(world, recipe, inventory)) return Error{std::move(*missing)};
+    if (std::optional<std::string> missing = requirement_text(world, recipe, inventory)) {
+        return Error{std::move(*missing)};
+    }
     std::optional<TakeResult> taken = inventory_take_materials(inventory, recipe.inputs);
     if (!taken) return Error{"Faltam materiais"};
 
     const ItemTable& items = world.item_table;
     ItemSlots result = std::move(taken->slots);
     const std::optional<std::size_t> tool_slot = recipe.tool ? best_tool_slot(result, *recipe.tool) : std::nullopt;
-    const float bonus = tool_slot ? tool_bonus(result[*tool_slot]->quality) : 0.0f;
+    const float bonus = tool_slot ? tool_quality_bonus(result[*tool_slot]->quality) : 0.0f;
     const float level = skill_level(skills.skills[static_cast<std::size_t>(recipe.skill)].xp);
-    const std::uint8_t quality = clamp_quality(quality_factor(level) * average_quality(taken->consumed) + bonus);
+    const std::uint8_t quality = product_quality(quality_factor(level) * average_quality(taken->consumed) + bonus);
 
     std::string remark;
     if (tool_slot) {

@@ -177,8 +177,8 @@ TEST_F(Gathering, AFullInventoryRefusesEvenWhenPartOfTheYieldWouldFit) {
 
 TEST_F(Gathering, ItemsMissingFromTheCatalogue) {
     world().item_table.by_id.erase("pa");
-    const Result<GatherOutcome> without_tool = gather_from_node(world(), NodeKind::clay_deposit, 0,
-                                                                {0.0f, 0.5f, 0.0f}, with_tool(nullptr, 0), gatherer(0), NOW);
+    const Result<GatherOutcome> without_tool = gather_from_node(
+        world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f}, with_tool(nullptr, 0), gatherer(0), NOW);
     ASSERT_TRUE(without_tool.ok()) << without_tool.error();
     EXPECT_EQ(without_tool->notice, "+1 Argila (qualidade 33)") << "an unknown tool is no tool, but still -5";
     EXPECT_FALSE(without_tool->tool_used);
@@ -233,7 +233,8 @@ TEST_F(Harvest, ChecksComeInOrderAndRefusalsKeepTheNodeAndTheDraws) {
     };
     for (const Case& c : cases) {
         node().amount = c.amount;
-        const Result<GatherOutcome> outcome = harvest_node(world(), with_tool("pa", 50), gatherer(0), c.feet, c.node, NOW);
+        const Result<GatherOutcome> outcome =
+            harvest_node(world(), with_tool("pa", 50), gatherer(0), c.feet, c.node, NOW);
         ASSERT_FALSE(outcome.ok()) << c.what;
         EXPECT_EQ(outcome.error(), c.refusal) << c.what;
         EXPECT_EQ(node().amount, c.amount) << c.what;

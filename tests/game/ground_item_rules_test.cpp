@@ -25,7 +25,7 @@ namespace {
 constexpr std::int64_t ALICE = 7;
 constexpr std::int64_t BRUNO = 8;
 // Plot 0 spans x and z from -370 to -330.
-constexpr Vec3 ON_PLOT_0{-350.0f, 0.0f, -349.1f};  // facing yaw 0, drops at (-350, -350.0)
+constexpr Vec3 ON_PLOT_0{-350.0f, 0.0f, -349.1f};  // facing yaw 0, drops at (-350, -350)
 constexpr float NORTH = 0.0f;
 
 class GroundItemRules : public test::WorldTest {
@@ -270,7 +270,8 @@ TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
         EXPECT_EQ(stored->z, item.position.z);
     }
     const Result<DropOutcome> north =
-        drop_item(world(), ALICE, ItemSlots{ItemStack{stone_, 1, 0, 50}}, collision, Vec3{10.0f, 0.0f, 10.0f}, NORTH, 0);
+        drop_item(world(), ALICE, ItemSlots{ItemStack{stone_, 1, 0, 50}}, collision, Vec3{10.0f, 0.0f, 10.0f},
+                  NORTH, 0);
     ASSERT_TRUE(north.ok());
     EXPECT_EQ(world().ground_items.at(north->item_id).position.z, 10.0f - 0.9f);
 }
@@ -280,7 +281,7 @@ TEST_F(GroundItemRules, DropRefusalsComeInOrderAndChangeNothing) {
     ItemSlots inventory = empty_inventory();
     inventory[1] = ItemStack{stone_, 5, 0, 50};
     inventory[2] = ItemStack{4000, 1, 0, 50};
-    const Vec3 street{0.0f, 0.0f, 0.0f};
+    const Vec3 square{0.0f, 0.0f, 0.0f};  // the central square: public ground
     struct Case {
         const char* what;
         PlotSlot plot_0;
@@ -289,12 +290,13 @@ TEST_F(GroundItemRules, DropRefusalsComeInOrderAndChangeNothing) {
         const char* refusal;
     };
     const Case cases[] = {
-        {"a vacant plot, before the slot is looked at", PlotSlot{}, ON_PLOT_0, 200, "Lote vago: só o dono de um lote pode usá-lo"},
+        {"a vacant plot, before the slot is looked at", PlotSlot{}, ON_PLOT_0, 200,
+         "Lote vago: só o dono de um lote pode usá-lo"},
         {"a bot's plot", PlotSlot::for_bot(3), ON_PLOT_0, 200, "Este lote pertence a outra pessoa"},
         {"another player's plot", PlotSlot::player(BRUNO), ON_PLOT_0, 1, "Este lote pertence a outra pessoa"},
         {"an empty slot on the own plot", PlotSlot::player(ALICE), ON_PLOT_0, 0, "Espaço vazio"},
-        {"a slot beyond the inventory", PlotSlot{}, street, 30, "Espaço vazio"},
-        {"an item the catalogue lacks", PlotSlot{}, street, 2, "Item desconhecido"},
+        {"a slot beyond the inventory", PlotSlot{}, square, 30, "Espaço vazio"},
+        {"an item the catalogue lacks", PlotSlot{}, square, 2, "Item desconhecido"},
     };
     for (const Case& c : cases) {
         world().plot_slots[0] = c.plot_0;
