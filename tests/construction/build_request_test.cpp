@@ -3,6 +3,7 @@
 // refused row leaves everything as it was.
 
 #include "building_world.h"
+#include "common/hash.h"
 #include "construction/piece_geometry.h"
 #include "construction/plot_pieces.h"
 #include "db/pieces.h"
@@ -20,16 +21,8 @@ namespace {
 using namespace test;
 using ::testing::ElementsAre;
 
-bool same_boxes(const std::vector<Aabb>& a, const std::vector<Aabb>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].min.x != b[i].min.x || a[i].min.y != b[i].min.y || a[i].min.z != b[i].min.z ||
-            a[i].max.x != b[i].max.x || a[i].max.y != b[i].max.y || a[i].max.z != b[i].max.z) {
-            return false;
-        }
-    }
-    return true;
-}
+// Boxes compared bit for bit.
+std::uint64_t box_bits(const std::vector<Aabb>& boxes) { return fnv1a(std::span<const Aabb>(boxes)); }
 
 std::uint64_t held(const ItemSlots& slots, std::uint16_t item) {
     std::uint64_t total = 0;
@@ -65,7 +58,8 @@ TEST_F(BuildRequestTest, RowCollidersAndListAgree) {
 
         const PieceBounds expected = piece_bounds(def, piece, corner.x, corner.z);
         const PieceColliders& colliders = collision().pieces().at(piece.id);
-        EXPECT_TRUE(same_boxes(colliders.boxes, expected.boxes)) << def.id;
+        EXPECT_EQ(colliders.boxes.size(), expected.boxes.size()) << def.id;
+        EXPECT_EQ(box_bits(colliders.boxes), box_bits(expected.boxes)) << def.id;
         EXPECT_EQ(colliders.surfaces.size(), expected.surfaces.size()) << def.id;
     }
     EXPECT_EQ(collision().pieces().size(), built.size());
