@@ -55,8 +55,9 @@ COMMIT;
 std::vector<NodeSpot> node_spots() {
     std::vector<NodeSpot> spots;
     for (int i = 0; i < 2000; ++i) {
-        spots.push_back(NodeSpot{static_cast<float>(i % 100) * 7.0f - 350.0f, static_cast<float>(i / 100) * 35.0f - 350.0f,
-                                 1.5f, 1.0f, static_cast<NodeKind>(i % 4), 0});
+        const float x = static_cast<float>(i % 100) * 7.0f - 350.0f;
+        const float z = static_cast<float>(i / 100) * 35.0f - 350.0f;
+        spots.push_back(NodeSpot{x, z, 1.5f, 1.0f, static_cast<NodeKind>(i % 4), 0});
     }
     return spots;
 }

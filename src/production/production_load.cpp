@@ -76,7 +76,9 @@ Result<ProductionState> load_recipes(Database& db, const ItemTable& items, const
                                      const std::filesystem::path& data_dir) {
     Result<RecipeTable> recipes = build_recipe_catalog((data_dir / "recipes.toml").string(), items);
     if (!recipes) return std::move(recipes).take_error();
-    if (Status stations = check_stations(*recipes, construction.piece_table); !stations) return std::move(stations).take_error();
+    if (Status stations = check_stations(*recipes, construction.piece_table); !stations) {
+        return std::move(stations).take_error();
+    }
 
     Result<StoredKilns> stored = load_stored_kilns(db);
     if (!stored) return std::move(stored).take_error();

@@ -42,6 +42,18 @@ protected:
         return id ? static_cast<std::uint32_t>(*id) : 0;
     }
 
+    struct TwoFloors {
+        std::uint32_t alice = 0;
+        std::uint32_t bruno = 0;
+    };
+
+    // One floor each for Alice and Bruno, at the same slot of their own plots.
+    TwoFloors store_two_floors() {
+        Database db = test::open_test_database(db_path());
+        const std::uint32_t alice = insert(db, ALICE, "piso_pedra", 1, 1);
+        return TwoFloors{alice, insert(db, BRUNO, "piso_pedra", 1, 1)};
+    }
+
     World load() {
         Result<World> world = test::load_test_world(db_path());
         EXPECT_TRUE(world.ok()) << world.error();
@@ -135,12 +147,7 @@ TEST_F(ConstructionLoad, PlotPiecesAtSlot) {
 }
 
 TEST_F(ConstructionLoad, FindOwnPiece) {
-    std::uint32_t mine = 0, theirs = 0;
-    {
-        Database db = test::open_test_database(db_path());
-        mine = insert(db, ALICE, "piso_pedra", 1, 1);
-        theirs = insert(db, BRUNO, "piso_pedra", 1, 1);
-    }
+    const auto [mine, theirs] = store_two_floors();
     World world = load();
     EXPECT_EQ(find_own_piece(world, ALICE, mine).error(), "Você não tem lote carregado");
 
@@ -238,12 +245,7 @@ TEST_F(ConstructionLoad, CollidersFollowThePlot) {
 }
 
 TEST_F(ConstructionLoad, FlushWritesTheHitPointsOfLoadedPiecesOnly) {
-    std::uint32_t alice_piece = 0, bruno_piece = 0;
-    {
-        Database db = test::open_test_database(db_path());
-        alice_piece = insert(db, ALICE, "piso_pedra", 1, 1);
-        bruno_piece = insert(db, BRUNO, "piso_pedra", 1, 1);
-    }
+    const auto [alice_piece, bruno_piece] = store_two_floors();
     {
         World world = load();
         world.plot_slots[20] = PlotSlot::player(ALICE);

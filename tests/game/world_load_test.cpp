@@ -36,8 +36,8 @@ protected:
 
 TEST_F(WorldLoad, FreshDatabase) {
     ConsoleCapture capture;
-    Result<World> world =
-        load_world(db_path(), test::items_of(test::shipped_data_dir()), SPOTS, test::shipped_data_dir(), test::TEST_NOW);
+    const std::filesystem::path data = test::shipped_data_dir();
+    Result<World> world = load_world(db_path(), test::items_of(data), SPOTS, data, test::TEST_NOW);
     ASSERT_TRUE(world.ok()) << world.error();
 
     EXPECT_THAT(capture.texts(Stream::out),
@@ -82,8 +82,8 @@ TEST_F(WorldLoad, GroundItemsAreSplitByOwner) {
         ASSERT_TRUE(insert_world_item(db, {"pa", 1, 70, 9.0f, 1.0f, 9.0f, 42, 33}, 1).ok());
     }
     ConsoleCapture capture;
-    Result<World> world =
-        load_world(db_path(), test::items_of(test::shipped_data_dir()), SPOTS, test::shipped_data_dir(), test::TEST_NOW);
+    const std::filesystem::path data = test::shipped_data_dir();
+    Result<World> world = load_world(db_path(), test::items_of(data), SPOTS, data, test::TEST_NOW);
     ASSERT_TRUE(world.ok()) << world.error();
 
     EXPECT_THAT(capture.texts(Stream::err), ElementsAre("[game] world item 3 has unknown item 'ouro', ignored"));

@@ -1,6 +1,7 @@
 // Loading the production state: stations must be kilns, every stored kiln
 // comes back with its stores and job, and the machine permissions.
 
+#include "../support/catalog_tables.h"
 #include "../support/temp_dir.h"
 #include "../support/world_files.h"
 #include "db/chests.h"
@@ -25,13 +26,13 @@ constexpr std::uint16_t SMALL_KILN = 0;  // storage 0
 constexpr std::uint16_t KILN = 1;        // storage 3
 constexpr std::uint16_t CHEST = 2;
 
+using test::recipes_of;
+
 PieceTable kiln_pieces() {
-    PieceTable table;
-    table.pieces = {PieceDef{"forno", "Forno", PieceKind::kiln, PieceMaterial::stone, 100.0f, 0, {}},
-                    PieceDef{"forno_grande", "Forno grande", PieceKind::kiln, PieceMaterial::brick, 200.0f, 3, {}},
-                    PieceDef{"bau", "Baú", PieceKind::chest, PieceMaterial::wood, 100.0f, 4, {}}};
-    table.by_id = {{"forno", SMALL_KILN}, {"forno_grande", KILN}, {"bau", CHEST}};
-    return table;
+    return test::pieces_of({PieceDef{"forno", "Forno", PieceKind::kiln, PieceMaterial::stone, 100.0f, 0, {}},
+                            PieceDef{"forno_grande", "Forno grande", PieceKind::kiln, PieceMaterial::brick, 200.0f, 3,
+                                     {}},
+                            PieceDef{"bau", "Baú", PieceKind::chest, PieceMaterial::wood, 100.0f, 4, {}}});
 }
 
 RecipeDef recipe(const char* id, std::optional<std::string> station) {
@@ -41,13 +42,6 @@ RecipeDef recipe(const char* id, std::optional<std::string> station) {
     def.skill = SkillId::olaria;
     def.station = std::move(station);
     return def;
-}
-
-RecipeTable recipes_of(std::vector<RecipeDef> defs) {
-    RecipeTable table;
-    for (std::size_t i = 0; i < defs.size(); ++i) table.by_id.emplace(defs[i].id, static_cast<std::uint16_t>(i));
-    table.recipes = std::move(defs);
-    return table;
 }
 
 TEST(Stations, MustBeKilnPieces) {

@@ -1,5 +1,7 @@
 #include "protocol/catalog_messages.h"
 
+#include "../support/catalog_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,19 +21,8 @@ ItemTable items_named(std::initializer_list<const char*> names) {
     return table;
 }
 
-PieceTable pieces_of(std::vector<PieceDef> defs) {
-    PieceTable table;
-    for (std::size_t i = 0; i < defs.size(); ++i) table.by_id.insert_or_assign(defs[i].id, static_cast<std::uint16_t>(i));
-    table.pieces = std::move(defs);
-    return table;
-}
-
-RecipeTable recipes_of(std::vector<RecipeDef> defs) {
-    RecipeTable table;
-    for (std::size_t i = 0; i < defs.size(); ++i) table.by_id.emplace(defs[i].id, static_cast<std::uint16_t>(i));
-    table.recipes = std::move(defs);
-    return table;
-}
+using test::pieces_of;
+using test::recipes_of;
 
 Message piece_message(const PieceTable& table) {
     Message m{tag_byte(ServerMsg::PieceCatalog)};
