@@ -2,6 +2,7 @@
 
 #include "game/world.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ilvo {
