@@ -1,13 +1,12 @@
 #include "game/hand_crafting.h"
 
+#include "construction/material_lines.h"
 #include "game/world.h"
 #include "items/inventory.h"
 #include "items/inventory_text.h"
-#include "items/material_lines.h"
 #include "items/quality.h"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <cstddef>
 #include <vector>
@@ -33,7 +32,7 @@ std::optional<std::string> requirement_text(const World& world, const RecipeDef&
         return fmt::format("Precisa de: {}", item_display_name(world.item_table, *recipe.tool));
     }
     const std::vector<std::string> missing = missing_material_lines(recipe.inputs, inventory, world.item_table);
-    if (!missing.empty()) return fmt::format("Faltam: {}", fmt::join(missing, ", "));
+    if (!missing.empty()) return fmt::format("Faltam: {}", join_lines(missing));
     return std::nullopt;
 }
 
