@@ -1,7 +1,10 @@
 #include "common/utf8_text.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
+
+#include <cstdint>
 
 namespace ilvo {
 namespace {
@@ -12,6 +15,31 @@ UChar32 next_code_point(std::string_view text, std::size_t& pos) {
     UChar32 c = 0;
     U8_NEXT(text.data(), pos, text.size(), c);
     return c;
+}
+
+// UTF-8 to UTF-16 with U+FFFD for each ill-formed sequence.
+std::u16string to_utf16(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t length = 0;
+    const auto size = static_cast<std::int32_t>(text.size());
+    u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), size, 0xFFFD, nullptr, &status);
+    std::u16string out(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), length, &length, text.data(), size, 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) return {};
+    return out;
+}
+
+std::string to_utf8(const std::u16string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t length = 0;
+    const auto size = static_cast<std::int32_t>(text.size());
+    u_strToUTF8(nullptr, 0, &length, text.data(), size, &status);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), length, &length, text.data(), size, &status);
+    if (U_FAILURE(status)) return {};
+    return out;
 }
 
 }  // namespace
@@ -88,6 +116,21 @@ std::vector<std::string_view> split_lines(std::string_view text) {
         pos = feed + 1;
     }
     return lines;
+}
+
+std::string lower_case_text(std::string_view text) {
+    // ICU counts in 32 bits; a lower-cased text may be three times as long.
+    if (text.size() > static_cast<std::size_t>(INT32_MAX / 3)) return {};
+    const std::u16string source = to_utf16(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const auto size = static_cast<std::int32_t>(source.size());
+    // The root locale: no Turkish or Lithuanian special cases, on every machine alike.
+    const std::int32_t length = u_strToLower(nullptr, 0, source.data(), size, "", &status);
+    std::u16string lower(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    u_strToLower(lower.data(), length, source.data(), size, "", &status);
+    if (U_FAILURE(status)) return {};
+    return to_utf8(lower);
 }
 
 }  // namespace ilvo

@@ -28,4 +28,9 @@ bool has_white_space(std::string_view text);
 // counts, an empty text has no lines.
 std::vector<std::string_view> split_lines(std::string_view text);
 
+// The full Unicode lower-case mapping of the root locale (a capital sigma at
+// the end of a word becomes a final sigma; one character may become several).
+// Each ill-formed sequence becomes U+FFFD; a text too long for ICU gives "".
+std::string lower_case_text(std::string_view text);
+
 }  // namespace ilvo

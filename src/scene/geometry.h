@@ -23,6 +23,16 @@ constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b
 constexpr Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
 constexpr Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
+constexpr Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Distance in the XZ plane: heights play no part.
+inline float horizontal_distance(Vec3 a, Vec3 b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
 struct Aabb {
     Vec3 min;
     Vec3 max;
@@ -34,6 +44,14 @@ constexpr Aabb EMPTY_AABB{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
 constexpr void grow(Aabb& box, Vec3 p) {
     box.min = {p.x < box.min.x ? p.x : box.min.x, p.y < box.min.y ? p.y : box.min.y, p.z < box.min.z ? p.z : box.min.z};
     box.max = {p.x > box.max.x ? p.x : box.max.x, p.y > box.max.y ? p.y : box.max.y, p.z > box.max.z ? p.z : box.max.z};
+}
+
+// The smallest box holding both; an empty box adds nothing.
+constexpr void unite(Aabb& box, const Aabb& other) {
+    box.min = {other.min.x < box.min.x ? other.min.x : box.min.x, other.min.y < box.min.y ? other.min.y : box.min.y,
+               other.min.z < box.min.z ? other.min.z : box.min.z};
+    box.max = {other.max.x > box.max.x ? other.max.x : box.max.x, other.max.y > box.max.y ? other.max.y : box.max.y,
+               other.max.z > box.max.z ? other.max.z : box.max.z};
 }
 
 // A 3 x 3 matrix given by its columns.

@@ -13,6 +13,10 @@
 
 namespace ilvo {
 
+// Solid colours, RGBA8 with red in the lowest byte.
+constexpr std::uint32_t OPAQUE_WHITE = 0xFFFFFFFFu;
+constexpr std::uint32_t FLAT_NORMAL = 0xFFFF8080u;  // (128, 128, 255): straight out of the surface
+
 // One texture per file and colour space: the key is the path + "#srgb" or "#unorm".
 std::uint32_t texture_cache_get(Scene& scene, const std::string& path, bool srgb);
 

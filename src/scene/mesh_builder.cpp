@@ -5,9 +5,6 @@
 namespace ilvo {
 namespace {
 
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // Writes 4 vertices at v and 6 indices at out, the first vertex numbered b.
 void write_quad(SceneVertex* v, std::uint32_t* out, std::uint32_t b, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec2 uv0,
                 Vec2 uv1, Vec2 uv2, Vec2 uv3, Vec3 normal) {

@@ -10,10 +10,13 @@
 
 #include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -111,6 +114,13 @@ struct SceneModel {
     Aabb bounds = EMPTY_AABB;
 };
 
+// Lets the models map be searched by a string_view without building a string.
+struct ModelNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using ModelMap = std::unordered_map<std::string, SceneModel, ModelNameHash, std::equal_to<>>;
+
 struct PieceMeshKey {
     PieceKind kind = PieceKind::floor;
     PieceMaterial material = PieceMaterial::stone;
@@ -164,7 +174,7 @@ struct Scene {
     std::vector<SceneMaterial> materials;
     std::vector<SceneTexture> textures;
     std::unordered_map<std::string, std::uint32_t> texture_cache;
-    std::unordered_map<std::string, SceneModel> models;
+    ModelMap models;
     std::map<PieceMeshKey, std::vector<PieceMesh>> piece_meshes;
     std::uint32_t ghost_material = 0;
     StartPose start_pose;

@@ -2,6 +2,8 @@
 // Shared by the asset generator tests: one generated assets directory per
 // test run, and readers for what the generator writes.
 
+#include "../support/temp_dir.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,18 +14,7 @@ namespace ilvo::assets::testing {
 // The font the build copies.
 inline const char* const FONT_SOURCE = ILVO_FONT_SOURCE;
 
-// A fresh temporary folder, removed when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using ilvo::test::TempDir;
 
 // The assets directory the build generated.
 std::filesystem::path generated_assets();

@@ -65,5 +65,22 @@ TEST(Utf8Text, CountsCharacters) {
     EXPECT_EQ(count_chars("Pá \xF0\x9F\xA7\xB1"), 4u);
 }
 
+TEST(Utf8Text, LowerCaseUsesTheFullUnicodeMapping) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string lower;
+    };
+    const Case cases[] = {
+        {"accented capital of a tool name", "Pá", "pá"},
+        {"capitals with diacritics", "PICARETA ÇÃO Ü", "picareta ção ü"},
+        {"final sigma at the end of a word", "ΟΔΟΣ ΣΑΣ", "οδος σας"},
+        {"one character becomes two", "İ", "i\xCC\x87"},
+        {"ill-formed bytes become replacement characters", "A\xFF", "a\uFFFD"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lower_case_text(c.text), c.lower) << c.what;
+}
+
 }  // namespace
 }  // namespace ilvo

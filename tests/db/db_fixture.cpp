@@ -4,21 +4,9 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace ilvo::db_test {
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-db-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 void run_raw_sql(const std::string& path, const char* sql) {
     sqlite3* raw = nullptr;
@@ -62,12 +50,6 @@ std::string query_text(Database& db, const std::string& sql) {
 
 std::int64_t count_rows(Database& db, const std::string& table) {
     return query_integer(db, "SELECT COUNT(*) FROM " + table);
-}
-
-void refuse_writes(Database& db, const std::string& table, const std::string& event, const std::string& when) {
-    const std::string sql = "CREATE TRIGGER refuse_" + table + " BEFORE " + event + " ON " + table + " WHEN " + when +
-                            " BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
-    execute(db, sql.c_str());
 }
 
 void DatabaseTest::SetUp() {

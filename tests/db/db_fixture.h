@@ -3,6 +3,8 @@
 // small query helpers for checking what the operations stored.
 
 #include "db/database.h"
+#include "../support/db_triggers.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +15,7 @@
 
 namespace ilvo::db_test {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using test::TempDir;
 
 // Runs a script on a file with SQLite alone, as an older server would have.
 void run_raw_sql(const std::string& path, const char* sql);
@@ -34,9 +25,8 @@ std::int64_t query_integer(Database& db, const std::string& sql);
 std::string query_text(Database& db, const std::string& sql);
 std::int64_t count_rows(Database& db, const std::string& table);
 
-// A trigger that fails every write of `table` (insert, update or delete, as
-// `event` says) whose row matches `when`, with the text "refused by test".
-void refuse_writes(Database& db, const std::string& table, const std::string& event, const std::string& when);
+using test::refuse_writes;
+using test::allow_writes;
 
 class DatabaseTest : public ::testing::Test {
 protected:

@@ -8,8 +8,6 @@
 namespace ilvo {
 namespace {
 
-constexpr std::uint32_t OPAQUE_WHITE = 0xFFFFFFFFu;
-
 TEST(TextureCache, OneTexturePerFileAndColourSpace) {
     Scene scene;
     const std::uint32_t a = texture_cache_get(scene, "assets/textures/rubble/diff.jpg", true);

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "game/world.h"
 #include "items/item_catalog.h"
+#include "db_triggers.h"
 
 #include <gtest/gtest.h>
 
@@ -38,21 +39,6 @@ inline Database open_test_database(const std::string& path) {
     Result<Database> db = open_database(path);
     EXPECT_TRUE(db.ok()) << db.error();
     return std::move(db).value();
-}
-
-// A trigger that fails every `event` (INSERT, UPDATE, DELETE) of `table` on
-// rows matching `when`, with the text "refused by test".
-inline void refuse_writes(Database& db, const std::string& table, const std::string& event, const std::string& when) {
-    const std::string sql = "CREATE TRIGGER refuse_" + table + " BEFORE " + event + " ON " + table + " WHEN " + when +
-                            " BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
-    const Status created = db.execute(sql.c_str());
-    ASSERT_TRUE(created.ok()) << created.error();
-}
-
-inline void allow_writes(Database& db, const std::string& table) {
-    const std::string sql = "DROP TRIGGER refuse_" + table;
-    const Status dropped = db.execute(sql.c_str());
-    ASSERT_TRUE(dropped.ok()) << dropped.error();
 }
 
 }  // namespace ilvo::test

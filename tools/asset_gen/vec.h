@@ -1,34 +1,23 @@
 #pragma once
 // The little vector algebra the generators need: points, normals, colours.
 
+#include "scene/geometry.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace ilvo::assets {
 
-struct Vec2 {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-struct Vec3 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-};
+using ilvo::Vec2;
+using ilvo::Vec3;
+using ilvo::cross;
+using ilvo::dot;
 
 // Packed as glTF stores them: two or three floats, nothing between.
 static_assert(sizeof(Vec2) == 8 && sizeof(Vec3) == 12);
 
-constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-constexpr Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 constexpr Vec3& operator+=(Vec3& a, Vec3 b) { return a = a + b; }
 
-constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-constexpr Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 inline float length(Vec3 a) { return std::sqrt(dot(a, a)); }
 inline Vec3 normalize(Vec3 a) {
     const float n = length(a);

@@ -1,0 +1,25 @@
+#pragma once
+// The "count name" lines of the construction texts: what a build or a repair
+// still lacks, and what a dismantling gives back.
+
+#include "items/item_catalog.h"
+#include "items/item_stack.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ilvo {
+
+// One line per cost entry that the inventory holds less of (every stack of
+// the item counts, whatever its quality): the missing count and the item's name.
+std::vector<std::string> missing_material_lines(std::span<const ItemCount> cost, const ItemSlots& inventory,
+                                                const ItemTable& items);
+
+// One line per stack: its quantity and the item's name.
+std::vector<std::string> refund_lines(std::span<const ItemStack> refund, const ItemTable& items);
+
+// The lines joined as the notices show them.
+std::string join_lines(const std::vector<std::string>& lines);
+
+}  // namespace ilvo

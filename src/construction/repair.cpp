@@ -1,0 +1,68 @@
+#include "construction/repair.h"
+
+#include "common/console.h"
+#include "common/numeric.h"
+#include "construction/material_lines.h"
+#include "construction/plot_pieces.h"
+#include "db/pieces.h"
+#include "game/world.h"
+#include "items/inventory.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace ilvo {
+
+std::vector<ItemCount> repair_cost(const std::vector<ItemCount>& cost, float missing) {
+    std::vector<ItemCount> result;
+    for (const ItemCount& entry : cost) {
+        const float share = static_cast<float>(entry.count) * REPAIR_SHARE * missing;
+        const std::uint32_t count = saturating_cast<std::uint32_t>(std::ceil(share));
+        if (count > 0) result.push_back(ItemCount{entry.item, count});
+    }
+    return result;
+}
+
+Result<RepairedPiece> repair_piece(const PieceTable& pieces, const ItemTable& items, const PlacedPiece& piece,
+                                   const ItemSlots& inventory) {
+    if (piece.type >= pieces.pieces.size()) return Error{"Peça desconhecida"};
+    const PieceDef& def = pieces.pieces[piece.type];
+    const float max = piece_max_hp(def, piece);
+    const float missing = 1.0f - piece.hp / max;
+    if (missing < REPAIR_THRESHOLD) return Error{fmt::format("{} está em bom estado", def.name)};
+
+    const std::vector<ItemCount> cost = repair_cost(def.cost, missing);
+    std::optional<TakeResult> taken = inventory_take_materials(inventory, cost);
+    if (!taken) {
+        const std::vector<std::string> lines = missing_material_lines(cost, inventory, items);
+        return Error{fmt::format("Para reparar faltam: {}", join_lines(lines))};
+    }
+    PlacedPiece repaired = piece;
+    repaired.hp = max;
+    return RepairedPiece{std::move(taken->slots), repaired, fmt::format("{} reparada", def.name)};
+}
+
+Result<RepairOutcome> repair_request(World& world, std::int64_t account, const ItemSlots& inventory,
+                                     const Vec3& feet, std::uint32_t piece_id) {
+    const Result<OwnPiece> own = find_own_piece(world, account, piece_id);
+    if (!own) return Error{own.error()};
+    if (!piece_in_reach(own->piece, world.plot_corners[own->plot], feet)) return Error{"Longe demais"};
+    Result<RepairedPiece> repaired =
+        repair_piece(world.construction.piece_table, world.item_table, own->piece, inventory);
+    if (!repaired) return std::move(repaired).take_error();
+
+    for (PlacedPiece& piece : world.construction.pieces_by_owner.at(account)) {
+        if (piece.id == piece_id) {
+            piece.hp = repaired->piece.hp;
+            break;
+        }
+    }
+    const PieceHp row{piece_id, repaired->piece.hp};
+    if (Status saved = save_piece_hp(world.db, std::span(&row, 1)); !saved) {
+        console_err(fmt::format("[db] save piece hp: {}", saved.error()));
+    }
+    return RepairOutcome{std::move(repaired->inventory), own->plot, repaired->piece, std::move(repaired->notice)};
+}
+
+}  // namespace ilvo
