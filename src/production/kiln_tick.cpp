@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace ilvo {
 namespace {
@@ -40,8 +41,8 @@ const StationRecipe* find_station_recipe(const KilnContext& context, std::uint16
     return nullptr;
 }
 
-MachineStep step_job(const ItemTable& items, const KilnContext& context, const MachineState& state, float dt) {
-    MachineStep step{state, {}};
+MachineStep step_job(const ItemTable& items, const KilnContext& context, MachineState state, float dt) {
+    MachineStep step{std::move(state), {}};
     KilnJob& job = *step.state.job;
     const float remaining = job.remaining - dt;
     if (remaining > 0.0f) {
@@ -58,8 +59,8 @@ MachineStep step_job(const ItemTable& items, const KilnContext& context, const M
     }
 
     const RecipeDef& recipe = *entry->recipe;
-    const std::vector<ItemStack> batch = batch_stacks(items, recipe, job, state.output.size());
-    std::optional<ItemSlots> output = inventory_add_all(state.output, items, batch);
+    const std::vector<ItemStack> batch = batch_stacks(items, recipe, job, step.state.output.size());
+    std::optional<ItemSlots> output = inventory_add_all(step.state.output, items, batch);
     if (!output) {
         // Waits at zero, so the next step tries again.
         job.remaining = 0.0f;
@@ -100,13 +101,13 @@ std::string waiting_status(const ItemTable& items, const RecipeDef& recipe, cons
     return fmt::format("Esperando: {}", missing);
 }
 
-MachineStep start_job(const ItemTable& items, const KilnContext& context, const MachineState& state) {
-    MachineStep step{state, {}};
+MachineStep start_job(const ItemTable& items, const KilnContext& context, MachineState state) {
+    MachineStep step{std::move(state), {}};
     for (const auto& [index, recipe] : context.station_recipes) {
-        std::optional<TakeResult> taken = inventory_take_materials(state.input, recipe->inputs);
+        std::optional<TakeResult> taken = inventory_take_materials(step.state.input, recipe->inputs);
         if (!taken) continue;
         const float average = average_quality(taken->consumed);
-        const std::optional<MachineOperator>& filler = state.machine_operator;
+        const std::optional<MachineOperator>& filler = step.state.machine_operator;
         const std::int64_t operator_account = filler ? filler->account : context.owner;
         const float factor = filler ? filler->skill_factors[static_cast<std::size_t>(recipe->skill)] : 0.0f;
         step.state.job = KilnJob{operator_account, recipe->seconds, recipe->qty, index,
@@ -118,8 +119,8 @@ MachineStep start_job(const ItemTable& items, const KilnContext& context, const 
     }
 
     if (context.station_recipes.empty()) return step;
-    std::string status = waiting_status(items, *context.station_recipes.front().recipe, state.input);
-    if (status != state.status) {
+    std::string status = waiting_status(items, *context.station_recipes.front().recipe, step.state.input);
+    if (status != step.state.status) {
         step.state.status = std::move(status);
         step.events = {StatusChanged{}};
     }
@@ -139,20 +140,29 @@ std::vector<StationRecipe> station_recipes(const RecipeTable& recipes, std::stri
     return found;
 }
 
-MachineStep tick_machine(const ItemTable& items, const KilnContext& context, const MachineState& state, float dt) {
-    return state.job ? step_job(items, context, state, dt) : start_job(items, context, state);
+MachineStep tick_machine(const ItemTable& items, const KilnContext& context, MachineState state, float dt) {
+    return state.job ? step_job(items, context, std::move(state), dt) : start_job(items, context, std::move(state));
 }
 
 ProductionReport tick_production(World& world, float dt) {
     const std::vector<LoadedKiln> kilns = loaded_kilns(world);
 
-    // Every kiln is stepped before any result is applied.
+    // Every kiln is stepped before any result is applied. A kiln's step reads
+    // only its own state, so each state moves into its step and back.
+    std::unordered_map<std::uint16_t, KilnContext> contexts;  // by piece type
     std::vector<MachineStep> steps;
     steps.reserve(kilns.size());
     for (const LoadedKiln& kiln : kilns) {
-        const std::string_view station = kiln_station(world.construction.piece_table, kiln.piece);
-        const KilnContext context{station_recipes(world.production.recipes, station), kiln.owner, kiln.piece.quality};
-        steps.push_back(tick_machine(world.item_table, context, world.production.machines.at(kiln.piece.id), dt));
+        const auto [entry, added] = contexts.try_emplace(kiln.piece.type);
+        KilnContext& context = entry->second;
+        if (added) {
+            const std::string_view station = kiln_station(world.construction.piece_table, kiln.piece);
+            context.station_recipes = station_recipes(world.production.recipes, station);
+        }
+        context.owner = kiln.owner;
+        context.kiln_quality = kiln.piece.quality;
+        MachineState& state = world.production.machines.at(kiln.piece.id);
+        steps.push_back(tick_machine(world.item_table, context, std::move(state), dt));
     }
 
     ProductionReport report;

@@ -65,7 +65,7 @@ struct MachineStep {
 
 // One step of `dt` seconds: counts a running job down, lands a finished batch
 // in the output store, or starts the first recipe the input store can feed.
-MachineStep tick_machine(const ItemTable& items, const KilnContext& context, const MachineState& state, float dt);
+MachineStep tick_machine(const ItemTable& items, const KilnContext& context, MachineState state, float dt);
 
 struct ProductionReport {
     std::vector<std::uint32_t> changed;  // kilns whose panel must be refreshed, in step order

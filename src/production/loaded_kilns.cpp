@@ -6,10 +6,14 @@
 namespace ilvo {
 
 std::vector<LoadedKiln> loaded_kilns(const World& world) {
+    const PieceTable& table = world.construction.piece_table;
     std::vector<LoadedKiln> kilns;
     for (std::size_t slot = 0; slot < world.plot_slots.size(); ++slot) {
         for (const PlacedPiece& piece : plot_pieces_at_slot(world, slot)) {
-            if (!world.production.machines.contains(piece.id)) continue;
+            // Only kiln pieces have a machine state: the kind is the cheap test
+            // on plots of 1500 pieces each, and the map confirms it.
+            const bool kiln = piece.type < table.pieces.size() && table.pieces[piece.type].kind == PieceKind::kiln;
+            if (!kiln || !world.production.machines.contains(piece.id)) continue;
             kilns.push_back(LoadedKiln{world.plot_slots[slot].account, static_cast<std::uint16_t>(slot), piece});
         }
     }
