@@ -30,9 +30,8 @@ Result<OwnPiece> find_own_piece(const World& world, std::int64_t account, std::u
 }
 
 bool piece_in_reach(const PlacedPiece& piece, const PlotCorner& corner, const Vec3& feet) {
-    const float dx = static_cast<float>(piece.ax) + corner.x - feet.x;
-    const float dz = static_cast<float>(piece.az) + corner.z - feet.z;
-    const float distance = std::sqrt(dx * dx + dz * dz);
+    const Vec3 anchor{static_cast<float>(piece.ax) + corner.x, 0.0f, static_cast<float>(piece.az) + corner.z};
+    const float distance = horizontal_distance(anchor, feet);
     const float rise = std::fabs(static_cast<float>(piece.level) * LEVEL_HEIGHT - feet.y);
     return distance <= PIECE_REACH && rise <= PIECE_REACH_VERTICAL;
 }
