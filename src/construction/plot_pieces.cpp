@@ -30,10 +30,15 @@ Result<OwnPiece> find_own_piece(const World& world, std::int64_t account, std::u
 }
 
 bool piece_in_reach(const PlacedPiece& piece, const PlotCorner& corner, const Vec3& feet) {
+    return piece_within(piece, corner, feet, PIECE_REACH, PIECE_REACH_VERTICAL);
+}
+
+bool piece_within(const PlacedPiece& piece, const PlotCorner& corner, const Vec3& feet, float horizontal,
+                  float vertical) {
     const Vec3 anchor{static_cast<float>(piece.ax) + corner.x, 0.0f, static_cast<float>(piece.az) + corner.z};
     const float distance = horizontal_distance(anchor, feet);
     const float rise = std::fabs(static_cast<float>(piece.level) * LEVEL_HEIGHT - feet.y);
-    return distance <= PIECE_REACH && rise <= PIECE_REACH_VERTICAL;
+    return distance <= horizontal && rise <= vertical;
 }
 
 void load_plot_colliders(const World& world, std::size_t slot, CollisionWorld& collision, bool add) {

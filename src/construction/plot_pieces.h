@@ -38,6 +38,11 @@ Result<OwnPiece> find_own_piece(const World& world, std::int64_t account, std::u
 // Within 9 m horizontally of the slot and 6.5 m of its level's height; NaN is out of reach.
 bool piece_in_reach(const PlacedPiece& piece, const PlotCorner& corner, const Vec3& feet);
 
+// The same rule with other distances: `horizontal` from the slot, `vertical`
+// from its level's height.
+bool piece_within(const PlacedPiece& piece, const PlotCorner& corner, const Vec3& feet, float horizontal,
+                  float vertical);
+
 // Puts the pieces of the slot's holder into the collision world at that
 // slot's corner, or takes them out.
 void load_plot_colliders(const World& world, std::size_t slot, CollisionWorld& collision, bool add);

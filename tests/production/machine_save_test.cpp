@@ -1,13 +1,11 @@
 // Writing kilns: both stores and the job in one transaction, a failed kiln
 // written again at the next save of all kilns, and what that save skips.
 
-#include "../support/temp_dir.h"
 #include "../support/world_files.h"
 #include "db/chests.h"
 #include "db/machine_jobs.h"
-#include "db/pieces.h"
-#include "game/world.h"
 #include "items/inventory_text.h"
+#include "kiln_world.h"
 #include "production/machine_save.h"
 
 #include <fmt/format.h>
@@ -22,42 +20,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class MachineSave : public ::testing::Test {
+class MachineSave : public test::KilnWorld {
 protected:
-    void SetUp() override {
-        {
-            Database db = test::open_test_database(path());
-            kiln_ = static_cast<std::uint32_t>(*insert_piece(db, {42, "forno_pedra", 5, 5, 0, 0, 60, 300.0f}, 1));
-            other_ = static_cast<std::uint32_t>(*insert_piece(db, {43, "forno_madeira", 9, 9, 0, 0, 60, 300.0f}, 1));
-        }
-        world_.emplace(reload());
-    }
-
-    std::string path() const { return (dir_.path() / "server.db").string(); }
-
-    World reload() {
-        Result<World> world = test::load_test_world(path());
-        EXPECT_TRUE(world.ok()) << world.error();
-        return std::move(world).value();
-    }
-
-    World& world() { return *world_; }
-    MachineState& machine(std::uint32_t id) { return world().production.machines.at(id); }
-    std::uint16_t item(const char* id) { return *find_item(world().item_table, id); }
-    std::uint16_t recipe(const char* id) { return world().production.recipes.by_id.at(id); }
-
-    StoredStores stored_stores() {
-        Result<StoredStores> stores = load_chest_items(world().db);
-        EXPECT_TRUE(stores.ok());
-        return stores ? *stores : StoredStores{};
-    }
-
-    std::vector<MachineJob> stored_jobs() {
-        Result<std::vector<MachineJob>> jobs = load_machine_jobs(world().db);
-        EXPECT_TRUE(jobs.ok());
-        return jobs ? *jobs : std::vector<MachineJob>{};
-    }
-
     // A batch just started: inputs consumed, the job running.
     void start_batch(std::uint32_t id) {
         MachineState& state = machine(id);
@@ -67,11 +31,6 @@ protected:
         state.machine_operator = MachineOperator{42, {0.1f, 0.2f, 0.3f, 0.4f}};
         state.status = "";
     }
-
-    test::TempDir dir_;
-    std::optional<World> world_;
-    std::uint32_t kiln_ = 0;
-    std::uint32_t other_ = 0;
 };
 
 TEST_F(MachineSave, StoresAndJobComeBackAfterARestart) {
@@ -180,11 +139,11 @@ TEST_F(MachineSave, KilnWithoutJobWhoseWriteFailedIsWrittenAtTheNextSaveOfAll) {
 
 TEST_F(MachineSave, SaveOfAllWritesKilnsWithAJobOnly) {
     start_batch(kiln_);
-    machine(other_).input[0] = ItemStack{item("madeira"), 3, 0, 50};
+    machine(away_).input[0] = ItemStack{item("madeira"), 3, 0, 50};
     save_all_machines(world());
     const StoredStores stores = stored_stores();
     EXPECT_EQ(stores.count(kiln_), 1u);
-    EXPECT_EQ(stores.count(other_), 0u);
+    EXPECT_EQ(stores.count(away_), 0u);
     EXPECT_EQ(stored_jobs().size(), 1u);
 }
 

@@ -1,0 +1,175 @@
+#include "production/kiln_tick.h"
+
+#include "common/numeric.h"
+#include "game/world.h"
+#include "items/inventory.h"
+#include "production/loaded_kilns.h"
+#include "production/machine_save.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ilvo {
+namespace {
+
+// Uses of a new tool scale with its quality: a tool of quality 50 gets the
+// catalogue's durability.
+std::uint16_t tool_uses(std::uint32_t durability, std::uint8_t quality) {
+    const float uses = std::round(static_cast<float>(durability) * (static_cast<float>(quality) / 100.0f + 0.5f));
+    return static_cast<std::uint16_t>(std::clamp<std::int64_t>(saturating_cast<std::int64_t>(uses), 1, 65535));
+}
+
+// A tool batch is one stack per tool; any other batch is one stack the
+// output store splits by stack size.
+std::vector<ItemStack> batch_stacks(const ItemTable& items, const RecipeDef& recipe, const KilnJob& job,
+                                    std::size_t output_slots) {
+    const std::uint32_t durability = recipe.output < items.items.size() ? items.items[recipe.output].durability : 0;
+    if (durability == 0) return {ItemStack{recipe.output, job.qty, 0, job.quality}};
+    // Every tool needs an empty slot of its own, so one stack more than the
+    // store has slots is as sure not to fit as any larger count.
+    const std::size_t count = std::min<std::size_t>(job.qty, output_slots + 1);
+    return std::vector<ItemStack>(count, ItemStack{recipe.output, 1, tool_uses(durability, job.quality), job.quality});
+}
+
+const StationRecipe* find_station_recipe(const KilnContext& context, std::uint16_t index) {
+    for (const StationRecipe& entry : context.station_recipes) {
+        if (entry.index == index) return &entry;
+    }
+    return nullptr;
+}
+
+MachineStep step_job(const ItemTable& items, const KilnContext& context, const MachineState& state, float dt) {
+    MachineStep step{state, {}};
+    KilnJob& job = *step.state.job;
+    const float remaining = job.remaining - dt;
+    if (remaining > 0.0f) {
+        job.remaining = remaining;
+        return step;
+    }
+
+    const StationRecipe* entry = find_station_recipe(context, job.recipe);
+    if (entry == nullptr) {
+        // The catalogue no longer gives this station that recipe.
+        step.state.job.reset();
+        step.events = {StatusChanged{}, SaveMachine{}};
+        return step;
+    }
+
+    const RecipeDef& recipe = *entry->recipe;
+    const std::vector<ItemStack> batch = batch_stacks(items, recipe, job, state.output.size());
+    std::optional<ItemSlots> output = inventory_add_all(state.output, items, batch);
+    if (!output) {
+        // Waits at zero, so the next step tries again.
+        job.remaining = 0.0f;
+        if (step.state.status != KILN_OUTPUT_FULL) {
+            step.state.status = KILN_OUTPUT_FULL;
+            step.events = {StatusChanged{}};
+        }
+        return step;
+    }
+
+    const std::string text = fmt::format("Fornada pronta: {} {} (qualidade {})", job.qty,
+                                         item_display_name(items, recipe.output), job.quality);
+    const BatchDone award{job.operator_account, recipe.skill, recipe.xp, text};
+    step.state.output = std::move(*output);
+    step.state.job.reset();
+    step.state.status.clear();
+    step.events = {award, StatusChanged{}, SaveMachine{}};
+    return step;
+}
+
+std::uint8_t batch_quality(std::uint8_t kiln_quality, float average, float factor) {
+    const float quality =
+        std::round((static_cast<float>(kiln_quality) - 50.0f) * 0.1f + average * (factor * 0.3f + 0.85f));
+    return static_cast<std::uint8_t>(std::clamp(saturating_cast<int>(quality), 1, 100));
+}
+
+std::string waiting_status(const ItemTable& items, const RecipeDef& recipe, const ItemSlots& input) {
+    std::string missing;
+    for (const ItemCount& needed : recipe.inputs) {
+        std::uint64_t held = 0;
+        for (const std::optional<ItemStack>& slot : input) {
+            if (slot && slot->item == needed.item) held += slot->qty;
+        }
+        if (held >= needed.count) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += fmt::format("{} {}", needed.count - held, item_display_name(items, needed.item));
+    }
+    return fmt::format("Esperando: {}", missing);
+}
+
+MachineStep start_job(const ItemTable& items, const KilnContext& context, const MachineState& state) {
+    MachineStep step{state, {}};
+    for (const auto& [index, recipe] : context.station_recipes) {
+        std::optional<TakeResult> taken = inventory_take_materials(state.input, recipe->inputs);
+        if (!taken) continue;
+        const float average = average_quality(taken->consumed);
+        const std::optional<MachineOperator>& filler = state.machine_operator;
+        const std::int64_t operator_account = filler ? filler->account : context.owner;
+        const float factor = filler ? filler->skill_factors[static_cast<std::size_t>(recipe->skill)] : 0.0f;
+        step.state.job = KilnJob{operator_account, recipe->seconds, recipe->qty, index,
+                                 batch_quality(context.kiln_quality, average, factor)};
+        step.state.input = std::move(taken->slots);
+        step.state.status.clear();
+        step.events = {StatusChanged{}, SaveMachine{}};
+        return step;
+    }
+
+    if (context.station_recipes.empty()) return step;
+    std::string status = waiting_status(items, *context.station_recipes.front().recipe, state.input);
+    if (status != state.status) {
+        step.state.status = std::move(status);
+        step.events = {StatusChanged{}};
+    }
+    return step;
+}
+
+}  // namespace
+
+std::vector<StationRecipe> station_recipes(const RecipeTable& recipes, std::string_view station) {
+    std::vector<StationRecipe> found;
+    for (std::size_t i = 0; i < recipes.recipes.size(); ++i) {
+        const RecipeDef& recipe = recipes.recipes[i];
+        if (recipe.station && *recipe.station == station) {
+            found.push_back(StationRecipe{static_cast<std::uint16_t>(i), &recipe});
+        }
+    }
+    return found;
+}
+
+MachineStep tick_machine(const ItemTable& items, const KilnContext& context, const MachineState& state, float dt) {
+    return state.job ? step_job(items, context, state, dt) : start_job(items, context, state);
+}
+
+ProductionReport tick_production(World& world, float dt) {
+    const std::vector<LoadedKiln> kilns = loaded_kilns(world);
+
+    // Every kiln is stepped before any result is applied.
+    std::vector<MachineStep> steps;
+    steps.reserve(kilns.size());
+    for (const LoadedKiln& kiln : kilns) {
+        const std::string_view station = kiln_station(world.construction.piece_table, kiln.piece);
+        const KilnContext context{station_recipes(world.production.recipes, station), kiln.owner, kiln.piece.quality};
+        steps.push_back(tick_machine(world.item_table, context, world.production.machines.at(kiln.piece.id), dt));
+    }
+
+    ProductionReport report;
+    for (std::size_t i = 0; i < kilns.size(); ++i) {
+        const std::uint32_t id = kilns[i].piece.id;
+        world.production.machines.at(id) = std::move(steps[i].state);
+        for (MachineEvent& event : steps[i].events) {
+            if (std::holds_alternative<StatusChanged>(event)) {
+                report.changed.push_back(id);
+            } else if (std::holds_alternative<SaveMachine>(event)) {
+                save_machine(world, id);
+            } else {
+                report.awards.push_back(std::move(std::get<BatchDone>(event)));
+            }
+        }
+    }
+    return report;
+}
+
+}  // namespace ilvo
