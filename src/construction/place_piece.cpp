@@ -1,10 +1,10 @@
 #include "construction/place_piece.h"
 
-#include "common/numeric.h"
 #include "construction/material_lines.h"
 #include "construction/piece_geometry.h"
 #include "construction/plot_pieces.h"
 #include "items/inventory.h"
+#include "items/quality.h"
 
 #include <fmt/format.h>
 
@@ -48,8 +48,7 @@ bool somebody_in_the_way(const PieceDef& def, const PlacedPiece& candidate, cons
 std::uint8_t built_quality(std::span<const ConsumedStack> consumed, float xp) {
     const float level = skill_level(xp);
     const float factor = level / (30.0f + level) * 0.3f + 0.85f;
-    const float quality = std::round(average_quality(consumed) * factor);
-    return static_cast<std::uint8_t>(std::clamp(saturating_cast<std::int32_t>(quality), 1, 100));
+    return product_quality(average_quality(consumed) * factor);
 }
 
 // 64-bit like the quality sums, so that huge stacks cannot wrap the count.

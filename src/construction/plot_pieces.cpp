@@ -35,9 +35,8 @@ bool piece_in_reach(const PlacedPiece& piece, const PlotCorner& corner, const Ve
 
 bool piece_within(const PlacedPiece& piece, const PlotCorner& corner, const Vec3& feet, float horizontal,
                   float vertical) {
-    const float dx = static_cast<float>(piece.ax) + corner.x - feet.x;
-    const float dz = static_cast<float>(piece.az) + corner.z - feet.z;
-    const float distance = std::sqrt(dx * dx + dz * dz);
+    const Vec3 anchor{static_cast<float>(piece.ax) + corner.x, 0.0f, static_cast<float>(piece.az) + corner.z};
+    const float distance = horizontal_distance(anchor, feet);
     const float rise = std::fabs(static_cast<float>(piece.level) * LEVEL_HEIGHT - feet.y);
     return distance <= horizontal && rise <= vertical;
 }

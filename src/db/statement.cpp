@@ -73,12 +73,17 @@ void Statement::bind_real(int index, double value) {
     note_bind(sqlite3_bind_double(handle_, index, value));
 }
 
+// SQLite binds NULL for a null pointer, which an empty view or span may
+// carry; an empty value is bound from a pointer that is never null.
 void Statement::bind_text(int index, std::string_view value) {
-    note_bind(sqlite3_bind_text64(handle_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    const char* bytes = value.empty() ? "" : value.data();
+    note_bind(sqlite3_bind_text64(handle_, index, bytes, value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void Statement::bind_blob(int index, std::span<const std::uint8_t> value) {
-    note_bind(sqlite3_bind_blob64(handle_, index, value.data(), value.size(), SQLITE_TRANSIENT));
+    static constexpr std::uint8_t NO_BYTES[1] = {};
+    const std::uint8_t* bytes = value.empty() ? NO_BYTES : value.data();
+    note_bind(sqlite3_bind_blob64(handle_, index, bytes, value.size(), SQLITE_TRANSIENT));
 }
 
 void Statement::bind_null(int index) { note_bind(sqlite3_bind_null(handle_, index)); }

@@ -8,7 +8,8 @@
 namespace ilvo {
 
 std::uint8_t product_quality(float quality) {
-    return saturating_cast<std::uint8_t>(std::clamp(std::round(quality), 1.0f, 100.0f));
+    // Converted before clamping, so that even a NaN lands in 1..100.
+    return static_cast<std::uint8_t>(std::clamp(saturating_cast<std::int32_t>(std::round(quality)), 1, 100));
 }
 
 float tool_quality_bonus(std::uint8_t tool_quality) { return (static_cast<float>(tool_quality) - 50.0f) * 0.1f; }

@@ -2,8 +2,7 @@
 // A world loaded from the shipped catalogues and a fresh database file, with
 // Alice holding plot 0, and short ways to give materials and to build.
 
-#include "../support/temp_dir.h"
-#include "../support/world_files.h"
+#include "../support/world_test.h"
 #include "construction/build_request.h"
 #include "game/world.h"
 #include "items/inventory.h"
@@ -21,14 +20,12 @@ constexpr std::int64_t ALICE = 42;
 constexpr std::int64_t BRUNO = 43;
 constexpr std::uint16_t ALICE_PLOT = 0;
 
-class BuildingWorld : public ::testing::Test {
+class BuildingWorld : public WorldTest {
 protected:
     void SetUp() override {
-        world_.emplace(load());
+        WorldTest::SetUp();
         world().plot_slots[ALICE_PLOT] = PlotSlot::player(ALICE);
     }
-
-    std::string db_path() const { return (dir_.path() / "server.db").string(); }
 
     World load() {
         Result<World> loaded = load_test_world(db_path());
@@ -36,12 +33,10 @@ protected:
         return std::move(loaded).value();
     }
 
-    World& world() { return *world_; }
     CollisionWorld& collision() { return collision_; }
 
     std::uint16_t type(const char* id) const { return world_->construction.piece_table.by_id.at(id); }
     const PieceDef& def(const char* id) const { return world_->construction.piece_table.pieces[type(id)]; }
-    std::uint16_t item(const char* id) const { return world_->item_table.by_id.at(id); }
 
     // The feet standing at a slot of the plot, on the level's floor.
     Vec3 at_slot(float ax, float az, float level = 0.0f, std::uint16_t plot = ALICE_PLOT) const {
@@ -78,8 +73,6 @@ protected:
         return world().construction.pieces_by_owner.at(account);
     }
 
-    TempDir dir_;
-    std::optional<World> world_;
     CollisionWorld collision_ = build_collision_world(Scene{});
 };
 

@@ -15,14 +15,18 @@ namespace {
 using db_test::DatabaseTest;
 using db_test::TempDir;
 
-std::vector<std::string> column_names(Database& db, const std::string& table) {
-    std::vector<std::string> names;
+// Each column as "name TYPE", then " NOT NULL", " DEFAULT value" and " PK n"
+// (its place in the primary key) where they apply.
+std::vector<std::string> column_definitions(Database& db, const std::string& table) {
+    std::vector<std::string> definitions;
     const std::int64_t count = db_test::query_integer(db, "SELECT COUNT(*) FROM pragma_table_info('" + table + "')");
     for (std::int64_t i = 0; i < count; ++i) {
-        names.push_back(db_test::query_text(
-            db, "SELECT name FROM pragma_table_info('" + table + "') WHERE cid = " + std::to_string(i)));
+        definitions.push_back(db_test::query_text(
+            db, "SELECT name || ' ' || type || CASE WHEN \"notnull\" THEN ' NOT NULL' ELSE '' END"
+                " || ifnull(' DEFAULT ' || dflt_value, '') || CASE WHEN pk > 0 THEN ' PK ' || pk ELSE '' END"
+                " FROM pragma_table_info('" + table + "') WHERE cid = " + std::to_string(i)));
     }
-    return names;
+    return definitions;
 }
 
 std::string schema_text(Database& db) {
@@ -42,21 +46,33 @@ TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
     };
     const Table tables[] = {
         {"accounts",
-         {"id", "name", "pubkey", "created", "last_login", "pos_x", "pos_y", "pos_z", "yaw", "inventory", "skills",
-          "offline_skill", "last_logout"}},
-        {"world_items", {"id", "item", "qty", "quality", "x", "y", "z", "created", "plot_owner", "dur"}},
-        {"plot_pieces", {"id", "account", "kind", "ax", "az", "level", "rot", "quality", "hp", "created"}},
-        {"chest_items", {"piece_id", "inventory"}},
-        {"resource_nodes", {"id", "amount", "updated"}},
-        {"permissions", {"owner", "guest"}},
-        {"machine_jobs", {"piece_id", "recipe", "remaining", "qty", "quality", "operator"}},
+         {"id INTEGER PK 1", "name TEXT NOT NULL", "pubkey BLOB NOT NULL", "created INTEGER NOT NULL",
+          "last_login INTEGER", "pos_x REAL", "pos_y REAL", "pos_z REAL", "yaw REAL",
+          "inventory TEXT NOT NULL DEFAULT ''", "skills TEXT NOT NULL DEFAULT ''", "offline_skill TEXT",
+          "last_logout INTEGER"}},
+        {"world_items",
+         {"id INTEGER PK 1", "item TEXT NOT NULL", "qty INTEGER NOT NULL", "quality INTEGER NOT NULL",
+          "x REAL NOT NULL", "y REAL NOT NULL", "z REAL NOT NULL", "created INTEGER NOT NULL", "plot_owner INTEGER",
+          "dur INTEGER NOT NULL DEFAULT 0"}},
+        {"plot_pieces",
+         {"id INTEGER PK 1", "account INTEGER NOT NULL", "kind TEXT NOT NULL", "ax INTEGER NOT NULL",
+          "az INTEGER NOT NULL", "level INTEGER NOT NULL", "rot INTEGER NOT NULL", "quality INTEGER NOT NULL",
+          "hp REAL NOT NULL", "created INTEGER NOT NULL"}},
+        {"chest_items", {"piece_id INTEGER PK 1", "inventory TEXT NOT NULL DEFAULT ''"}},
+        {"resource_nodes", {"id INTEGER PK 1", "amount REAL NOT NULL", "updated INTEGER NOT NULL"}},
+        {"permissions", {"owner INTEGER NOT NULL PK 1", "guest INTEGER NOT NULL PK 2"}},
+        {"machine_jobs",
+         {"piece_id INTEGER PK 1", "recipe TEXT NOT NULL", "remaining REAL NOT NULL", "qty INTEGER NOT NULL",
+          "quality INTEGER NOT NULL", "operator INTEGER NOT NULL"}},
     };
     for (const Table& table : tables) {
-        EXPECT_EQ(column_names(*db, table.name), table.columns) << table.name;
+        EXPECT_EQ(column_definitions(*db, table.name), table.columns) << table.name;
     }
     EXPECT_EQ(db_test::count_rows(*db, "sqlite_master WHERE type = 'table'"), 7);
     EXPECT_EQ(db_test::query_text(*db, "SELECT tbl_name FROM sqlite_master WHERE name = 'plot_pieces_account'"),
               "plot_pieces");
+    EXPECT_EQ(db_test::query_text(*db, "SELECT group_concat(name) FROM pragma_index_info('plot_pieces_account')"),
+              "account");
 }
 
 TEST(OpenDatabase, UsesWriteAheadLogWithNormalSync) {

@@ -1,3 +1,4 @@
+#include "db/chests.h"
 #include "db/pieces.h"
 #include "db/statement.h"
 #include "db/statement_cache.h"
@@ -6,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ilvo {
 namespace {
@@ -20,6 +26,36 @@ TEST_F(Statements, FailedBindIsReportedByTheStep) {
     Result<bool> stepped = statement->step();
     ASSERT_FALSE(stepped.ok());
     EXPECT_EQ(stepped.error(), "column index out of range");
+}
+
+// An empty view or span may carry a null pointer, which SQLite would bind as NULL.
+TEST_F(Statements, EmptyValuesBindAsEmptyTextAndBlob) {
+    struct Case {
+        const char* name;
+        std::function<void(Statement&)> bind;
+        const char* type;
+    };
+    const std::string empty_string;
+    const std::vector<std::uint8_t> empty_bytes;
+    const Case cases[] = {
+        {"default view", [](Statement& s) { s.bind_text(1, std::string_view{}); }, "text"},
+        {"view of an empty string", [&](Statement& s) { s.bind_text(1, empty_string); }, "text"},
+        {"default span", [](Statement& s) { s.bind_blob(1, std::span<const std::uint8_t>{}); }, "blob"},
+        {"span of an empty vector", [&](Statement& s) { s.bind_blob(1, empty_bytes); }, "blob"},
+    };
+    for (const Case& c : cases) {
+        Result<Statement> statement = db().prepare("SELECT typeof(?1), length(?1)");
+        ASSERT_TRUE(statement.ok()) << statement.error();
+        c.bind(*statement);
+        Result<bool> row = statement->step();
+        ASSERT_TRUE(row.ok() && *row) << c.name;
+        ColumnReader columns(*statement);
+        EXPECT_EQ(columns.text(0), c.type) << c.name;
+        EXPECT_EQ(columns.integer(1), 0) << c.name;
+    }
+
+    ASSERT_TRUE(save_chest(db(), 5, std::string_view{}).ok());
+    EXPECT_EQ(db_test::query_text(db(), "SELECT typeof(inventory) || ':' || inventory FROM chest_items"), "text:");
 }
 
 TEST_F(Statements, PrepareReportsSqliteText) {

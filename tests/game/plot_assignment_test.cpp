@@ -4,8 +4,8 @@
 #include "db/world_items.h"
 #include "game/plot_assignment.h"
 #include "game/world.h"
-#include "../support/temp_dir.h"
 #include "../support/world_files.h"
+#include "../support/world_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,24 +22,13 @@ constexpr std::uint64_t GOLDEN_STATE = 0x9E3779B97F4A7C15;
 // Its first draw is 0.
 constexpr std::uint64_t ZERO_DRAW_STATE = 1;
 
-class PlotAssignment : public ::testing::Test {
+class PlotAssignment : public test::WorldTest {
 protected:
-    void SetUp() override {
-        Result<World> loaded = test::load_test_world((dir_.path() / "server.db").string());
-        ASSERT_TRUE(loaded.ok()) << loaded.error();
-        world_.emplace(std::move(loaded).value());
-    }
-
-    World& world() { return *world_; }
-
     void take_all_but(std::uint16_t free_plot) {
         for (std::uint16_t plot = 0; plot < PLOT_SLOT_COUNT; ++plot) {
             if (plot != free_plot) world().plot_slots[plot] = PlotSlot::for_bot(plot);
         }
     }
-
-    test::TempDir dir_;
-    std::optional<World> world_;
 };
 
 TEST_F(PlotAssignment, FixedRandomStateChoosesAmongTheVacantSlots) {
