@@ -1,7 +1,9 @@
 #include "common/decimal_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -48,6 +50,34 @@ std::string shortest(Float value) {
     return expand_exponent(std::string_view(buffer.data(), result.ptr));
 }
 
+// A well-formed decimal beyond the float range lies far above 1 or far below
+// it; the power of ten of its first significant digit tells which, however
+// many digits the exponent has.
+bool above_one(std::string_view text) {
+    if (text.front() == '-') text.remove_prefix(1);
+    const std::size_t e = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e);
+    std::int64_t power = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        const bool negative = digits.front() == '-';
+        if (digits.front() == '-' || digits.front() == '+') digits.remove_prefix(1);
+        for (const char digit : digits) {
+            power = std::min<std::int64_t>(power * 10 + (digit - '0'), std::numeric_limits<std::int32_t>::max());
+        }
+        if (negative) power = -power;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos) return false;
+    if (first < point) {
+        power += static_cast<std::int64_t>(point - first - 1);
+    } else {
+        power -= static_cast<std::int64_t>(first - point);
+    }
+    return power >= 0;
+}
+
 }  // namespace
 
 std::string shortest_decimal(float value) { return shortest(value); }
@@ -65,12 +95,8 @@ std::optional<float> parse_float(std::string_view text) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec == std::errc() && ptr == end) return value;
     if (ec != std::errc::result_out_of_range || ptr != end) return std::nullopt;
-    // Beyond the float range either way: the double tells which way.
-    double wide = 0.0;
-    const auto [wide_ptr, wide_ec] = std::from_chars(text.data(), end, wide);
-    if (wide_ec != std::errc() || wide_ptr != end) return std::nullopt;
-    const float magnitude = std::fabs(wide) > 1.0 ? std::numeric_limits<float>::infinity() : 0.0f;
-    return std::signbit(wide) ? -magnitude : magnitude;
+    const float magnitude = above_one(text) ? std::numeric_limits<float>::infinity() : 0.0f;
+    return text.front() == '-' ? -magnitude : magnitude;
 }
 
 }  // namespace ilvo

@@ -41,6 +41,34 @@ std::string float_text(double value) {
     return text;
 }
 
+// toml++ refuses a number beyond 64 bits as a syntax error in words of its
+// own; it is a bad value, worded as the records word it.
+std::optional<std::string_view> overflow_message(std::string_view description) {
+    if (!description.starts_with("Error while parsing ")) return std::nullopt;
+    if (description.find(" integer: ") != std::string_view::npos) {
+        if (description.ends_with("' is not representable in 64 bits")) return "integer number overflowed";
+        return std::nullopt;
+    }
+    if (description.starts_with("Error while parsing floating-point: ") &&
+        (description.ends_with("' could not be interpreted as a value") ||
+         description.ends_with("' is not representable in 64 bits"))) {
+        return "floating-point number overflowed";
+    }
+    return std::nullopt;
+}
+
+// toml++ points just past such a number; the message marks the number itself.
+TextSpan number_ending_at(std::string_view text, std::size_t end) {
+    const auto in_number = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.' ||
+               c == '+' || c == '-';
+    };
+    end = std::min(end, text.size());
+    std::size_t begin = end;
+    while (begin > 0 && in_number(text[begin - 1])) --begin;
+    return TextSpan{begin, end};
+}
+
 }  // namespace
 
 std::string format_read_error(std::string_view text, const ReadError& error) {
@@ -198,7 +226,10 @@ Result<toml::table> parse_toml(std::string_view text) {
     try {
         return toml::parse(text);
     } catch (const toml::parse_error& error) {
-        const ReadError read_error{std::string(error.description()), SourceMap(text).span_of(error.source())};
+        ReadError read_error{std::string(error.description()), SourceMap(text).span_of(error.source())};
+        if (const std::optional<std::string_view> message = overflow_message(error.description())) {
+            read_error = ReadError{std::string(*message), number_ending_at(text, read_error.span->begin)};
+        }
         return Error{format_read_error(text, read_error)};
     }
 }

@@ -60,6 +60,10 @@ TEST(ParseFloat, DecimalsAndTheWordsForSpecialValues) {
         {"250.5", 250.5f},   {"+12.5", 12.5f},  {"-3", -3.0f},     {"1e-3", 0.001f}, {".5", 0.5f},
         {"5.", 5.0f},        {"1E2", 100.0f},   {"inf", INFINITY}, {"-Infinity", -INFINITY},
         {"1e50", INFINITY},  {"-1e50", -INFINITY}, {"1e-50", 0.0f},
+        // Beyond the double range as well.
+        {"1e400", INFINITY}, {"-1.5e+99999", -INFINITY}, {"0.0001e400", INFINITY},
+        {"1e99999999999999999999", INFINITY}, {"1e-400", 0.0f}, {"123456e-400", 0.0f},
+        {"100000000000000000000000000000000000000000000000000e-400", 0.0f},
     };
     for (const Case& c : cases) {
         const std::optional<float> value = parse_float(c.text);
@@ -68,6 +72,7 @@ TEST(ParseFloat, DecimalsAndTheWordsForSpecialValues) {
     }
     EXPECT_TRUE(std::isnan(*parse_float("NaN")));
     EXPECT_TRUE(std::signbit(*parse_float("-1e-50")));
+    EXPECT_TRUE(std::signbit(*parse_float("-1e-400")));
     const char* refused[] = {"", "+", "abc", "1.5x", "+-1", "nan(1)", "0x1p3", " 1", "1,5", "."};
     for (const char* text : refused) {
         EXPECT_EQ(parse_float(text), std::nullopt) << text;

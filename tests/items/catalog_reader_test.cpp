@@ -81,6 +81,27 @@ TEST(CatalogReader, ErrorLayoutPointsAtTheOffendingText) {
          "1 | item = [1]\n"
          "  |         ^\n"
          "invalid type: integer `1`, expected struct RawItem\n"},
+        {"an integer too large to hold at all",
+         "[[item]]\nid = \"a\"\nname = \"A\"\nstack = -99999999999999999999\n",
+         "TOML parse error at line 4, column 9\n"
+         "  |\n"
+         "4 | stack = -99999999999999999999\n"
+         "  |         ^^^^^^^^^^^^^^^^^^^^^\n"
+         "integer number overflowed\n"},
+        {"a hexadecimal integer too large to hold, in an unknown key",
+         "[[item]]\nid = \"a\"\nname = \"A\"\nstack = 1\nmask=0x1_FFFF_FFFF_FFFF_FFFF # bits\n",
+         "TOML parse error at line 5, column 6\n"
+         "  |\n"
+         "5 | mask=0x1_FFFF_FFFF_FFFF_FFFF # bits\n"
+         "  |      ^^^^^^^^^^^^^^^^^^^^^^^\n"
+         "integer number overflowed\n"},
+        {"a float beyond the 64-bit range, inside an array",
+         "[[item]]\nid = \"a\"\nname = \"A\"\nstack = 1\nweights = [1.5,-1.5e+400]\n",
+         "TOML parse error at line 5, column 16\n"
+         "  |\n"
+         "5 | weights = [1.5,-1.5e+400]\n"
+         "  |                ^^^^^^^^^\n"
+         "floating-point number overflowed\n"},
         {"an empty file has no position to show",
          "",
          "missing field `item`\n"},
@@ -102,10 +123,6 @@ TEST(CatalogReader, SyntaxErrorsKeepTheLayoutAroundTheParsersOwnWords) {
         {"the same key twice fails at the second one",
          "[[item]]\nid = \"a\"\nname = \"A\"\nid = \"b\"\nstack = 1\n", "TOML parse error at line 4, column "},
         {"an unterminated string", "[[item]]\nid = \"a\nname = \"A\"\n", "TOML parse error at line 2, column "},
-        {"an integer too large to hold", "[[item]]\nid = \"a\"\nname = \"A\"\nstack = 99999999999999999999\n",
-         "TOML parse error at line 4, column "},
-        {"a float too large to hold", "[[item]]\nid = \"a\"\nname = \"A\"\nstack = 1\nweight = 1e400\n",
-         "TOML parse error at line 5, column "},
     };
     for (const Case& c : cases) {
         const Result<CatalogFile<RawItem>> file = parse_item_file(c.text);

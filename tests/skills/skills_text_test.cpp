@@ -89,11 +89,14 @@ TEST(SkillsText, Reads) {
 }
 
 TEST(SkillsText, ReadsTheWordsForValuesThatAreNotFinite) {
-    const SkillSet set = parse_skills("olaria NaN -INFINITY 1\ncoleta inf 1e50 2\n", std::nullopt, 0);
+    const SkillSet set =
+        parse_skills("olaria NaN -INFINITY 1\ncoleta inf 1e50 2\ncarpintaria 1e-400 1e400 3\n", std::nullopt, 0);
     EXPECT_TRUE(std::isnan(set.skills[1].xp));
     EXPECT_EQ(set.skills[1].peak, -std::numeric_limits<float>::infinity());
     EXPECT_EQ(set.skills[0].xp, std::numeric_limits<float>::infinity());
     EXPECT_EQ(set.skills[0].peak, std::numeric_limits<float>::infinity());  // beyond the float range
+    // Beyond the double range too: the line still reads.
+    EXPECT_EQ(set.skills[3], (SkillProgress{3, 0.0f, std::numeric_limits<float>::infinity()}));
 }
 
 TEST(SkillsText, RoundTrip) {
