@@ -40,7 +40,7 @@ BuildingPlacement place_buildings() {
         const bool crowded = std::any_of(placement.buildings.begin(), placement.buildings.end(),
                                          [&](const Building& b) { return too_close(b, x0, z0, x1, z1); });
         if (crowded) continue;
-        const std::int32_t danger = zone_at(x0 + w * 0.5f, z0 + d * 0.5f).kind == ZoneKind::danger ? 1 : 0;
+        const std::int32_t danger = danger_flag(x0 + w * 0.5f, z0 + d * 0.5f);
         const std::int32_t storeys = saturating_cast<std::int32_t>(rng.next_f32() * 3.0f) - danger + 2;
         const float decay = rng.next_f32() * 0.5f + 0.45f;
         const auto id = static_cast<std::uint32_t>(placement.buildings.size() + 1);

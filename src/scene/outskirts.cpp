@@ -40,8 +40,6 @@ bool site_is_free(const Scene& scene, const std::vector<NodeSpot>& made, const s
                        [&](const Mound& m) { return distance(x, z, m.x, m.z) > (m.radius + radius) + 3.0f; });
 }
 
-std::uint8_t danger_at(float x, float z) { return zone_at(x, z).kind == ZoneKind::danger ? 1 : 0; }
-
 // Boulders of a stone cluster into the rock builder; returns the cluster's height.
 float add_boulders(MeshBuilder& rock, Lcg& stream, float x, float z, float radius) {
     const int count = saturating_cast<std::int32_t>(stream.next_f32() * 4.0f) + 5;
@@ -91,13 +89,13 @@ std::vector<NodeSpot> build_outskirts(Scene& scene, std::vector<Mound>& mounds, 
             // 0.25000003 is the float just above 0.25.
             const float height = stream.next_f32() * 0.25000003f + 0.35f;
             mounds.push_back(Mound{x, z, radius, height, k + 20000, MoundKind::clay});
-            spots.push_back(NodeSpot{x, z, radius, height, NodeKind::clay_deposit, danger_at(x, z)});
+            spots.push_back(NodeSpot{x, z, radius, height, NodeKind::clay_deposit, danger_flag(x, z)});
             continue;
         }
         const float height = add_boulders(rock, stream, x, z, radius);
         const float reach = 0.6f * radius;
         scene.colliders.push_back(Aabb{{x - reach, 0.0f, z - reach}, {x + reach, height, z + reach}});
-        spots.push_back(NodeSpot{x, z, radius, height, NodeKind::stone_deposit, danger_at(x, z)});
+        spots.push_back(NodeSpot{x, z, radius, height, NodeKind::stone_deposit, danger_flag(x, z)});
         if (++clusters % CLUSTERS_PER_DRAW == 0) push_mesh_draw(scene, rock, materials.rock_boulder);
     }
     push_mesh_draw(scene, rock, materials.rock_boulder);

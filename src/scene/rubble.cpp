@@ -150,8 +150,7 @@ void build_mound_meshes(Scene& scene, const std::vector<Mound>& mounds, const Ci
 void add_rubble_spots(std::vector<NodeSpot>& spots, const std::vector<Mound>& mounds) {
     for (const Mound& m : mounds) {
         if (m.kind != MoundKind::rubble) continue;
-        const std::uint8_t danger = zone_at(m.x, m.z).kind == ZoneKind::danger ? 1 : 0;
-        spots.push_back(NodeSpot{m.x, m.z, m.radius, m.height, NodeKind::debris_heap, danger});
+        spots.push_back(NodeSpot{m.x, m.z, m.radius, m.height, NodeKind::debris_heap, danger_flag(m.x, m.z)});
     }
 }
 

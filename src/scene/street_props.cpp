@@ -140,8 +140,7 @@ std::vector<NodeSpot> place_dead_trees(Scene& scene, Lcg& stream) {
         if (!tree_fits(scene, trees, x, z)) continue;
         const float yaw = stream.next_f32() * 360.0f;
         place_model(scene, "dead_tree_trunk_02", {x, 0.0f, z}, yaw, 0.0f, true);
-        const std::uint8_t danger = zone_at(x, z).kind == ZoneKind::danger ? 1 : 0;
-        trees.push_back(NodeSpot{x, z, TREE_SPOT_RADIUS, TREE_SPOT_SIZE, NodeKind::tree, danger});
+        trees.push_back(NodeSpot{x, z, TREE_SPOT_RADIUS, TREE_SPOT_SIZE, NodeKind::tree, danger_flag(x, z)});
     }
     return trees;
 }

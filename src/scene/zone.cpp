@@ -48,4 +48,6 @@ Zone zone_at(float x, float z) {
     return Zone{ZoneKind::common_land, 0};
 }
 
+std::uint8_t danger_flag(float x, float z) { return zone_at(x, z).kind == ZoneKind::danger ? 1 : 0; }
+
 }  // namespace ilvo

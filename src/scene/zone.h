@@ -28,4 +28,8 @@ struct Zone {
 // 5 m street margin), common land outside it, the danger zone from 625 m.
 Zone zone_at(float x, float z);
 
+// 1 when (x, z) lies in the danger zone, else 0: the danger flag of the
+// generated buildings and node spots.
+std::uint8_t danger_flag(float x, float z);
+
 }  // namespace ilvo
