@@ -77,6 +77,12 @@ private:
     bool budget_limited_ = false;
 };
 
+// The server's tick counter is unsigned 32-bit and travels in an int32: ticks
+// compare as their unsigned bits, so a tick past 2^31 is still newer.
+constexpr bool tick_is_newer(std::int32_t tick, std::int32_t than) {
+    return static_cast<std::uint32_t>(tick) > static_cast<std::uint32_t>(than);
+}
+
 // The client's side: the last 64 accepted snapshots, the newest accepted tick
 // (acknowledged in every input batch) and the decode failures.
 struct SnapshotRing {
