@@ -20,7 +20,6 @@ namespace ilvo {
 
 constexpr std::int32_t NO_BASELINE_TICK = -1;
 constexpr std::size_t SNAPSHOT_HEADER_BYTES = 28;
-constexpr std::size_t SNAPSHOT_COUNT_BYTES = 2;
 // No snapshot is longer than this.
 constexpr std::size_t SNAPSHOT_BUDGET = 1100;
 
