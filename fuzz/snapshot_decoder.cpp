@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (ring.last_accepted_tick != before) __builtin_trap();
             continue;
         }
-        if (before && decoded->header.tick <= *before) __builtin_trap();
+        if (before && !ilvo::tick_is_newer(decoded->header.tick, *before)) __builtin_trap();
         if (ring.last_accepted_tick != decoded->header.tick) __builtin_trap();
         const ilvo::EntityStates* stored = ring.baselines.find(decoded->header.tick);
         if (stored == nullptr) __builtin_trap();

@@ -22,8 +22,6 @@ namespace ilvo {
 constexpr std::uint16_t EMPTY_SLOT_ITEM = 0xFFFF;
 // The skill byte that names no skill.
 constexpr std::uint8_t NO_SKILL_BYTE = 255;
-// Lists preceded by a count byte hold at most this many entries.
-constexpr std::size_t MAX_COUNTED_ENTRIES = 255;
 
 // Four float32 in the order of the MoveState: x, eye height, z, feet height.
 void write_pose(Message& buffer, const MoveState& pose);

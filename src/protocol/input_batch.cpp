@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "common/numeric.h"
+#include "protocol/fields.h"
 
 namespace ilvo {
 namespace {
@@ -17,17 +18,15 @@ constexpr float PITCH_LIMIT = 1.55f;
 
 Message encode_client_input(std::int32_t acked_tick, std::uint32_t newest_sequence,
                             std::span<const InputCommand> commands) {
-    const std::size_t count = std::min<std::size_t>(commands.size(), 255);
     Message buffer;
-    buffer.reserve(INPUT_BATCH_HEADER_BYTES + count * INPUT_COMMAND_BYTES);
+    buffer.reserve(INPUT_BATCH_HEADER_BYTES + commands.size() * INPUT_COMMAND_BYTES);
     write_i32(buffer, acked_tick);
     write_u32(buffer, newest_sequence);
-    write_u8(buffer, static_cast<std::uint8_t>(count));
-    for (const InputCommand& command : commands.first(count)) {
-        write_u8(buffer, command.buttons);
-        write_u16(buffer, command.yaw);
-        write_i16(buffer, command.pitch);
-    }
+    write_counted<std::uint8_t>(buffer, commands, [](Message& out, const InputCommand& command) {
+        write_u8(out, command.buttons);
+        write_u16(out, command.yaw);
+        write_i16(out, command.pitch);
+    });
     return buffer;
 }
 

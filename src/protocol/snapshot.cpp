@@ -49,7 +49,7 @@ std::optional<DecodedSnapshot> decode_snapshot(SnapshotRing& ring, Bytes message
     DecodedSnapshot decoded;
     if (!read_fields(cursor, decoded.header)) return std::nullopt;
     const SnapshotHeader& header = decoded.header;
-    if (ring.last_accepted_tick && header.tick <= *ring.last_accepted_tick) return std::nullopt;
+    if (ring.last_accepted_tick && !tick_is_newer(header.tick, *ring.last_accepted_tick)) return std::nullopt;
 
     EntityStates states{};
     if (header.baseline_tick != NO_BASELINE_TICK) {

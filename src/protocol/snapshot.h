@@ -20,7 +20,6 @@ namespace ilvo {
 
 constexpr std::int32_t NO_BASELINE_TICK = -1;
 constexpr std::size_t SNAPSHOT_HEADER_BYTES = 28;
-constexpr std::size_t SNAPSHOT_COUNT_BYTES = 2;
 // No snapshot is longer than this.
 constexpr std::size_t SNAPSHOT_BUDGET = 1100;
 
@@ -76,6 +75,12 @@ private:
     std::size_t delta_count_ = 0;
     bool budget_limited_ = false;
 };
+
+// The server's tick counter is unsigned 32-bit and travels in an int32: ticks
+// compare as their unsigned bits, so a tick past 2^31 is still newer.
+constexpr bool tick_is_newer(std::int32_t tick, std::int32_t than) {
+    return static_cast<std::uint32_t>(tick) > static_cast<std::uint32_t>(than);
+}
 
 // The client's side: the last 64 accepted snapshots, the newest accepted tick
 // (acknowledged in every input batch) and the decode failures.

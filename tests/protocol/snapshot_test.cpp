@@ -205,6 +205,33 @@ TEST(DecodeSnapshot, TheFirstSnapshotNeedsNoBaseline) {
     EXPECT_EQ(ring.last_accepted_tick, 3);
 }
 
+TEST(DecodeSnapshot, TicksCompareAsUnsignedNumbers) {
+    // The server's tick counter is unsigned: past 2^31 its int32 turns negative
+    // and must still count as newer, or the client would stop accepting.
+    struct Case {
+        const char* what;
+        std::uint32_t accepted;
+        std::uint32_t incoming;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the tick after 2^31 - 1", 0x7FFFFFFF, 0x80000000, true},
+        {"a tick well past 2^31", 100, 0xC0000000, true},
+        {"an ordinary newer tick", 10, 11, true},
+        {"a small tick after one past 2^31", 0x80000000, 5, false},
+        {"the same tick past 2^31", 0x80000001, 0x80000001, false},
+    };
+    for (const Case& c : cases) {
+        SnapshotRing ring;
+        ASSERT_TRUE(decode_snapshot(ring, raw_snapshot(static_cast<std::int32_t>(c.accepted), -1, 0, {}))) << c.what;
+        const std::optional<DecodedSnapshot> next =
+            decode_snapshot(ring, raw_snapshot(static_cast<std::int32_t>(c.incoming), -1, 0, {}));
+        EXPECT_EQ(next.has_value(), c.taken) << c.what;
+        EXPECT_EQ(static_cast<std::uint32_t>(*ring.last_accepted_tick), c.taken ? c.incoming : c.accepted) << c.what;
+        EXPECT_EQ(ring.decode_failures, 0u) << c.what;
+    }
+}
+
 // Server and client over a lossy, reordering channel: every snapshot the
 // client accepts leaves in its ring exactly the states the server recorded
 // for that tick, and once the channel clears the client sees every player.
