@@ -20,13 +20,17 @@ std::optional<OwnedPiece> resolve_stored_piece(const StoredPiece& row, const Pie
                                                row.az, row.level, row.rot, row.quality}};
 }
 
+std::string_view stored_inventory_text(const StoredStores& stores, std::int64_t id) {
+    const auto row = stores.find(id);
+    return row != stores.end() ? std::string_view(row->second) : std::string_view();
+}
+
 void restore_chest(ConstructionState& state, const StoredStores& rows, const ItemTable& items,
                    const PlacedPiece& piece) {
     if (piece.type >= state.piece_table.pieces.size()) return;
     const PieceDef& def = state.piece_table.pieces[piece.type];
     if (def.kind != PieceKind::chest) return;
-    const auto row = rows.find(static_cast<std::int64_t>(piece.id));
-    const std::string_view text = row != rows.end() ? std::string_view(row->second) : std::string_view();
+    const std::string_view text = stored_inventory_text(rows, static_cast<std::int64_t>(piece.id));
     state.chests.insert_or_assign(piece.id, decode_inventory_text(text, items, def.storage));
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct ConstructionState {
 // The chest_items rows: stored inventory text by piece id (a kiln's output
 // store under the negated id).
 using StoredStores = std::map<std::int64_t, std::string>;
+
+// The stored inventory text under `id`, or the empty text (an empty store)
+// when there is no row.
+std::string_view stored_inventory_text(const StoredStores& stores, std::int64_t id);
 
 struct OwnedPiece {
     std::int64_t owner = 0;

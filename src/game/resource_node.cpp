@@ -31,8 +31,13 @@ std::vector<ResourceNode> restore_node_amounts(std::span<const NodeSpot> spots,
         const float capacity = node_capacity(spot);
         float amount = capacity;
         if (const auto row = stored.find(static_cast<std::uint32_t>(i)); row != stored.end()) {
-            const std::int64_t since = now - row->second.updated;
-            const float elapsed = since > 0 ? static_cast<float>(since) : 0.0f;
+            // Unsigned, so that a row from any time before now gives its exact
+            // age rather than overflowing.
+            const std::int64_t written = row->second.updated;
+            const float elapsed =
+                written < now
+                    ? static_cast<float>(static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(written))
+                    : 0.0f;
             amount = std::min(row->second.amount + elapsed / REGROWTH_SECONDS_PER_ITEM, capacity);
         }
         nodes.push_back(ResourceNode{amount, capacity, spot.x, spot.z, spot.radius, spot.size, spot.kind, spot.danger});

@@ -8,15 +8,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <string_view>
 
 namespace ilvo {
 namespace {
-
-std::string_view stored_text(const StoredStores& stores, std::int64_t id) {
-    const auto row = stores.find(id);
-    return row != stores.end() ? std::string_view(row->second) : std::string_view();
-}
 
 Result<StoredKilns> load_stored_kilns(Database& db) {
     Result<StoredStores> stores = load_chest_items(db);
@@ -67,8 +61,8 @@ void restore_kiln(const PieceTable& pieces, const RecipeTable& recipes, const It
             state.job = KilnJob{job.operator_account, job.remaining, job.qty, recipe->second, job.quality};
         }
     }
-    state.input = decode_inventory_text(stored_text(stored.stores, id), items, slots);
-    state.output = decode_inventory_text(stored_text(stored.stores, -id), items, slots);
+    state.input = decode_inventory_text(stored_inventory_text(stored.stores, id), items, slots);
+    state.output = decode_inventory_text(stored_inventory_text(stored.stores, -id), items, slots);
     machines.insert_or_assign(piece.id, std::move(state));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -43,6 +44,8 @@ TEST(ResourceNodes, StoredAmountsRegrowOneItemPerMinuteUpToCapacity) {
         {"in the future", now + 500, 3.5f},
         {"just now", now, 3.5f},
         {"half a minute ago", now - 30, 4.0f},
+        {"the earliest time a row can hold", std::numeric_limits<std::int64_t>::min(), 12.0f},
+        {"the latest time a row can hold", std::numeric_limits<std::int64_t>::max(), 3.5f},
     };
     const std::vector<NodeSpot> spots = {spot(NodeKind::clay_deposit)};
     for (const auto& c : cases) {

@@ -73,6 +73,43 @@ TEST_F(WorldLoad, CatalogueErrorsStopTheLoad) {
     EXPECT_THAT(world.error(), StartsWith((dir_.path() / "data" / "pieces.toml").string()));
 }
 
+// A row that cannot be read, in any table the load reads, stops the start
+// with the database's own text and nothing around it.
+TEST_F(WorldLoad, UnreadableRowsStopTheLoadWithTheDatabasesText) {
+    const struct {
+        const char* table;
+        const char* insert;
+        const char* error;
+    } cases[] = {
+        {"resource_nodes", "INSERT INTO resource_nodes VALUES (0, 'lots', 1)",
+         "column amount (index 1) holds TEXT where REAL is expected"},
+        {"world_items",
+         "INSERT INTO world_items (item, qty, quality, x, y, z, created) VALUES ('pedra', 'many', 50, 0, 0, 0, 1)",
+         "column qty (index 2) holds TEXT where INTEGER is expected"},
+        {"plot_pieces",
+         "INSERT INTO plot_pieces (account, kind, ax, az, level, rot, quality, hp, created) "
+         "VALUES (42, 'piso_pedra', 'west', 1, 0, 0, 50, 100, 1)",
+         "column ax (index 3) holds TEXT where INTEGER is expected"},
+        {"chest_items", "INSERT INTO chest_items VALUES (1, x'00')",
+         "column inventory (index 1) holds BLOB where TEXT is expected"},
+        {"machine_jobs", "INSERT INTO machine_jobs VALUES (1, 'carvao', 'soon', 1, 50, 42)",
+         "column remaining (index 2) holds TEXT where REAL is expected"},
+        {"permissions", "INSERT INTO permissions VALUES (42, 'bruno')",
+         "column guest (index 1) holds TEXT where INTEGER is expected"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir_.path() / (std::string(c.table) + ".db")).string();
+        {
+            Database db = test::open_test_database(path);
+            const Status inserted = db.execute(c.insert);
+            ASSERT_TRUE(inserted.ok()) << c.table << ": " << inserted.error();
+        }
+        Result<World> world = test::load_test_world(path, SPOTS);
+        ASSERT_FALSE(world.ok()) << c.table;
+        EXPECT_EQ(world.error(), c.error) << c.table;
+    }
+}
+
 TEST_F(WorldLoad, GroundItemsAreSplitByOwner) {
     {
         Database db = test::open_test_database(db_path());
