@@ -1,26 +1,20 @@
 #include "production/kiln_tick.h"
 
-#include "common/numeric.h"
+#include "construction/material_lines.h"
 #include "game/world.h"
 #include "items/inventory.h"
+#include "items/inventory_text.h"
+#include "items/quality.h"
 #include "production/loaded_kilns.h"
 #include "production/machine_save.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_map>
 
 namespace ilvo {
 namespace {
-
-// Uses of a new tool scale with its quality: a tool of quality 50 gets the
-// catalogue's durability.
-std::uint16_t tool_uses(std::uint32_t durability, std::uint8_t quality) {
-    const float uses = std::round(static_cast<float>(durability) * (static_cast<float>(quality) / 100.0f + 0.5f));
-    return static_cast<std::uint16_t>(std::clamp<std::int64_t>(saturating_cast<std::int64_t>(uses), 1, 65535));
-}
 
 // A tool batch is one stack per tool; any other batch is one stack the
 // output store splits by stack size.
@@ -31,7 +25,7 @@ std::vector<ItemStack> batch_stacks(const ItemTable& items, const RecipeDef& rec
     // Every tool needs an empty slot of its own, so one stack more than the
     // store has slots is as sure not to fit as any larger count.
     const std::size_t count = std::min<std::size_t>(job.qty, output_slots + 1);
-    return std::vector<ItemStack>(count, ItemStack{recipe.output, 1, tool_uses(durability, job.quality), job.quality});
+    return std::vector<ItemStack>(count, ItemStack{recipe.output, 1, new_tool_uses(job.quality, durability), job.quality});
 }
 
 const StationRecipe* find_station_recipe(const KilnContext& context, std::uint16_t index) {
@@ -81,24 +75,13 @@ MachineStep step_job(const ItemTable& items, const KilnContext& context, Machine
     return step;
 }
 
+// The kiln's quality counts as a tool's would.
 std::uint8_t batch_quality(std::uint8_t kiln_quality, float average, float factor) {
-    const float quality =
-        std::round((static_cast<float>(kiln_quality) - 50.0f) * 0.1f + average * (factor * 0.3f + 0.85f));
-    return static_cast<std::uint8_t>(std::clamp(saturating_cast<int>(quality), 1, 100));
+    return product_quality(tool_quality_bonus(kiln_quality) + average * (factor * 0.3f + 0.85f));
 }
 
 std::string waiting_status(const ItemTable& items, const RecipeDef& recipe, const ItemSlots& input) {
-    std::string missing;
-    for (const ItemCount& needed : recipe.inputs) {
-        std::uint64_t held = 0;
-        for (const std::optional<ItemStack>& slot : input) {
-            if (slot && slot->item == needed.item) held += slot->qty;
-        }
-        if (held >= needed.count) continue;
-        if (!missing.empty()) missing += ", ";
-        missing += fmt::format("{} {}", needed.count - held, item_display_name(items, needed.item));
-    }
-    return fmt::format("Esperando: {}", missing);
+    return fmt::format("Esperando: {}", join_lines(missing_material_lines(recipe.inputs, input, items)));
 }
 
 MachineStep start_job(const ItemTable& items, const KilnContext& context, MachineState state) {
