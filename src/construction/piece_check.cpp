@@ -16,8 +16,7 @@ std::vector<PlacedPiece> decay_pieces(std::span<const PlacedPiece> pieces, const
     std::vector<PlacedPiece> result(pieces.begin(), pieces.end());
     for (PlacedPiece& piece : result) {
         if (piece.type >= table.pieces.size()) continue;
-        const float loss = (static_cast<float>(piece.quality) / 100.0f + 0.5f) * table.pieces[piece.type].hp *
-                           -PIECE_DECAY_PER_HOUR * elapsed;
+        const float loss = piece_max_hp(table.pieces[piece.type], piece) * -PIECE_DECAY_PER_HOUR * elapsed;
         piece.hp = std::fmax(piece.hp + loss / SECONDS_PER_HOUR, PIECE_MIN_HP);
     }
     return result;
