@@ -60,7 +60,7 @@ PlotCell plot_cell(PieceKind kind, float local_x, float local_z, std::uint8_t ro
     const std::uint8_t j = cell_index(z);
     const auto centre_x = static_cast<std::uint8_t>(2 * i + 1);
     const auto centre_z = static_cast<std::uint8_t>(2 * j + 1);
-    if (kind != PieceKind::wall && kind != PieceKind::wall_door && kind != PieceKind::wall_window) {
+    if (!is_wall_kind(kind)) {
         return PlotCell{centre_x, centre_z, static_cast<std::uint8_t>(rot % 4)};
     }
     const float fx = x - static_cast<float>(2 * i);

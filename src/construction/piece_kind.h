@@ -24,6 +24,12 @@ enum class PieceMaterial : std::uint8_t {
 };
 
 constexpr int PIECE_KIND_COUNT = 7;
+
+// Walls of every kind stand on the edges between cells; the other kinds on
+// cell centres.
+constexpr bool is_wall_kind(PieceKind kind) {
+    return kind == PieceKind::wall || kind == PieceKind::wall_door || kind == PieceKind::wall_window;
+}
 constexpr int PIECE_MATERIAL_COUNT = 4;
 
 }  // namespace ilvo

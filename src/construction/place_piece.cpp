@@ -17,10 +17,6 @@ namespace {
 constexpr float XP_PER_BUILD = 1.0f;
 constexpr float XP_PER_MATERIAL = 0.125f;
 
-bool is_wall_kind(PieceKind kind) {
-    return kind == PieceKind::wall || kind == PieceKind::wall_door || kind == PieceKind::wall_window;
-}
-
 SkillId building_skill(PieceMaterial material) {
     return material == PieceMaterial::wood ? SkillId::carpintaria : SkillId::alvenaria;
 }

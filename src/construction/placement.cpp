@@ -26,8 +26,6 @@ Bearer bearer_of(PieceKind kind) {
     return Bearer::none;
 }
 
-bool is_wall(PieceKind kind) { return bearer_of(kind) == Bearer::wall; }
-
 bool known_type(const PieceTable& table, const PlacedPiece& piece) { return piece.type < table.pieces.size(); }
 
 PieceKind kind_of(const PieceTable& table, const PlacedPiece& piece) { return table.pieces[piece.type].kind; }
@@ -160,7 +158,7 @@ bool position_fits(PieceKind kind, const PlacedPiece& candidate) {
     if (candidate.ax > PLOT_GRID_MAX || candidate.az > PLOT_GRID_MAX || candidate.rot > 3) return false;
     const bool ax_odd = candidate.ax % 2 == 1;
     const bool az_odd = candidate.az % 2 == 1;
-    if (!is_wall(kind)) return ax_odd && az_odd;
+    if (!is_wall_kind(kind)) return ax_odd && az_odd;
     return (!ax_odd && az_odd && candidate.rot == 1) || (ax_odd && !az_odd && candidate.rot == 0);
 }
 
