@@ -42,8 +42,7 @@ bool somebody_in_the_way(const PieceDef& def, const PlacedPiece& candidate, cons
 // Quality from the consumed materials' average and the building skill's level
 // before this build's award; the factor in the order the building rule writes it.
 std::uint8_t built_quality(std::span<const ConsumedStack> consumed, float xp) {
-    const float level = skill_level(xp);
-    const float factor = level / (30.0f + level) * 0.3f + 0.85f;
+    const float factor = skill_efficacy(skill_level(xp)) * 0.3f + 0.85f;
     return product_quality(average_quality(consumed) * factor);
 }
 

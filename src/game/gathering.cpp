@@ -58,7 +58,7 @@ Result<GatherOutcome> gather_from_node(const World& world, NodeKind kind, std::u
     const float bonus = tool_slot ? tool_quality_bonus(inventory[*tool_slot]->quality) : NO_TOOL_PENALTY;
 
     const float level = skill_level(skills.skills[static_cast<std::size_t>(SkillId::coleta)].xp);
-    const float efficacy = level / (30.0f + level);
+    const float efficacy = skill_efficacy(level);
     const std::uint8_t quality = product_quality(base * (0.3f * efficacy + 0.85f) + bonus);
     const std::uint32_t count = draws.r3 < 0.5f * efficacy ? 2 : 1;
 

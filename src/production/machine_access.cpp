@@ -73,8 +73,7 @@ std::set<std::uint16_t> allowed_inputs(const RecipeTable& recipes, std::string_v
 MachineOperator machine_operator_of(std::int64_t account, const SkillSet& skills) {
     MachineOperator result{account, {}};
     for (std::size_t i = 0; i < SKILL_COUNT; ++i) {
-        const float level = skill_level(skills.skills[i].xp);
-        result.skill_factors[i] = level / (30.0f + level);
+        result.skill_factors[i] = skill_efficacy(skill_level(skills.skills[i].xp));
     }
     return result;
 }

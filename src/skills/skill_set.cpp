@@ -40,6 +40,8 @@ std::string_view skill_key(SkillId skill) { return SKILL_TABLE[static_cast<std::
 
 float skill_level(float xp) { return 10.0f * std::log2(std::fmax(xp, 0.0f) / 200.0f + 1.0f); }
 
+float skill_efficacy(float level) { return level / (30.0f + level); }
+
 float quality_factor(float level) { return 0.3f * level / (30.0f + level) + 0.85f; }
 
 SkillSet add_xp(const SkillSet& set, SkillId skill, float amount, std::int64_t now) {

@@ -61,7 +61,11 @@ std::string_view skill_key(SkillId skill);
 // 10 × log2(max(xp, 0) / 200 + 1), without upper bound.
 float skill_level(float xp);
 
-// 0.3 × level / (30 + level) + 0.85: 0.85 at level 0, 1.0 at level 30.
+// level / (30 + level): 0 at level 0, 0.5 at level 30, toward 1 beyond.
+float skill_efficacy(float level);
+
+// 0.3 × level / (30 + level) + 0.85, rounded in that order: 0.85 at level 0,
+// 1.0 at level 30.
 float quality_factor(float level);
 
 // Each operation returns a new set and leaves its input unchanged.
