@@ -55,7 +55,7 @@ int wall_material_number(const Building& building) {
     return std::min(saturating_cast<std::int32_t>(hash_1d(static_cast<std::int32_t>(building.id), 4711) * 4.0f), 3);
 }
 
-float building_height(const Building& building) { return static_cast<float>(building.storeys) * 3.4f + 0.6f; }
+float building_height(const Building& building) { return static_cast<float>(building.storeys) * STOREY_HEIGHT + 0.6f; }
 
 Lcg building_stream(const Building& building) {
     return Lcg::from_seed(static_cast<std::uint64_t>(building.id) * 977u + 13u);

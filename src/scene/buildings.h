@@ -32,7 +32,9 @@ Footprint footprint_of(const Building& building);
 // Index into the four wall materials of the city.
 int wall_material_number(const Building& building);
 
-// storeys x 3.4 + 0.6
+// Floor to floor; a building stands storeys x 3.4 + 0.6 m high.
+constexpr float STOREY_HEIGHT = 3.4f;
+
 float building_height(const Building& building);
 
 // The stream of one building's walls, fallen slab and interior mound.

@@ -7,8 +7,8 @@
 #include "scene/outskirts.h"
 #include "scene/rubble.h"
 #include "scene/walls.h"
+#include "scene/zone.h"
 
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -35,14 +35,14 @@ void build_ground(Scene& scene, const CityMaterials& materials) {
         for (int j = 0; j < GROUND_TILES; ++j) {
             const float x0 = static_cast<float>(j) * 50.0f - 775.0f;
             const float z0 = static_cast<float>(i) * 50.0f - 775.0f;
-            const float cx = std::fabs(x0 + 25.0f);
-            const float cz = std::fabs(z0 + 25.0f);
-            if (cx < 375.0f && cz < 375.0f) {
-                add_flat_quad(asphalt, x0, z0, x0 + 50.0f, z0 + 50.0f, 0.0f, 5.0f);
-            } else if (std::fmax(cx, cz) >= 625.0f) {
+            // Each tile takes the ground of the zone at its centre.
+            const ZoneKind zone = zone_at(x0 + 25.0f, z0 + 25.0f).kind;
+            if (zone == ZoneKind::danger) {
                 add_flat_quad(rocks, x0, z0, x0 + 50.0f, z0 + 50.0f, 0.0f, 4.0f);
-            } else {
+            } else if (zone == ZoneKind::common_land) {
                 add_flat_quad(dry, x0, z0, x0 + 50.0f, z0 + 50.0f, 0.0f, 4.0f);
+            } else {
+                add_flat_quad(asphalt, x0, z0, x0 + 50.0f, z0 + 50.0f, 0.0f, 5.0f);
             }
         }
         push_mesh_draw(scene, asphalt, materials.asphalt);

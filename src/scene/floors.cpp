@@ -9,7 +9,6 @@
 namespace ilvo {
 namespace {
 
-constexpr float STOREY_HEIGHT = 3.4f;
 constexpr float FLOOR_THICKNESS = 0.25f;
 constexpr float EDGE_UV = 0.125f;
 constexpr Vec3 UP{0.0f, 1.0f, 0.0f};

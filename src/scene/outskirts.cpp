@@ -1,6 +1,7 @@
 #include "scene/outskirts.h"
 
 #include "common/numeric.h"
+#include "scene/clearance.h"
 #include "scene/mesh_builder.h"
 #include "scene/random.h"
 #include "scene/zone.h"
@@ -17,27 +18,14 @@ constexpr int TRIES = 80;
 constexpr float CITY_HALF = 375.0f;
 constexpr int CLUSTERS_PER_DRAW = 12;
 
-float distance(float x, float z, float px, float pz) {
-    const float dx = x - px;
-    const float dz = z - pz;
-    return std::sqrt(dz * dz + dx * dx);
-}
-
-bool clear_of_spots(const std::vector<NodeSpot>& spots, float x, float z, float clearance) {
-    return std::all_of(spots.begin(), spots.end(),
-                       [&](const NodeSpot& s) { return distance(x, z, s.x, s.z) > s.radius + clearance; });
-}
-
 bool site_is_free(const Scene& scene, const std::vector<NodeSpot>& made, const std::vector<Mound>& mounds, float x,
                   float z, float radius) {
     const float c = radius + 3.0f;
     if (!(std::fabs(x) >= c + CITY_HALF || std::fabs(z) >= c + CITY_HALF)) return false;
-    for (const Footprint& f : scene.footprints) {
-        if (x > f.min_x - c && x < f.max_x + c && z > f.min_z - c && z < f.max_z + c) return false;
-    }
+    if (near_a_footprint(scene.footprints, x, z, c)) return false;
     if (!clear_of_spots(made, x, z, c) || !clear_of_spots(scene.node_spots, x, z, c)) return false;
     return std::all_of(mounds.begin(), mounds.end(),
-                       [&](const Mound& m) { return distance(x, z, m.x, m.z) > (m.radius + radius) + 3.0f; });
+                       [&](const Mound& m) { return plane_distance(x, z, m.x, m.z) > (m.radius + radius) + 3.0f; });
 }
 
 // Boulders of a stone cluster into the rock builder; returns the cluster's height.

@@ -1,6 +1,7 @@
 #include "scene/street_props.h"
 
 #include "common/numeric.h"
+#include "scene/clearance.h"
 #include "scene/instancing.h"
 #include "scene/zone.h"
 
@@ -79,25 +80,14 @@ Spot street_spot(Lcg& stream) {
     }
 }
 
-float distance(float x, float z, float to_x, float to_z) {
-    const float dx = x - to_x;
-    const float dz = z - to_z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 bool tree_fits(const Scene& scene, const std::vector<NodeSpot>& trees, float x, float z) {
     if (!(std::fabs(x) >= 380.2f || std::fabs(z) >= 380.2f)) return false;  // the city and its edge
-    for (const Footprint& f : scene.footprints) {
-        if (x > f.min_x - TREE_CLEARANCE && x < f.max_x + TREE_CLEARANCE && z > f.min_z - TREE_CLEARANCE &&
-            z < f.max_z + TREE_CLEARANCE) {
-            return false;
-        }
+    if (near_a_footprint(scene.footprints, x, z, TREE_CLEARANCE)) return false;
+    if (!clear_of_spots(trees, x, z, TREE_CLEARANCE) || !clear_of_spots(scene.node_spots, x, z, TREE_CLEARANCE)) {
+        return false;
     }
-    const auto crowds = [x, z](const NodeSpot& s) { return distance(x, z, s.x, s.z) <= s.radius + TREE_CLEARANCE; };
-    if (std::any_of(trees.begin(), trees.end(), crowds)) return false;
-    if (std::any_of(scene.node_spots.begin(), scene.node_spots.end(), crowds)) return false;
     return std::none_of(scene.mounds.begin(), scene.mounds.end(), [x, z](const Mound& m) {
-        return m.radius + TREE_MOUND_CLEARANCE > distance(x, z, m.x, m.z);
+        return m.radius + TREE_MOUND_CLEARANCE > plane_distance(x, z, m.x, m.z);
     });
 }
 

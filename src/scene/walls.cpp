@@ -10,7 +10,6 @@ namespace {
 
 constexpr float THICKNESS = 0.4f;
 constexpr float COLUMN_WIDTH = 0.5f;
-constexpr float STOREY_HEIGHT = 3.4f;
 constexpr float INNER_REPEAT = 2.5f;
 constexpr float DEPTH_UV = 0.16f;  // the wall's 0.4 m depth at 2.5 m per repeat
 constexpr float COLLIDER_HEIGHT = 2.0f;

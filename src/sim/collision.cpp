@@ -14,7 +14,6 @@ namespace {
 
 constexpr float BODY_HALF = 0.3f;
 constexpr float SURFACE_REACH = 0.7f;  // surfaces higher above the feet are out of reach
-constexpr float WORLD_LIMIT = 773.0f;
 constexpr int SPAWN_RINGS = 40;
 
 // The inclusive cell rectangle a world rectangle overlaps after clamping.
@@ -222,7 +221,7 @@ MoveState find_spawn_point(const CollisionWorld& world, float x0, float z0) {
             const float z = std::sin(angle) * r + z0;
             const float g = ground_height(world, x, z, 0.0f);
             if (std::fabs(z) < WORLD_LIMIT && std::fabs(x) < WORLD_LIMIT &&
-                !body_blocked(world, x, z, g + 0.35f, (g + EYE_HEIGHT) + 0.1f)) {
+                !body_blocked(world, x, z, g + STEP_OVER, (g + EYE_HEIGHT) + HEAD_ROOM)) {
                 return MoveState{x, g + EYE_HEIGHT, z, g};
             }
         }

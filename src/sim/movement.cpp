@@ -11,9 +11,6 @@ constexpr float STEP_SECONDS = 0.016666668f;
 constexpr float WALK_SPEED = 3.8f;
 constexpr float SPRINT_SPEED = 7.5f;
 constexpr float YAW_TO_RADIANS = 9.58738e-5f;  // 2 pi / 65536
-constexpr float STEP_OVER = 0.35f;
-constexpr float HEAD_ROOM = 0.1f;
-constexpr float WORLD_LIMIT = 773.0f;
 constexpr float GROUND_EASING = 0.18126929f;
 constexpr float DEEPEST_SINK = -0.25f;
 

@@ -22,6 +22,12 @@ struct InputCommand {
 };
 
 constexpr float EYE_HEIGHT = 1.7f;
+// A body is blocked only by what lies between STEP_OVER above its feet and
+// HEAD_ROOM above its eyes: lower ledges are stepped onto.
+constexpr float STEP_OVER = 0.35f;
+constexpr float HEAD_ROOM = 0.1f;
+// Bodies stay within +-WORLD_LIMIT m on X and Z.
+constexpr float WORLD_LIMIT = 773.0f;
 
 // A walking body; y is always feet + EYE_HEIGHT after a step.
 struct MoveState {

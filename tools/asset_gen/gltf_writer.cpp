@@ -60,7 +60,7 @@ GltfFiles encode_gltf(const Model& model) {
     for (const Primitive& prim : model.primitives) {
         if (prim.indices.empty()) continue;
         const std::size_t count = prim.positions.size();
-        const Bounds bounds = primitive_bounds(prim);
+        const Aabb bounds = primitive_bounds(prim);
         const int position = add_accessor(buffer.add_view(prim.positions, ARRAY_BUFFER), count, "VEC3", FLOAT);
         accessors[static_cast<std::size_t>(position)]["min"] = vec3_json(bounds.min);
         accessors[static_cast<std::size_t>(position)]["max"] = vec3_json(bounds.max);

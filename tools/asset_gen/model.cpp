@@ -1,6 +1,5 @@
 #include "asset_gen/model.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace ilvo::assets {
@@ -13,27 +12,20 @@ Model make_model(std::vector<ModelMaterial> materials) {
     return model;
 }
 
-void include(Bounds& bounds, Vec3 p) {
-    bounds.min = {std::min(bounds.min.x, p.x), std::min(bounds.min.y, p.y), std::min(bounds.min.z, p.z)};
-    bounds.max = {std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y), std::max(bounds.max.z, p.z)};
-}
-
-Bounds primitive_bounds(const Primitive& prim) {
-    Bounds b;
-    for (const Vec3 p : prim.positions) include(b, p);
+Aabb primitive_bounds(const Primitive& prim) {
+    Aabb b = EMPTY_AABB;
+    for (const Vec3 p : prim.positions) grow(b, p);
     return b;
 }
 
-Bounds model_bounds(const Model& model) {
-    Bounds b;
-    for (const auto& prim : model.primitives) {
-        for (const Vec3 p : prim.positions) include(b, p);
-    }
+Aabb model_bounds(const Model& model) {
+    Aabb b = EMPTY_AABB;
+    for (const auto& prim : model.primitives) unite(b, primitive_bounds(prim));
     return b;
 }
 
 void settle_on_origin(Model& model) {
-    const Bounds b = model_bounds(model);
+    const Aabb b = model_bounds(model);
     const Vec3 shift{-(b.min.x + b.max.x) * 0.5f, -b.min.y, -(b.min.z + b.max.z) * 0.5f};
     auto snap = [](float v) { return std::round(v / POSITION_GRID) * POSITION_GRID; };
     for (auto& prim : model.primitives) {

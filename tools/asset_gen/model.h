@@ -34,13 +34,8 @@ struct Model {
 // A model without a name yet: the recipe table names it.
 Model make_model(std::vector<ModelMaterial> materials);
 
-struct Bounds {
-    Vec3 min{1e30f, 1e30f, 1e30f};
-    Vec3 max{-1e30f, -1e30f, -1e30f};
-};
-void include(Bounds& bounds, Vec3 point);
-Bounds primitive_bounds(const Primitive& prim);
-Bounds model_bounds(const Model& model);
+Aabb primitive_bounds(const Primitive& prim);
+Aabb model_bounds(const Model& model);
 
 // Moves the model so that its bounds are centred on the origin in X and Z
 // and its lowest point is at y = 0, then rounds every position to a grid of
