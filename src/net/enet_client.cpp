@@ -115,7 +115,7 @@ std::optional<DisconnectReason> EnetClient::disconnect_reason() const {
     return reason_;
 }
 
-std::optional<Bytes> EnetClient::receive(NetChannel channel) { return incoming_.take(channel); }
+std::optional<Message> EnetClient::receive(NetChannel channel) { return incoming_.take(channel); }
 
 void EnetClient::send(NetChannel channel, std::span<const std::uint8_t> message) {
     if (stage_ != Stage::Connected) return;

@@ -188,7 +188,7 @@ EnetServer::Connection* EnetServer::find_accepted(ClientId client) const {
 
 std::optional<ServerEvent> EnetServer::next_event() { return take_event(events_); }
 
-std::optional<Bytes> EnetServer::receive(ClientId client, NetChannel channel) {
+std::optional<Message> EnetServer::receive(ClientId client, NetChannel channel) {
     Connection* connection = find(client);
     if (connection == nullptr) return std::nullopt;
     return connection->incoming.take(channel);
