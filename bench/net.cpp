@@ -74,15 +74,15 @@ void BM_ServerSendsSnapshotsToAllClients(benchmark::State& state) {
         return;
     }
 
-    std::vector<Bytes> snapshots;
-    for (std::size_t i = 0; i < CLIENTS; ++i) snapshots.push_back(Bytes(300 + (i * 37) % 901, static_cast<std::uint8_t>(i)));
+    std::vector<Message> snapshots;
+    for (std::size_t i = 0; i < CLIENTS; ++i) snapshots.push_back(Message(300 + (i * 37) % 901, static_cast<std::uint8_t>(i)));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < CLIENTS; ++i) network.server->send(i + 1, NetChannel::Unreliable, snapshots[i]);
         network.server->send_packets();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        for (const Bytes& snapshot : snapshots) bytes += snapshot.size();
+        for (const Message& snapshot : snapshots) bytes += snapshot.size();
         network.tick();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));

@@ -41,7 +41,7 @@ Message encode(const Record& record, const PieceTable& pieces) {
         return m;
     } else if constexpr (std::is_same_v<Record, RecipeCatalog>) {
         Message m = with_tag(ServerMsg::RecipeCatalog);
-        encode_recipe_list(record.table, m);
+        encode_recipe_catalog(m, record.table);
         return m;
     } else if constexpr (std::is_same_v<Record, PlotPieces>) {
         return encode_plot_pieces(pieces, record.plot, record.pieces);
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (table->by_id.size() > table->pieces.size()) __builtin_trap();
     }
     MessageCursor recipe_cursor(input);
-    if (const std::optional<RecipeTable> table = decode_recipe_list(recipe_cursor)) {
+    if (const std::optional<RecipeTable> table = decode_recipe_catalog(recipe_cursor)) {
         if (table->by_id.size() > table->recipes.size()) __builtin_trap();
     }
     return 0;

@@ -5,16 +5,11 @@
 namespace ilvo {
 
 Result<std::map<std::int64_t, std::string>> load_chest_items(Database& db) {
-    std::map<std::int64_t, std::string> stores;
-    Status loaded = run_query(db, "SELECT piece_id, inventory FROM chest_items", [&](ColumnReader& columns) {
-        const std::int64_t piece_id = columns.integer(0);
-        std::string inventory = columns.text(1);
-        if (Status read = columns.status(); !read) return read;
-        stores[piece_id] = std::move(inventory);
-        return Status{};
-    });
-    if (!loaded) return std::move(loaded).take_error();
-    return stores;
+    return load_map<std::int64_t, std::string>(
+        db, "SELECT piece_id, inventory FROM chest_items", [](ColumnReader& columns) {
+            // Braces read the columns in order, so the first bad one names the error.
+            return std::pair<std::int64_t, std::string>{columns.integer(0), columns.text(1)};
+        });
 }
 
 Status save_chest(Database& db, std::int64_t piece_id, std::string_view inventory) {

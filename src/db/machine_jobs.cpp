@@ -22,9 +22,9 @@ Result<std::vector<MachineJob>> load_machine_jobs(Database& db) {
 Status save_machine_job(Database& db, const MachineJob& job) {
     return run_statement(db,
                          "INSERT INTO machine_jobs (piece_id, recipe, remaining, qty, quality, operator) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)\n"
-                         "                 ON CONFLICT(piece_id) DO UPDATE SET recipe = ?2, remaining = ?3, "
-                         "qty = ?4, quality = ?5, operator = ?6",
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+                         "ON CONFLICT(piece_id) DO UPDATE SET recipe = ?2, remaining = ?3, qty = ?4, quality = ?5, "
+                         "operator = ?6",
                          [&](Statement& statement) {
                              statement.bind_integer(1, job.piece_id);
                              statement.bind_text(2, job.recipe);

@@ -5,17 +5,12 @@
 namespace ilvo {
 
 Result<std::map<std::uint32_t, StoredNodeAmount>> load_resource_nodes(Database& db) {
-    std::map<std::uint32_t, StoredNodeAmount> nodes;
-    Status loaded = run_query(db, "SELECT id, amount, updated FROM resource_nodes", [&](ColumnReader& columns) {
-        // Narrowing keeps the low bits.
-        const auto id = static_cast<std::uint32_t>(columns.integer(0));
-        const StoredNodeAmount stored{columns.real(1), columns.integer(2)};
-        if (Status read = columns.status(); !read) return read;
-        nodes[id] = stored;
-        return Status{};
-    });
-    if (!loaded) return std::move(loaded).take_error();
-    return nodes;
+    return load_map<std::uint32_t, StoredNodeAmount>(
+        db, "SELECT id, amount, updated FROM resource_nodes", [](ColumnReader& columns) {
+            // Narrowing keeps the low bits.
+            const auto id = static_cast<std::uint32_t>(columns.integer(0));
+            return std::pair(id, StoredNodeAmount{columns.real(1), columns.integer(2)});
+        });
 }
 
 Status save_resource_nodes(Database& db, std::span<const NodeAmount> rows, std::int64_t now) {

@@ -1,7 +1,7 @@
 #pragma once
 // The ways an operation runs its fixed statement: a write prepared for the
 // one call, an insert that returns its row id, a query read row by row (or
-// into a list of records), and a batch of writes through a cached statement
+// into a list of records or a map), and a batch of writes through a cached statement
 // in one transaction.
 
 #include "common/result.h"
@@ -10,6 +10,7 @@
 #include "db/transaction.h"
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,22 @@ Result<std::vector<Record>> load_rows(Database& db, std::string_view sql, ReadRo
     });
     if (!loaded) return std::move(loaded).take_error();
     return records;
+}
+
+// Reads every result row into a map with `read_row`, which takes a
+// ColumnReader and returns the row's key and value; a later row of the same
+// key wins, and the first row that does not convert ends the load.
+template <class Key, class Value, class ReadRow>
+Result<std::map<Key, Value>> load_map(Database& db, std::string_view sql, ReadRow&& read_row) {
+    std::map<Key, Value> entries;
+    Status loaded = run_query(db, sql, [&](ColumnReader& columns) {
+        std::pair<Key, Value> entry = read_row(columns);
+        if (Status read = columns.status(); !read) return read;
+        entries.insert_or_assign(entry.first, std::move(entry.second));
+        return Status{};
+    });
+    if (!loaded) return std::move(loaded).take_error();
+    return entries;
 }
 
 // Runs the statement once per row in order, all in one deferred transaction:

@@ -18,7 +18,9 @@
 
 namespace ilvo {
 
-using Bytes = std::vector<std::uint8_t>;
+// One whole message as received, owned. The same type protocol/message.h
+// calls Message, so the game hands what it reads straight to the decoders.
+using Message = std::vector<std::uint8_t>;
 
 struct ConnectionStats {
     double rtt_seconds = 0.0;
@@ -54,7 +56,7 @@ public:
     virtual Status update(Duration step) = 0;
     // Connected at accept, disconnected only for accepted clients.
     virtual std::optional<ServerEvent> next_event() = 0;
-    virtual std::optional<Bytes> receive(ClientId client, NetChannel channel) = 0;
+    virtual std::optional<Message> receive(ClientId client, NetChannel channel) = 0;
     // Queues a message; an exhausted reliable channel drops the connection.
     virtual void send(ClientId client, NetChannel channel, std::span<const std::uint8_t> message) = 0;
     // Puts the queued messages on the wire, at most BYTES_PER_TICK per client.
@@ -75,7 +77,7 @@ public:
     virtual bool is_connected() const = 0;
     // Nothing while the connection is up or still being set up.
     virtual std::optional<DisconnectReason> disconnect_reason() const = 0;
-    virtual std::optional<Bytes> receive(NetChannel channel) = 0;
+    virtual std::optional<Message> receive(NetChannel channel) = 0;
     virtual void send(NetChannel channel, std::span<const std::uint8_t> message) = 0;
     virtual void send_packets() = 0;
     virtual void disconnect() = 0;

@@ -26,10 +26,7 @@ EnetClient::~EnetClient() {
 Status EnetClient::update(Duration step) {
     now_ += step;
     reason_held_ = false;
-    ENetEvent event;
-    int result = 0;
-    while ((result = enet_host_service(host_.get(), &event, 0)) > 0) handle(event);
-    if (result < 0) return Error{"receiving on the UDP socket failed"};
+    if (Status taken = service_events(*host_, [this](const ENetEvent& event) { handle(event); }); !taken) return taken;
     check_deadlines();
     if (stage_ == Stage::Connected) figures_.advance(now_, peer_->packetsSent, peer_->packetsLost);
     return {};
@@ -37,15 +34,12 @@ Status EnetClient::update(Duration step) {
 
 void EnetClient::handle(const ENetEvent& event) {
     switch (event.type) {
-    case ENET_EVENT_TYPE_CONNECT: {
+    case ENET_EVENT_TYPE_CONNECT:
         if (stage_ != Stage::Connecting) break;
         stage_ = Stage::AwaitingAccept;
         stage_started_ = now_;
-        const auto hello = encode_hello(hello_);
-        ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (enet_peer_send(peer_, CONTROL_CHANNEL, packet) != 0) enet_packet_destroy(packet);
+        send_control(*peer_, encode_hello(hello_));
         break;
-    }
     case ENET_EVENT_TYPE_RECEIVE:
         on_receive(event.channelID, {event.packet->data, event.packet->dataLength});
         enet_packet_destroy(event.packet);
@@ -115,7 +109,7 @@ std::optional<DisconnectReason> EnetClient::disconnect_reason() const {
     return reason_;
 }
 
-std::optional<Bytes> EnetClient::receive(NetChannel channel) { return incoming_.take(channel); }
+std::optional<Message> EnetClient::receive(NetChannel channel) { return incoming_.take(channel); }
 
 void EnetClient::send(NetChannel channel, std::span<const std::uint8_t> message) {
     if (stage_ != Stage::Connected) return;

@@ -28,7 +28,7 @@ public:
     Status update(Duration step) override;
     bool is_connected() const override;
     std::optional<DisconnectReason> disconnect_reason() const override;
-    std::optional<Bytes> receive(NetChannel channel) override;
+    std::optional<Message> receive(NetChannel channel) override;
     void send(NetChannel channel, std::span<const std::uint8_t> message) override;
     void send_packets() override;
     void disconnect() override;

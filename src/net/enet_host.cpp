@@ -54,6 +54,11 @@ NetAddress from_enet(const ENetAddress& address) {
     return result;
 }
 
+void send_control(ENetPeer& peer, std::span<const std::uint8_t> message) {
+    ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(&peer, CONTROL_CHANNEL, packet) != 0) enet_packet_destroy(packet);
+}
+
 void service_until_quiet(ENetHost& host, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     enet_host_flush(&host);

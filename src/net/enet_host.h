@@ -1,13 +1,16 @@
 #pragma once
 // The few things both ENet sides need: starting ENet, creating a host with
-// our limits, address conversion and the brief servicing at shutdown.
+// our limits, address conversion, taking in events, sending on the control
+// channel and the brief servicing at shutdown.
 
 #include <enet/enet.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "common/result.h"
 #include "net/net_address.h"
@@ -26,6 +29,19 @@ Result<EnetHostPtr> create_enet_host(const NetAddress& bind, std::size_t peers);
 
 ENetAddress to_enet(const NetAddress& address);
 NetAddress from_enet(const ENetAddress& address);
+
+// Hands every event that has arrived to `handle`; fails when the socket does.
+template <class Handle>
+Status service_events(ENetHost& host, Handle&& handle) {
+    ENetEvent event;
+    int result = 0;
+    while ((result = enet_host_service(&host, &event, 0)) > 0) handle(event);
+    if (result < 0) return Error{"receiving on the UDP socket failed"};
+    return {};
+}
+
+// Queues a handshake message on our control channel.
+void send_control(ENetPeer& peer, std::span<const std::uint8_t> message);
 
 // Services the host until none of its peers is still connected or
 // disconnecting, or `limit` has passed, so that queued disconnects leave.

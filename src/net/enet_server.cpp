@@ -49,10 +49,7 @@ NetAddress EnetServer::address() const { return from_enet(host_->address); }
 Status EnetServer::update(Duration step) {
     now_ += step;
     raise_departures();
-    ENetEvent event;
-    int result = 0;
-    while ((result = enet_host_service(host_.get(), &event, 0)) > 0) handle(event);
-    if (result < 0) return Error{"receiving on the UDP socket failed"};
+    if (Status taken = service_events(*host_, [this](const ENetEvent& event) { handle(event); }); !taken) return taken;
     deny_pending(HELLO_TIMEOUT);
     for (Connection* connection : in_stage(Stage::Accepted)) {
         connection->figures.advance(now_, connection->peer->packetsSent, connection->peer->packetsLost);
@@ -132,8 +129,7 @@ void EnetServer::answer_hello(Connection& connection, std::span<const std::uint8
     connection.stage = Stage::Accepted;
     connection.id = *client;
     clients_[*client] = &connection;
-    ENetPacket* accept = enet_packet_create(ACCEPT_MESSAGE.data(), ACCEPT_MESSAGE.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(connection.peer, CONTROL_CHANNEL, accept) != 0) enet_packet_destroy(accept);
+    send_control(*connection.peer, ACCEPT_MESSAGE);
     events_.push_back(ClientConnected{*client});
 }
 
@@ -188,7 +184,7 @@ EnetServer::Connection* EnetServer::find_accepted(ClientId client) const {
 
 std::optional<ServerEvent> EnetServer::next_event() { return take_event(events_); }
 
-std::optional<Bytes> EnetServer::receive(ClientId client, NetChannel channel) {
+std::optional<Message> EnetServer::receive(ClientId client, NetChannel channel) {
     Connection* connection = find(client);
     if (connection == nullptr) return std::nullopt;
     return connection->incoming.take(channel);

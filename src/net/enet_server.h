@@ -29,7 +29,7 @@ public:
 
     Status update(Duration step) override;
     std::optional<ServerEvent> next_event() override;
-    std::optional<Bytes> receive(ClientId client, NetChannel channel) override;
+    std::optional<Message> receive(ClientId client, NetChannel channel) override;
     void send(ClientId client, NetChannel channel, std::span<const std::uint8_t> message) override;
     void send_packets() override;
     void disconnect(ClientId client) override;

@@ -14,8 +14,8 @@ struct FakeLink {
     std::optional<DisconnectReason> client_reason;
     IncomingQueues to_server;
     IncomingQueues to_client;
-    std::vector<std::pair<NetChannel, Bytes>> client_outbox;
-    std::vector<std::pair<NetChannel, Bytes>> server_outbox;
+    std::vector<std::pair<NetChannel, Message>> client_outbox;
+    std::vector<std::pair<NetChannel, Message>> server_outbox;
     ConnectionStats server_stats;
 
     bool open() const { return accepted && !client_reason; }
@@ -34,14 +34,14 @@ Status FakeServer::update(Duration) {
 
 std::optional<ServerEvent> FakeServer::next_event() { return take_event(events_); }
 
-std::optional<Bytes> FakeServer::receive(ClientId client, NetChannel channel) {
+std::optional<Message> FakeServer::receive(ClientId client, NetChannel channel) {
     const auto found = clients_.find(client);
     if (found == clients_.end()) return std::nullopt;
     return found->second->to_server.take(channel);
 }
 
 void FakeServer::send(ClientId client, NetChannel channel, std::span<const std::uint8_t> message) {
-    if (FakeLink* link = find_open(client)) link->server_outbox.emplace_back(channel, Bytes(message.begin(), message.end()));
+    if (FakeLink* link = find_open(client)) link->server_outbox.emplace_back(channel, Message(message.begin(), message.end()));
 }
 
 void FakeServer::send_packets() {
@@ -140,10 +140,10 @@ bool FakeClient::is_connected() const { return link_->open(); }
 
 std::optional<DisconnectReason> FakeClient::disconnect_reason() const { return link_->client_reason; }
 
-std::optional<Bytes> FakeClient::receive(NetChannel channel) { return link_->to_client.take(channel); }
+std::optional<Message> FakeClient::receive(NetChannel channel) { return link_->to_client.take(channel); }
 
 void FakeClient::send(NetChannel channel, std::span<const std::uint8_t> message) {
-    if (link_->open()) link_->client_outbox.emplace_back(channel, Bytes(message.begin(), message.end()));
+    if (link_->open()) link_->client_outbox.emplace_back(channel, Message(message.begin(), message.end()));
 }
 
 void FakeClient::send_packets() {

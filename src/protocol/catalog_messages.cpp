@@ -62,7 +62,7 @@ void encode_piece_catalog(Message& buffer, const PieceTable& pieces) {
                                  [](Message& out, const PieceDef& def) { write_field_list(out, piece_fields(def)); });
 }
 
-void encode_recipe_list(const RecipeTable& recipes, Message& buffer) {
+void encode_recipe_catalog(Message& buffer, const RecipeTable& recipes) {
     write_counted<std::uint16_t>(buffer, std::span(recipes.recipes),
                                  [](Message& out, const RecipeDef& def) { write_field_list(out, recipe_fields(def)); });
 }
@@ -88,7 +88,7 @@ std::optional<PieceTable> decode_piece_catalog(MessageCursor& cursor) {
     return table;
 }
 
-std::optional<RecipeTable> decode_recipe_list(MessageCursor& cursor) {
+std::optional<RecipeTable> decode_recipe_catalog(MessageCursor& cursor) {
     std::optional<std::vector<RecipeDef>> recipes = read_counted<std::uint16_t, RecipeDef>(
         cursor, [](MessageCursor& in, RecipeDef& def) { return read_field_list(in, recipe_fields(def)); });
     if (!recipes) return std::nullopt;
@@ -110,7 +110,7 @@ std::optional<PieceCatalog> read_piece_catalog(Bytes message) {
 }
 
 std::optional<RecipeCatalog> read_recipe_catalog(Bytes message) {
-    return read_catalog<RecipeCatalog>(message, &decode_recipe_list);
+    return read_catalog<RecipeCatalog>(message, &decode_recipe_catalog);
 }
 
 }  // namespace ilvo

@@ -7,7 +7,7 @@
 
 namespace ilvo {
 
-void write_piece_record(const PieceTable& pieces, const PlacedPiece& piece, Message& buffer) {
+void write_piece_record(Message& buffer, const PieceTable& pieces, const PlacedPiece& piece) {
     write_fields(buffer, WirePiece{piece.id, piece.type, piece.ax, piece.az, piece.level, piece.rot, piece.quality,
                                    hp_percent(pieces, piece)});
 }
@@ -17,7 +17,7 @@ Message encode_plot_pieces(const PieceTable& pieces, std::uint16_t plot, std::sp
     write_u8(buffer, tag_byte(PlotPieces::TAG));
     write_u16(buffer, plot);
     write_counted<std::uint16_t>(buffer, list, [&](Message& out, const PlacedPiece& piece) {
-        write_piece_record(pieces, piece, out);
+        write_piece_record(out, pieces, piece);
     });
     return buffer;
 }

@@ -38,7 +38,7 @@ struct WirePiece {
 };
 
 // Appends one WirePiece; the percentage is hp_percent (construction/placed_piece.h).
-void write_piece_record(const PieceTable& pieces, const PlacedPiece& piece, Message& buffer);
+void write_piece_record(Message& buffer, const PieceTable& pieces, const PlacedPiece& piece);
 
 // One PlotPieces message: tag, plot, count, the pieces. A 16-bit count says
 // how many follow, so at most 65535 pieces are written.

@@ -16,6 +16,7 @@ namespace {
 using std::chrono::milliseconds;
 using test::LOOPBACK;
 using test::RawEnetPeer;
+using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 

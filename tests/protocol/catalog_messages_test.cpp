@@ -32,7 +32,7 @@ Message piece_message(const PieceTable& table) {
 
 Message recipe_message(const RecipeTable& table) {
     Message m{tag_byte(ServerMsg::RecipeCatalog)};
-    encode_recipe_list(table, m);
+    encode_recipe_catalog(m, table);
     return m;
 }
 

@@ -31,7 +31,7 @@ std::vector<PlacedPiece> numbered(std::size_t count) {
 TEST(PlotPieces, AWirePieceHasItsLayout) {
     const PlacedPiece p{.id = 7, .hp = 150.0f, .type = 0, .ax = 10, .az = 20, .level = 1, .rot = 3, .quality = 50};
     Message m;
-    write_piece_record(two_types(), p, m);
+    write_piece_record(m, two_types(), p);
     EXPECT_EQ(m, (Message{7, 0, 0, 0, 0, 0, 10, 20, 1, 3, 50, 75}));
 
     const Message whole = encode_plot_pieces(two_types(), 0x0102, std::vector{p, p});
@@ -40,7 +40,7 @@ TEST(PlotPieces, AWirePieceHasItsLayout) {
     EXPECT_EQ(Message(whole.begin() + 5, whole.begin() + 17), m);
     // A piece id beyond int32 goes out as its 32 bits.
     Message big;
-    write_piece_record(two_types(), piece(0xFFFFFFFF, 200.0f), big);
+    write_piece_record(big, two_types(), piece(0xFFFFFFFF, 200.0f));
     EXPECT_EQ(Message(big.begin(), big.begin() + 4), (Message{0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
@@ -61,7 +61,7 @@ TEST(PlotPieces, HitPointsTravelAsAWholePercentage) {
     };
     for (const Case& c : cases) {
         Message m;
-        write_piece_record(two_types(), c.piece, m);
+        write_piece_record(m, two_types(), c.piece);
         EXPECT_EQ(m[11], c.percent) << c.what;
     }
 }
