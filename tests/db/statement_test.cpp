@@ -124,6 +124,52 @@ TEST_F(Statements, TransactionRollsBackUnlessCommitted) {
     EXPECT_EQ(db_test::count_rows(db(), "permissions"), 1);
 }
 
+// A transaction begun inside another is part of it: the outer one decides
+// what stands, and an inner one that is not committed takes only its own
+// writes back.
+TEST_F(Statements, NestedTransactionsStandOrFallWithTheOuterOne) {
+    struct Case {
+        const char* name;
+        bool commit_inner;
+        bool commit_outer;
+        std::vector<std::int64_t> kept;  // guests of owner 1 left in the table
+    };
+    const std::vector<Case> cases = {
+        {"both committed", true, true, {2, 3}},
+        {"inner taken back", false, true, {2}},
+        {"outer taken back", true, false, {}},
+        {"neither committed", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_test::execute(db(), "DELETE FROM permissions");
+        {
+            Result<Transaction> outer = Transaction::begin(db());
+            ASSERT_TRUE(outer.ok()) << outer.error();
+            db_test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
+            {
+                Result<Transaction> inner = Transaction::begin(db());
+                ASSERT_TRUE(inner.ok()) << inner.error();
+                db_test::execute(db(), "INSERT INTO permissions VALUES (1, 3)");
+                if (c.commit_inner) {
+                    ASSERT_TRUE(inner->commit().ok());
+                }
+            }
+            EXPECT_TRUE(db().in_transaction());
+            if (c.commit_outer) {
+                ASSERT_TRUE(outer->commit().ok());
+            }
+        }
+        EXPECT_FALSE(db().in_transaction());
+        std::vector<std::int64_t> kept;
+        for (std::int64_t guest : {2, 3}) {
+            const std::string sql = "SELECT COUNT(*) FROM permissions WHERE guest = " + std::to_string(guest);
+            if (db_test::query_integer(db(), sql) == 1) kept.push_back(guest);
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST_F(Statements, FailedCommitRollsBack) {
     // A deferred foreign key is checked only at the commit, which then fails
     // with the transaction still open.
