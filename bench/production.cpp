@@ -3,6 +3,7 @@
 // down, and the same plots with idle kilns waiting for their inputs.
 
 #include "common/console.h"
+#include "db/clock.h"
 #include "game/world.h"
 #include "items/item_catalog.h"
 #include "production/kiln_tick.h"
@@ -26,7 +27,7 @@ World full_world(bool running) {
     ConsoleCapture quiet;
     Result<ItemTable> items = load_item_catalog((DATA_DIR / "items.toml").string());
     if (!items) std::abort();
-    Result<World> world = load_world(":memory:", std::move(*items), {}, DATA_DIR);
+    Result<World> world = load_world(":memory:", std::move(*items), {}, DATA_DIR, unix_now());
     if (!world) std::abort();
     const PieceTable& table = world->construction.piece_table;
     const std::uint16_t floor = table.by_id.at("piso_pedra");

@@ -4,6 +4,7 @@
 // load time and the memory the loaded world holds.
 
 #include "common/console.h"
+#include "db/clock.h"
 #include "db/database.h"
 #include "game/world.h"
 #include "items/item_catalog.h"
@@ -95,7 +96,7 @@ void BM_LoadFullWorld(benchmark::State& state) {
     for (auto _ : state) {
         ConsoleCapture quiet;
         const std::size_t before = heap_in_use();
-        Result<World> world = load_world(path, *items, spots, DATA_DIR);
+        Result<World> world = load_world(path, *items, spots, DATA_DIR, unix_now());
         if (!world) std::abort();
         world_bytes = heap_in_use() - before;
         sqlite_bytes = sqlite3_memory_used();

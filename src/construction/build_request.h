@@ -7,7 +7,6 @@
 #include "common/result.h"
 #include "construction/placed_piece.h"
 #include "construction/placement.h"
-#include "db/clock.h"
 #include "items/item_stack.h"
 #include "production/machine_state.h"
 #include "scene/geometry.h"
@@ -35,6 +34,6 @@ void add_kiln_machine(ProductionState& production, std::uint32_t piece_id, const
 // hold the piece; the player's inventory and skills are the caller's to replace.
 Result<BuildOutcome> build_request(World& world, std::int64_t account, const ItemSlots& inventory,
                                    CollisionWorld& collision, const Vec3& feet, std::span<const Vec3> everyone_feet,
-                                   const SkillSet& skills, const BuildRequest& request, std::int64_t now = unix_now());
+                                   const SkillSet& skills, const BuildRequest& request, std::int64_t now);
 
 }  // namespace ilvo

@@ -59,7 +59,8 @@ Result<PickUpOutcome> pick_up_item(World& world, std::int64_t account, const Ite
 }
 
 Result<DropOutcome> drop_item(World& world, std::int64_t account, const ItemSlots& inventory,
-                              const CollisionWorld& collision, Vec3 feet, float yaw, std::size_t slot) {
+                              const CollisionWorld& collision, Vec3 feet, float yaw, std::size_t slot,
+                              std::int64_t now) {
     if (world.ground_items.size() >= MAX_GROUND_ITEMS) return Error{"Há itens demais no chão do mundo"};
     const float x = feet.x + std::sin(yaw) * DROP_DISTANCE;
     const float z = feet.z - std::cos(yaw) * DROP_DISTANCE;
@@ -80,7 +81,8 @@ Result<DropOutcome> drop_item(World& world, std::int64_t account, const ItemSlot
     }
     const Result<std::int64_t> row = insert_world_item(
         world.db, WorldItemValues{world.item_table.items[stack.item].id, stack.qty, stack.quality, stored.x,
-                                  stored.y, stored.z, owner, stack.uses});
+                                  stored.y, stored.z, owner, stack.uses},
+        now);
     if (!row) return Error{fmt::format("Erro ao salvar: {}", row.error())};
 
     const std::uint32_t key = ground_item_key(*row);

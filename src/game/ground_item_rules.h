@@ -52,8 +52,10 @@ Result<PickUpOutcome> pick_up_item(World& world, std::int64_t account, const Ite
                                    std::uint32_t item_id);
 
 // Drops the whole stack of inventory slot `slot` ahead of the player, facing
-// `yaw` radians (0 looks along -Z), onto public ground or the player's own plot.
+// `yaw` radians (0 looks along -Z), onto public ground or the player's own
+// plot; `now` (UNIX seconds) is stored as the time it was dropped.
 Result<DropOutcome> drop_item(World& world, std::int64_t account, const ItemSlots& inventory,
-                              const CollisionWorld& collision, Vec3 feet, float yaw, std::size_t slot);
+                              const CollisionWorld& collision, Vec3 feet, float yaw, std::size_t slot,
+                              std::int64_t now);
 
 }  // namespace ilvo

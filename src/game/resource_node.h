@@ -38,6 +38,6 @@ std::vector<ResourceNode> restore_node_amounts(std::span<const NodeSpot> spots,
                                                std::int64_t now);
 
 // Writes every amount; a failure is printed and the next save writes them all again.
-void save_node_amounts(World& world, std::int64_t now = unix_now());
+void save_node_amounts(World& world, std::int64_t now);
 
 }  // namespace ilvo

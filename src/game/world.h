@@ -4,7 +4,6 @@
 // functions over it.
 
 #include "construction/construction_state.h"
-#include "db/clock.h"
 #include "db/database.h"
 #include "game/ground_item.h"
 #include "game/plot_slot.h"
@@ -40,6 +39,6 @@ struct World {
 // amounts are grown to. Every plot slot starts vacant, every owned item
 // stored. On an error the parts built so far are dropped, the database closed.
 Result<World> load_world(const std::string& db_path, ItemTable item_table, std::span<const NodeSpot> spots,
-                         const std::filesystem::path& data_dir, std::int64_t now = unix_now());
+                         const std::filesystem::path& data_dir, std::int64_t now);
 
 }  // namespace ilvo

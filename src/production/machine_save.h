@@ -4,7 +4,6 @@
 // batch nor let a finished one run again after a restart.
 
 #include "common/result.h"
-#include "db/clock.h"
 #include "production/machine_state.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "../support/db_triggers.h"
+#include "../support/test_clock.h"
 #include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -56,9 +56,9 @@ TEST_F(Pieces, WideIntegersKeepTheirLowBits) {
 }
 
 TEST_F(Pieces, SavePieceHpUpdatesEachListedPiece) {
-    const std::int64_t a = *insert_piece(db(), wall(1, 100.0f));
-    const std::int64_t b = *insert_piece(db(), wall(1, 100.0f));
-    const std::int64_t c = *insert_piece(db(), wall(2, 100.0f));
+    const std::int64_t a = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
+    const std::int64_t b = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
+    const std::int64_t c = *insert_piece(db(), wall(2, 100.0f), test::TEST_NOW);
     const float worn = std::bit_cast<float>(0x42c7fffbu);  // just below 100, not a short decimal
     const PieceHp rows[] = {{a, worn}, {c, 0.5f}};
     ASSERT_TRUE(save_piece_hp(db(), rows).ok());
@@ -71,8 +71,8 @@ TEST_F(Pieces, SavePieceHpUpdatesEachListedPiece) {
 }
 
 TEST_F(Pieces, SavePieceHpInAnyOrderLeavesTheLastValueOfARepeatedId) {
-    const std::int64_t ids[] = {*insert_piece(db(), wall(1, 100.0f)), *insert_piece(db(), wall(1, 100.0f)),
-                                *insert_piece(db(), wall(1, 100.0f))};
+    const std::int64_t ids[] = {*insert_piece(db(), wall(1, 100.0f), test::TEST_NOW), *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW),
+                                *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW)};
     // Enough rows out of id order that a sort which does not keep equal ids
     // in their order would mix them up.
     std::vector<PieceHp> rows;
@@ -85,7 +85,7 @@ TEST_F(Pieces, SavePieceHpInAnyOrderLeavesTheLastValueOfARepeatedId) {
 
 TEST_F(Pieces, SavePieceHpWritesNothingWhenTheSecondOfThreeFails) {
     std::int64_t ids[3];
-    for (std::int64_t& id : ids) id = *insert_piece(db(), wall(1, 100.0f));
+    for (std::int64_t& id : ids) id = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
     db_test::refuse_writes(db(), "plot_pieces", "UPDATE", "NEW.id = " + std::to_string(ids[1]));
     const PieceHp rows[] = {{ids[0], 10.0f}, {ids[1], 20.0f}, {ids[2], 30.0f}};
     const Status saved = save_piece_hp(db(), rows);
@@ -96,8 +96,8 @@ TEST_F(Pieces, SavePieceHpWritesNothingWhenTheSecondOfThreeFails) {
 }
 
 TEST_F(Pieces, NanHitPointsFailTheWholeFlush) {
-    const std::int64_t a = *insert_piece(db(), wall(1, 100.0f));
-    const std::int64_t b = *insert_piece(db(), wall(1, 100.0f));
+    const std::int64_t a = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
+    const std::int64_t b = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
     const PieceHp rows[] = {{a, 50.0f}, {b, std::numeric_limits<float>::quiet_NaN()}};
     const Status saved = save_piece_hp(db(), rows);
     ASSERT_FALSE(saved.ok());

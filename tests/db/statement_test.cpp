@@ -65,7 +65,7 @@ TEST_F(Statements, PrepareReportsSqliteText) {
 }
 
 TEST_F(Statements, BatchWriterReusesItsCachedStatement) {
-    const std::int64_t id = *insert_piece(db(), PieceValues{1, "k", 0, 0, 0, 0, 50, 10.0f});
+    const std::int64_t id = *insert_piece(db(), PieceValues{1, "k", 0, 0, 0, 0, 50, 10.0f}, test::TEST_NOW);
     const PieceHp first[] = {{id, 20.0f}};
     const PieceHp second[] = {{id, 30.0f}};
     ASSERT_TRUE(save_piece_hp(db(), first).ok());

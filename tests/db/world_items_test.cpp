@@ -47,8 +47,8 @@ TEST_F(WorldItems, InsertedItemsLoadWithOrWithoutPlotOwner) {
 }
 
 TEST_F(WorldItems, QuantityUpdateAndDeleteTouchOnlyTheirRow) {
-    const std::int64_t a = *insert_world_item(db(), {"pedra", 5, 50, 0.0f, 0.0f, 0.0f, std::nullopt, 0});
-    const std::int64_t b = *insert_world_item(db(), {"argila", 7, 50, 1.0f, 0.0f, 1.0f, std::nullopt, 0});
+    const std::int64_t a = *insert_world_item(db(), {"pedra", 5, 50, 0.0f, 0.0f, 0.0f, std::nullopt, 0}, test::TEST_NOW);
+    const std::int64_t b = *insert_world_item(db(), {"argila", 7, 50, 1.0f, 0.0f, 1.0f, std::nullopt, 0}, test::TEST_NOW);
     ASSERT_TRUE(update_world_item_qty(db(), a, 4294967295u).ok());
     std::vector<StoredItem> items = must_load(db());
     ASSERT_EQ(items.size(), 2u);

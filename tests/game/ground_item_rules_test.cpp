@@ -40,7 +40,7 @@ protected:
     std::uint32_t lay(const ItemStack& stack, Vec3 position, std::optional<std::int64_t> owner = std::nullopt) {
         const Result<std::int64_t> row = insert_world_item(
             world().db, WorldItemValues{world().item_table.items[stack.item].id, stack.qty, stack.quality,
-                                        position.x, position.y, position.z, owner, stack.uses});
+                                        position.x, position.y, position.z, owner, stack.uses}, test::TEST_NOW);
         EXPECT_TRUE(row.ok()) << row.error();
         const std::uint32_t key = ground_item_key(*row);
         world().ground_items[key] = WorldItem{owner, position, *row, stack.qty, stack.item, stack.uses, stack.quality,
@@ -245,7 +245,7 @@ TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
         inventory[3] = ItemStack{spade_, 1, 12, 75};
         inventory[4] = ItemStack{stone_, 9, 0, 20};
         const Result<DropOutcome> dropped =
-            drop_item(world(), ALICE, inventory, collision, Vec3{10.0f, 0.0f, 10.0f}, c.yaw, 3);
+            drop_item(world(), ALICE, inventory, collision, Vec3{10.0f, 0.0f, 10.0f}, c.yaw, 3, test::TEST_NOW);
         ASSERT_TRUE(dropped.ok()) << c.what << ": " << dropped.error();
         EXPECT_EQ(dropped->inventory[3], std::nullopt) << c.what;
         EXPECT_EQ(dropped->inventory[4], inventory[4]) << c.what;
@@ -271,7 +271,7 @@ TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
     }
     const Result<DropOutcome> north =
         drop_item(world(), ALICE, ItemSlots{ItemStack{stone_, 1, 0, 50}}, collision, Vec3{10.0f, 0.0f, 10.0f},
-                  NORTH, 0);
+                  NORTH, 0, test::TEST_NOW);
     ASSERT_TRUE(north.ok());
     EXPECT_EQ(world().ground_items.at(north->item_id).position.z, 10.0f - 0.9f);
 }
@@ -300,7 +300,7 @@ TEST_F(GroundItemRules, DropRefusalsComeInOrderAndChangeNothing) {
     };
     for (const Case& c : cases) {
         world().plot_slots[0] = c.plot_0;
-        const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, c.feet, NORTH, c.slot);
+        const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, c.feet, NORTH, c.slot, test::TEST_NOW);
         ASSERT_FALSE(dropped.ok()) << c.what;
         EXPECT_EQ(dropped.error(), c.refusal) << c.what;
         EXPECT_TRUE(world().ground_items.empty()) << c.what;
@@ -312,7 +312,7 @@ TEST_F(GroundItemRules, OwnPlotDropsTravelWithTheirOwner) {
     const CollisionWorld collision = build_collision_world(Scene{});
     world().plot_slots[0] = PlotSlot::player(ALICE);
     const Result<DropOutcome> dropped =
-        drop_item(world(), ALICE, ItemSlots{ItemStack{stone_, 6, 0, 40}}, collision, ON_PLOT_0, NORTH, 0);
+        drop_item(world(), ALICE, ItemSlots{ItemStack{stone_, 6, 0, 40}}, collision, ON_PLOT_0, NORTH, 0, test::TEST_NOW);
     ASSERT_TRUE(dropped.ok()) << dropped.error();
     const WorldItem item = world().ground_items.at(dropped->item_id);
     EXPECT_EQ(item.owner, ALICE);
@@ -343,12 +343,12 @@ TEST_F(GroundItemRules, TheGroundHoldsAtMost20000Items) {
         world().ground_items[key] = WorldItem{std::nullopt, {}, key, 1, stone_, 0, 50, Vec3{}};
     }
     const ItemSlots inventory{ItemStack{stone_, 1, 0, 50}};
-    const Result<DropOutcome> refused = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0);
+    const Result<DropOutcome> refused = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0, test::TEST_NOW);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Há itens demais no chão do mundo");
 
     ASSERT_TRUE(pick_up_item(world(), ALICE, empty_inventory(), Vec3{}, 1).ok());
-    const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0);
+    const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0, test::TEST_NOW);
     ASSERT_TRUE(dropped.ok()) << dropped.error();
     EXPECT_EQ(world().ground_items.size(), MAX_GROUND_ITEMS);
 }
@@ -357,7 +357,7 @@ TEST_F(GroundItemRules, AFailedInsertRefusesTheDropAndChangesNothing) {
     const CollisionWorld collision = build_collision_world(Scene{});
     const ItemSlots inventory{ItemStack{stone_, 3, 0, 50}};
     test::refuse_writes(world().db, "world_items", "INSERT", "1");
-    const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0);
+    const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0, test::TEST_NOW);
     ASSERT_FALSE(dropped.ok());
     EXPECT_EQ(dropped.error(), "Erro ao salvar: refused by test");
     EXPECT_TRUE(world().ground_items.empty());
@@ -375,7 +375,7 @@ TEST(GroundItemDatabase, AReadOnlyDatabaseRefusesTheDrop) {
     const CollisionWorld collision = build_collision_world(Scene{});
     const std::uint16_t stone = *find_item(world.item_table, "pedra");
     const Result<DropOutcome> dropped =
-        drop_item(world, ALICE, ItemSlots{ItemStack{stone, 3, 0, 50}}, collision, Vec3{}, NORTH, 0);
+        drop_item(world, ALICE, ItemSlots{ItemStack{stone, 3, 0, 50}}, collision, Vec3{}, NORTH, 0, test::TEST_NOW);
     ASSERT_FALSE(dropped.ok());
     EXPECT_EQ(dropped.error(), "Erro ao salvar: attempt to write a readonly database");
     EXPECT_TRUE(world.ground_items.empty());

@@ -246,13 +246,13 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
     // Drop stones on the plot and mortar on the street.
     const Vec3 on_the_plot = on_plot(first_plot, 10.0f, 10.0f);
     Result<DropOutcome> on_plot_drop = drop_item(world(), alice.account, alice.inventory, collision_, on_the_plot,
-                                                 0.0f, *slot_of(alice.inventory, pedra));
+                                                 0.0f, *slot_of(alice.inventory, pedra), test::TEST_NOW);
     ASSERT_TRUE(on_plot_drop.ok()) << on_plot_drop.error();
     alice.inventory = on_plot_drop->inventory;
     const Vec3 street = on_plot(first_plot, 42.5f, 20.0f);
     ASSERT_EQ(zone_at(street.x, street.z).kind, ZoneKind::street);
     Result<DropOutcome> street_drop = drop_item(world(), alice.account, alice.inventory, collision_, street, 0.0f,
-                                                *slot_of(alice.inventory, argamassa));
+                                                *slot_of(alice.inventory, argamassa), test::TEST_NOW);
     ASSERT_TRUE(street_drop.ok()) << street_drop.error();
     alice.inventory = street_drop->inventory;
 
