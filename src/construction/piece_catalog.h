@@ -3,7 +3,7 @@
 // piece type is its 16-bit index in `pieces`; the database names it by text id.
 
 #include "common/result.h"
-#include "construction/piece_kind.h"
+#include "scene/piece_kind.h"
 #include "items/catalog_file.h"
 #include "items/item_catalog.h"
 #include "items/item_stack.h"

@@ -2,6 +2,7 @@
 
 #include "common/numeric.h"
 #include "construction/placement.h"
+#include "scene/piece_shapes.h"
 
 #include <algorithm>
 #include <array>

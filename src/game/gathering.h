@@ -8,7 +8,7 @@
 #include "common/result.h"
 #include "items/item_stack.h"
 #include "scene/geometry.h"
-#include "scene/scene.h"
+#include "scene/layout.h"
 #include "skills/skill_set.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // was down: each saved amount carries the time it was written.
 
 #include "db/resource_nodes.h"
-#include "scene/scene.h"
+#include "scene/layout.h"
 
 #include <cstdint>
 #include <map>

@@ -10,7 +10,7 @@
 #include "game/resource_node.h"
 #include "items/item_catalog.h"
 #include "production/machine_state.h"
-#include "scene/scene.h"
+#include "scene/layout.h"
 
 #include <cstdint>
 #include <filesystem>

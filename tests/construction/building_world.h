@@ -73,7 +73,7 @@ protected:
         return world().construction.pieces_by_owner.at(account);
     }
 
-    CollisionWorld collision_ = build_collision_world(Scene{});
+    CollisionWorld collision_ = build_collision_world(SceneLayout{});
 };
 
 }  // namespace ilvo::test

@@ -206,7 +206,7 @@ TEST_F(ConstructionLoad, CollidersFollowThePlot) {
         insert(db, BRUNO, "parede_pedra", 4, 3);
     }
     World world = load();
-    CollisionWorld collision = build_collision_world(Scene{});
+    CollisionWorld collision = build_collision_world(SceneLayout{});
     const std::vector<PlacedPiece>& pieces = world.construction.pieces_by_owner.at(ALICE);
 
     world.plot_slots[3] = PlotSlot::for_bot(0);

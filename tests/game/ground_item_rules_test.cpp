@@ -227,7 +227,7 @@ TEST_F(GroundItemRules, AFailedWriteRefusesThePickUpAndChangesNothing) {
 }
 
 TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
-    CollisionWorld collision = build_collision_world(Scene{});
+    CollisionWorld collision = build_collision_world(SceneLayout{});
     // A floor 0.5 m up around (10, 9.1); nothing east of it.
     add_piece_colliders(collision, 1, {}, {FlatSurface{0.5f, 9.5f, 8.5f, 10.5f, 9.5f}});
     struct Case {
@@ -277,7 +277,7 @@ TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
 }
 
 TEST_F(GroundItemRules, DropRefusalsComeInOrderAndChangeNothing) {
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     ItemSlots inventory = empty_inventory();
     inventory[1] = ItemStack{stone_, 5, 0, 50};
     inventory[2] = ItemStack{4000, 1, 0, 50};
@@ -309,7 +309,7 @@ TEST_F(GroundItemRules, DropRefusalsComeInOrderAndChangeNothing) {
 }
 
 TEST_F(GroundItemRules, OwnPlotDropsTravelWithTheirOwner) {
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     world().plot_slots[0] = PlotSlot::player(ALICE);
     const Result<DropOutcome> dropped =
         drop_item(world(), ALICE, ItemSlots{ItemStack{stone_, 6, 0, 40}}, collision, ON_PLOT_0, NORTH, 0, test::TEST_NOW);
@@ -338,7 +338,7 @@ TEST_F(GroundItemRules, OwnPlotDropsTravelWithTheirOwner) {
 }
 
 TEST_F(GroundItemRules, TheGroundHoldsAtMost20000Items) {
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     for (std::uint32_t key = 1; world().ground_items.size() < MAX_GROUND_ITEMS; ++key) {
         world().ground_items[key] = WorldItem{std::nullopt, {}, key, 1, stone_, 0, 50, Vec3{}};
     }
@@ -354,7 +354,7 @@ TEST_F(GroundItemRules, TheGroundHoldsAtMost20000Items) {
 }
 
 TEST_F(GroundItemRules, AFailedInsertRefusesTheDropAndChangesNothing) {
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     const ItemSlots inventory{ItemStack{stone_, 3, 0, 50}};
     test::refuse_writes(world().db, "world_items", "INSERT", "1");
     const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0, test::TEST_NOW);
@@ -372,7 +372,7 @@ TEST(GroundItemDatabase, AReadOnlyDatabaseRefusesTheDrop) {
     Result<World> loaded = test::load_test_world("file:" + path + "?mode=ro");
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     World& world = *loaded;
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     const std::uint16_t stone = *find_item(world.item_table, "pedra");
     const Result<DropOutcome> dropped =
         drop_item(world, ALICE, ItemSlots{ItemStack{stone, 3, 0, 50}}, collision, Vec3{}, NORTH, 0, test::TEST_NOW);

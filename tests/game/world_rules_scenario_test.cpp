@@ -146,7 +146,7 @@ protected:
                                     NodeSpot{-10.0f, 10.0f, 2.0f, 1.0f, NodeKind::debris_heap, 0}};
     test::TempDir dir_;
     std::optional<World> world_;
-    CollisionWorld collision_ = build_collision_world(Scene{});
+    CollisionWorld collision_ = build_collision_world(SceneLayout{});
 };
 
 TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
@@ -275,7 +275,7 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
 
     save_as_the_server_loop_does(alice, workbench);
     world_.reset();
-    collision_ = build_collision_world(Scene{});
+    collision_ = build_collision_world(SceneLayout{});
 
     // The next start: the old plot is a bot's now, so Alice lands elsewhere.
     world_.emplace(load());

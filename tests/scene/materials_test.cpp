@@ -67,7 +67,6 @@ TEST(LoadPbrMaterial, TwoLoadsOfOneFolderShareTheirTextures) {
     EXPECT_EQ(m.alpha_mode, AlphaMode::opaque);
     EXPECT_EQ(m.double_sided, 0);
     EXPECT_EQ(m.occlusion_in_arm, 1);
-    EXPECT_EQ(m.descriptor_set, 0u);
 }
 
 TEST(AverageColor, Table) {
