@@ -1,12 +1,12 @@
 #include "construction/dismantle.h"
 
 #include "common/numeric.h"
-#include "construction/material_lines.h"
 #include "construction/placement.h"
 #include "construction/plot_pieces.h"
 #include "db/pieces.h"
 #include "game/world.h"
 #include "items/inventory.h"
+#include "items/material_lines.h"
 
 #include <fmt/format.h>
 

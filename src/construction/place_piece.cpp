@@ -1,9 +1,9 @@
 #include "construction/place_piece.h"
 
-#include "construction/material_lines.h"
 #include "construction/piece_geometry.h"
 #include "construction/plot_pieces.h"
 #include "items/inventory.h"
+#include "items/material_lines.h"
 #include "items/quality.h"
 
 #include <fmt/format.h>

@@ -2,11 +2,11 @@
 
 #include "common/console.h"
 #include "common/numeric.h"
-#include "construction/material_lines.h"
 #include "construction/plot_pieces.h"
 #include "db/pieces.h"
 #include "game/world.h"
 #include "items/inventory.h"
+#include "items/material_lines.h"
 
 #include <fmt/format.h>
 

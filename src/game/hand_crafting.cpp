@@ -1,9 +1,9 @@
 #include "game/hand_crafting.h"
 
-#include "construction/material_lines.h"
 #include "game/world.h"
 #include "items/inventory.h"
 #include "items/inventory_text.h"
+#include "items/material_lines.h"
 #include "items/quality.h"
 
 #include <fmt/format.h>

@@ -28,20 +28,7 @@ struct PlotSlot {
     bool operator==(const PlotSlot&) const = default;
 };
 
-// World position of a plot's corner; the plot is the 40 m square from it.
-struct PlotCorner {
-    float x = 0.0f;
-    float z = 0.0f;
-
-    bool operator==(const PlotCorner&) const = default;
-};
-
 using PlotSlots = std::array<PlotSlot, PLOT_SLOT_COUNT>;
-using PlotCorners = std::array<PlotCorner, PLOT_SLOT_COUNT>;
-
-// The corners in plot-index order: cells of 50 m numbered row by row (rows
-// along Z), the central 3 x 3 cells skipped, as zone_at numbers them.
-PlotCorners compute_plot_corners();
 
 PlotSlots vacant_plot_slots();
 

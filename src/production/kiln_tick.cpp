@@ -1,9 +1,9 @@
 #include "production/kiln_tick.h"
 
-#include "construction/material_lines.h"
 #include "game/world.h"
 #include "items/inventory.h"
 #include "items/inventory_text.h"
+#include "items/material_lines.h"
 #include "items/quality.h"
 #include "production/loaded_kilns.h"
 #include "production/machine_save.h"

@@ -1,4 +1,4 @@
-#include "construction/material_lines.h"
+#include "items/material_lines.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

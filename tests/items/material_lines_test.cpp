@@ -1,4 +1,4 @@
-#include "construction/material_lines.h"
+#include "items/material_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
