@@ -3,7 +3,7 @@
 // other tick only adds to the timer.
 
 #include "common/console.h"
-#include "construction/piece_check.h"
+#include "game/piece_checks.h"
 #include "db/clock.h"
 #include "game/world.h"
 #include "items/item_catalog.h"

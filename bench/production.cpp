@@ -4,9 +4,9 @@
 
 #include "common/console.h"
 #include "db/clock.h"
+#include "game/production_tick.h"
 #include "game/world.h"
 #include "items/item_catalog.h"
-#include "production/kiln_tick.h"
 #include "production/production_load.h"
 
 #include <benchmark/benchmark.h>
@@ -44,7 +44,7 @@ World full_world(bool running) {
                                          static_cast<std::uint8_t>(i / 41 % 41), static_cast<std::uint8_t>(i / 1681),
                                          0, 50});
             if (!is_kiln) continue;
-            MachineState state = new_machine_state(kiln_store_slots(table.pieces[kiln]));
+            MachineState state = new_machine_state(machine_store_slots(table.pieces[kiln]));
             if (running) state.job = KilnJob{account, 1.0e9f, 2, recipe, 50};
             world->production.machines.emplace(id, std::move(state));
         }

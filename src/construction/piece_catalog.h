@@ -3,10 +3,10 @@
 // piece type is its 16-bit index in `pieces`; the database names it by text id.
 
 #include "common/result.h"
-#include "scene/piece_kind.h"
 #include "items/catalog_file.h"
 #include "items/item_catalog.h"
 #include "items/item_stack.h"
+#include "scene/piece_kind.h"
 
 #include <array>
 #include <cstddef>

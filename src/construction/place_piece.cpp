@@ -1,7 +1,7 @@
 #include "construction/place_piece.h"
 
 #include "construction/piece_geometry.h"
-#include "construction/plot_pieces.h"
+#include "construction/piece_reach.h"
 #include "items/inventory.h"
 #include "items/material_lines.h"
 #include "items/quality.h"

@@ -7,10 +7,10 @@
 #include "common/result.h"
 #include "construction/placed_piece.h"
 #include "construction/placement.h"
-#include "game/plot_slot.h"
 #include "items/item_catalog.h"
 #include "items/item_stack.h"
 #include "scene/geometry.h"
+#include "scene/zone.h"
 #include "skills/skill_set.h"
 
 #include <cstddef>

@@ -1,7 +1,12 @@
 #pragma once
-// The server's rule state, owned by the server loop for the whole run. Every
-// world rule takes it first; rules live in files of their own as free
-// functions over it.
+// The server's rule state, owned by the server loop for the whole run: the
+// hub one tier above the part states. It composes the construction part
+// (construction/: piece catalogue, every account's pieces, chest stores), the
+// production part (production/: recipes, kilns, permissions) and the parts of
+// its own (items on the ground, plots, resource nodes, the random state).
+// Every rule that takes the World lives here in game/, as free functions in
+// files of their own; construction/ and production/ hold their states and
+// the decisions taken on copies, and never include game/.
 
 #include "construction/construction_state.h"
 #include "db/database.h"

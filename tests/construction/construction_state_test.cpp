@@ -6,10 +6,11 @@
 #include "../support/world_files.h"
 #include "construction/construction_state.h"
 #include "construction/piece_geometry.h"
-#include "construction/plot_pieces.h"
+#include "construction/piece_reach.h"
 #include "db/chests.h"
 #include "db/pieces.h"
 #include "game/plot_assignment.h"
+#include "game/plot_pieces.h"
 #include "game/world.h"
 #include "items/inventory_text.h"
 

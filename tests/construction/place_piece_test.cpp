@@ -3,7 +3,7 @@
 
 #include "construction/place_piece.h"
 
-#include "piece_fixture.h"
+#include "../support/piece_fixture.h"
 
 #include <gtest/gtest.h>
 

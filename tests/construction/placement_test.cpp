@@ -1,6 +1,6 @@
 #include "construction/placement.h"
 
-#include "piece_fixture.h"
+#include "../support/piece_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "construction/placement.h"
 
-#include "piece_fixture.h"
+#include "../support/piece_fixture.h"
 
 #include <gtest/gtest.h>
 

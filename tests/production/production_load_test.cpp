@@ -84,7 +84,7 @@ protected:
     PieceTable pieces_ = kiln_pieces();
     RecipeTable recipes_ = recipes_of({recipe("carvao", "forno"), recipe("tijolo", "forno_grande")});
     ItemTable items_ = test::items_of(test::shipped_data_dir());
-    StoredKilns stored_;
+    StoredMachines stored_;
 };
 
 TEST_F(RestoreKiln, StoresAndJobAsStored) {

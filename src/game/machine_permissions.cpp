@@ -1,0 +1,25 @@
+#include "game/machine_permissions.h"
+
+#include "db/permissions.h"
+#include "game/world.h"
+
+#include <fmt/format.h>
+
+namespace ilvo {
+
+Result<bool> toggle_machine_permission(World& world, std::int64_t owner, std::int64_t guest) {
+    if (owner == guest) return Error{"Você sempre pode usar as suas máquinas"};
+    MachinePermissions& permissions = world.production.permissions;
+    const bool granted = !permissions.contains({owner, guest});
+    if (Status saved = set_permission(world.db, owner, guest, granted); !saved) {
+        return Error{fmt::format("Erro ao salvar: {}", saved.error())};
+    }
+    if (granted) {
+        permissions.emplace(owner, guest);
+    } else {
+        permissions.erase({owner, guest});
+    }
+    return granted;
+}
+
+}  // namespace ilvo
