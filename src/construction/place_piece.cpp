@@ -40,10 +40,9 @@ bool somebody_in_the_way(const PieceDef& def, const PlacedPiece& candidate, cons
 }
 
 // Quality from the consumed materials' average and the building skill's level
-// before this build's award; the factor in the order the building rule writes it.
+// before this build's award.
 std::uint8_t built_quality(std::span<const ConsumedStack> consumed, float xp) {
-    const float factor = skill_efficacy(skill_level(xp)) * 0.3f + 0.85f;
-    return product_quality(average_quality(consumed) * factor);
+    return product_quality(average_quality(consumed) * quality_factor(skill_level(xp)));
 }
 
 // 64-bit like the quality sums, so that huge stacks cannot wrap the count.

@@ -58,5 +58,8 @@ Status set_last_login(Database& db, std::int64_t account, std::int64_t now);
 Status set_last_logout(Database& db, std::int64_t account, std::int64_t now);
 // All rows or none.
 Status save_players(Database& db, std::span<const AccountSaveRow> rows);
+// The stored inventory and skills texts of one account, as a rule that moves
+// items writes them together with its own rows.
+Status save_player_items(Database& db, std::int64_t account, std::string_view inventory, std::string_view skills);
 
 }  // namespace ilvo

@@ -3,10 +3,10 @@
 #include "construction/dismantle.h"
 #include "construction/piece_reach.h"
 #include "db/pieces.h"
+#include "game/player_save.h"
 #include "game/plot_pieces.h"
 #include "game/world.h"
 
-#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -41,22 +41,23 @@ bool piece_store_not_empty(const World& world, std::uint32_t piece_id) {
     return false;
 }
 
-Result<DismantleOutcome> dismantle_request(World& world, std::int64_t account, const ItemSlots& inventory,
-                                           CollisionWorld& collision, const Vec3& feet, std::uint32_t piece_id) {
-    const Result<OwnPiece> own = find_own_piece(world, account, piece_id);
+Result<DismantleOutcome> dismantle_request(World& world, const Actor& actor, std::uint32_t piece_id,
+                                           CollisionWorld& collision) {
+    const Result<OwnPiece> own = find_own_piece(world, actor.account, piece_id);
     if (!own) return Error{own.error()};
-    if (!piece_in_reach(own->piece, world.plot_corners[own->plot], feet)) return Error{"Longe demais"};
+    if (!piece_in_reach(own->piece, world.plot_corners[own->plot], actor.feet)) return Error{"Longe demais"};
 
     Result<DismantledPiece> dismantled =
         dismantle_piece(world.construction.piece_table, world.item_table, plot_pieces_at_slot(world, own->plot),
-                        own->piece, piece_store_not_empty(world, piece_id), inventory);
+                        own->piece, piece_store_not_empty(world, piece_id), actor.inventory);
     if (!dismantled) return std::move(dismantled).take_error();
 
-    if (Status deleted = delete_piece(world.db, piece_id); !deleted) {
-        return Error{fmt::format("Erro ao salvar: {}", deleted.error())};
-    }
-    remove_from_memory(world, account, piece_id, collision);
-    return DismantleOutcome{std::move(dismantled->inventory), own->plot, std::move(dismantled->notice)};
+    PlayerChange player{std::move(dismantled->inventory), std::nullopt, std::move(dismantled->notice)};
+    const Status saved =
+        save_with_player(world, actor, player, [&](Database& db) { return delete_piece(db, piece_id); });
+    if (!saved) return save_refusal(saved.error());
+    remove_from_memory(world, actor.account, piece_id, collision);
+    return DismantleOutcome{std::move(player), own->plot};
 }
 
 }  // namespace ilvo

@@ -1,9 +1,9 @@
 #include "game/machine_permissions.h"
 
 #include "db/permissions.h"
+#include "game/player_save.h"
 #include "game/world.h"
 
-#include <fmt/format.h>
 
 namespace ilvo {
 
@@ -12,7 +12,7 @@ Result<bool> toggle_machine_permission(World& world, std::int64_t owner, std::in
     MachinePermissions& permissions = world.production.permissions;
     const bool granted = !permissions.contains({owner, guest});
     if (Status saved = set_permission(world.db, owner, guest, granted); !saved) {
-        return Error{fmt::format("Erro ao salvar: {}", saved.error())};
+        return save_refusal(saved.error());
     }
     if (granted) {
         permissions.emplace(owner, guest);

@@ -4,12 +4,10 @@
 // player's inventory and the kiln's stores.
 
 #include "common/result.h"
-#include "items/item_stack.h"
-#include "scene/geometry.h"
-#include "skills/skill_set.h"
+#include "game/actor.h"
+#include "protocol/client_messages.h"
 
 #include <cstdint>
-#include <string>
 
 namespace ilvo {
 
@@ -21,18 +19,16 @@ constexpr float MACHINE_REACH = 4.0f;
 constexpr float MACHINE_REACH_VERTICAL = 2.0f;
 
 // The owner, or a guest the owner allowed, standing within reach of a kiln
-// on a loaded plot. `feet` is the player's pose lowered to the feet.
-Status check_machine_access(const World& world, std::int64_t account, const Vec3& feet, std::uint32_t piece_id);
+// on a loaded plot.
+Status check_machine_access(const World& world, const Actor& actor, std::uint32_t piece_id);
 
-struct TransferOutcome {
-    ItemSlots inventory;
-    std::string notice;
-};
+// The new inventory and the notice.
+using TransferOutcome = PlayerChange;
 
-// Checks access, moves the stack and writes the kiln; the kiln changes in
-// memory only once its new state is stored.
-Result<TransferOutcome> machine_transfer_request(World& world, std::int64_t account, const ItemSlots& inventory,
-                                                 const SkillSet& skills, const Vec3& feet, std::uint32_t piece_id,
-                                                 std::uint8_t mode, std::uint8_t slot);
+// Checks access, then moves the stack the request names; an area the kiln
+// does not have is refused with "Pedido inválido". The kiln's new state is
+// written with the player's inventory and only then stands in memory; a
+// failed write refuses with "Erro ao salvar: {}" and changes nothing.
+Result<TransferOutcome> machine_transfer_request(World& world, const Actor& actor, const ContainerTransfer& request);
 
 }  // namespace ilvo

@@ -17,14 +17,6 @@ void save_machine(World& world, std::uint32_t piece_id) {
     if (!written) console_err(fmt::format("[db] save machine {}: {}", piece_id, written.error()));
 }
 
-Status replace_machine(World& world, std::uint32_t piece_id, MachineState state) {
-    const Status written = write_machine(world.db, piece_id, state, world.production.recipes, world.item_table);
-    if (!written) return written;
-    state.save_pending = false;
-    world.production.machines.insert_or_assign(piece_id, std::move(state));
-    return {};
-}
-
 void save_all_machines(World& world) {
     for (auto& [id, state] : world.production.machines) {
         if (state.job || state.save_pending) save_machine(world, id);

@@ -3,26 +3,23 @@
 
 #include "common/result.h"
 #include "construction/placed_piece.h"
-#include "items/item_stack.h"
-#include "scene/geometry.h"
+#include "game/actor.h"
 
 #include <cstdint>
-#include <string>
 
 namespace ilvo {
 
 struct World;
 
 struct RepairOutcome {
-    ItemSlots inventory;
+    PlayerChange player;  // the materials taken, with the notice
     std::uint16_t plot = 0;
-    PlacedPiece piece;
-    std::string notice;
+    PlacedPiece piece;  // as repaired
 };
 
-// On success the piece's hit points are changed in the owner's list and
-// written; a failed write is printed and left to the next batch save.
-Result<RepairOutcome> repair_request(World& world, std::int64_t account, const ItemSlots& inventory,
-                                     const Vec3& feet, std::uint32_t piece_id);
+// The piece's new hit points are written with the player's inventory before
+// they stand in the owner's list; a failed write refuses the repair with
+// "Erro ao salvar: {}" and changes nothing.
+Result<RepairOutcome> repair_request(World& world, const Actor& actor, std::uint32_t piece_id);
 
 }  // namespace ilvo

@@ -73,7 +73,7 @@ MachineStep step_job(const ItemTable& items, const KilnContext& context, Machine
 
 // The kiln's quality counts as a tool's would.
 std::uint8_t batch_quality(std::uint8_t kiln_quality, float average, float factor) {
-    return product_quality(tool_quality_bonus(kiln_quality) + average * (factor * 0.3f + 0.85f));
+    return product_quality(tool_quality_bonus(kiln_quality) + average * efficacy_quality_factor(factor));
 }
 
 std::string waiting_status(const ItemTable& items, const RecipeDef& recipe, const ItemSlots& input) {

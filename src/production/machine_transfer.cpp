@@ -2,7 +2,6 @@
 
 #include "items/inventory.h"
 #include "production/machine_tick.h"
-#include "protocol/client_messages.h"
 
 #include <fmt/format.h>
 
@@ -57,16 +56,15 @@ MachineOperator machine_operator_of(std::int64_t account, const SkillSet& skills
 
 Result<MachineTransfer> machine_transfer(const ItemTable& items, const std::set<std::uint16_t>& allowed,
                                          const MachineState& state, const ItemSlots& inventory, std::int64_t account,
-                                         const SkillSet& skills, std::uint8_t mode, std::uint8_t slot) {
-    switch (static_cast<MachineTransferMode>(mode)) {
+                                         const SkillSet& skills, MachineTransferMode mode, std::uint8_t slot) {
+    switch (mode) {
         case MachineTransferMode::inventory_to_input:
             return deposit(items, allowed, state, inventory, account, skills, slot);
         case MachineTransferMode::input_to_inventory:
             return withdraw(items, state, &MachineState::input, inventory, slot);
-        case MachineTransferMode::output_to_inventory:
-            return withdraw(items, state, &MachineState::output, inventory, slot);
+        case MachineTransferMode::output_to_inventory: break;
     }
-    return Error{std::string(REQUEST_INVALID)};
+    return withdraw(items, state, &MachineState::output, inventory, slot);
 }
 
 }  // namespace ilvo

@@ -37,9 +37,9 @@ struct MachineTransfer {
 };
 
 // Moves as much of one slot's stack as fits; a deposit makes the player the
-// kiln's operator. Changes nothing; any other mode than the three is refused.
+// kiln's operator. Changes nothing.
 Result<MachineTransfer> machine_transfer(const ItemTable& items, const std::set<std::uint16_t>& allowed,
                                          const MachineState& state, const ItemSlots& inventory, std::int64_t account,
-                                         const SkillSet& skills, std::uint8_t mode, std::uint8_t slot);
+                                         const SkillSet& skills, MachineTransferMode mode, std::uint8_t slot);
 
 }  // namespace ilvo

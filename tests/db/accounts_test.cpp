@@ -160,6 +160,23 @@ TEST_F(Accounts, SavePlayersWritesNothingWhenTheSecondOfThreeFails) {
     EXPECT_EQ(db_test::count_rows(db(), "accounts WHERE pos_x IS NOT NULL"), 3);
 }
 
+TEST_F(Accounts, SavePlayerItemsWritesTheInventoryAndSkillsOnly) {
+    const std::int64_t ana = *create_account(db(), "ana", key_of(1), 1);
+    const std::int64_t rui = *create_account(db(), "rui", key_of(2), 1);
+    const AccountSaveRow row{"pedra 3 50 0\n", "checked 100\n", "olaria", ana, 10.0f, 1.25f, -20.0f, 3.0f};
+    ASSERT_TRUE(save_players(db(), std::span(&row, 1)).ok());
+
+    ASSERT_TRUE(save_player_items(db(), ana, "argila 7 40 0\n", "checked 200\n").ok());
+    const AccountRecord saved = must_find(db(), "ana");
+    EXPECT_EQ(saved.inventory, "argila 7 40 0\n");
+    EXPECT_EQ(saved.skills, "checked 200\n");
+    EXPECT_EQ(saved.offline_skill, "olaria");
+    ASSERT_TRUE(saved.position.has_value());
+    EXPECT_EQ(saved.position->x, 10.0f);
+    EXPECT_EQ(must_find(db(), "rui").inventory, "");
+    EXPECT_EQ(rui, must_find(db(), "rui").id);
+}
+
 TEST_F(Accounts, FloatsComeBackBitForBit) {
     const std::int64_t id = *create_account(db(), "f", key_of(0), 1);
     const float values[] = {

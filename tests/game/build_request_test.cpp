@@ -7,7 +7,7 @@
 #include "construction/piece_geometry.h"
 #include "db/pieces.h"
 #include "game/plot_pieces.h"
-#include "production/production_load.h"
+#include "production/machine_state.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,16 +78,17 @@ TEST_F(BuildRequestTest, RowCollidersAndListAgree) {
 
 TEST_F(BuildRequestTest, TakesTheMaterialsAndTrainsTheBuildingSkill) {
     const ItemSlots before = materials(50);
-    const Result<BuildOutcome> outcome = build_request(world(), ALICE, before, collision(), at_slot(2, 1), {}, {},
-                                                       BuildRequest{type("parede_pedra"), 2, 1, 0, 1}, TEST_NOW);
+    const Result<BuildOutcome> outcome =
+        build_request(world(), Actor{ALICE, before, {}, at_slot(2, 1)}, BuildRequest{type("parede_pedra"), 2, 1, 0, 1},
+                      collision(), {}, TEST_NOW);
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     EXPECT_EQ(outcome->plot, ALICE_PLOT);
     EXPECT_EQ(outcome->piece.quality, 43);
-    EXPECT_EQ(held(outcome->inventory, item("pedra")), 44u);
-    EXPECT_EQ(held(outcome->inventory, item("argamassa")), 48u);
+    EXPECT_EQ(held(outcome->player.inventory, item("pedra")), 44u);
+    EXPECT_EQ(held(outcome->player.inventory, item("argamassa")), 48u);
     // 8 materials: 8 × 0.125 + 1.
-    EXPECT_EQ(outcome->skills.skills[static_cast<std::size_t>(SkillId::alvenaria)].xp, 2.0f);
-    EXPECT_EQ(outcome->skills.skills[static_cast<std::size_t>(SkillId::alvenaria)].last_used, TEST_NOW);
+    EXPECT_EQ(outcome->player.skills->skills[static_cast<std::size_t>(SkillId::alvenaria)].xp, 2.0f);
+    EXPECT_EQ(outcome->player.skills->skills[static_cast<std::size_t>(SkillId::alvenaria)].last_used, TEST_NOW);
 }
 
 TEST_F(BuildRequestTest, ANewKilnReplacesAnyStateUnderItsId) {

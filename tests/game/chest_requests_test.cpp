@@ -26,9 +26,11 @@ protected:
         kiln_ = build("forno_pedra", 3, 1);
     }
 
-    Result<ChestTransferOutcome> transfer(const ItemSlots& held, bool from_chest, std::size_t slot,
+    Result<ChestTransferOutcome> transfer(const ItemSlots& held, bool from_chest, std::uint8_t slot,
                                           std::int64_t account = test::ALICE) {
-        return chest_transfer_request(world(), account, held, at_slot(1, 1), chest_.id, from_chest, slot);
+        const ContainerArea area = from_chest ? ContainerArea::store : ContainerArea::inventory;
+        return chest_transfer_request(world(), Actor{account, held, {}, at_slot(1, 1)},
+                                      ContainerTransfer{chest_.id, area, slot});
     }
 
     std::string stored_text() {
@@ -61,7 +63,7 @@ TEST_F(ChestRequest, OnlyTheOwnerWithinReachOpensAChest) {
         {"a kiln", test::ALICE, at_slot(1, 1), kiln_.id, "Isto não é um baú"},
     };
     for (const auto& c : cases) {
-        const Result<const ItemSlots*> store = open_chest(world(), c.account, c.feet, c.id);
+        const Result<const ItemSlots*> store = open_chest(world(), Actor{c.account, {}, {}, c.feet}, c.id);
         if (c.refusal.empty()) {
             ASSERT_TRUE(store.ok()) << c.name << ": " << store.error();
             EXPECT_EQ(*store, &world().construction.chests.at(c.id)) << c.name;

@@ -25,7 +25,7 @@ using ::testing::ElementsAre;
 class DismantleRequest : public test::BuildingWorld {
 protected:
     Result<DismantleOutcome> dismantle(std::uint32_t id, const ItemSlots& held, Vec3 feet) {
-        return dismantle_request(world(), test::ALICE, held, collision(), feet, id);
+        return dismantle_request(world(), Actor{test::ALICE, held, {}, feet}, id, collision());
     }
     // With room for any refund, from within reach of the first cells.
     Result<DismantleOutcome> dismantle(std::uint32_t id) { return dismantle(id, ItemSlots(3), at_slot(5, 5)); }
@@ -51,10 +51,10 @@ TEST_F(DismantleRequest, RemovesRowsStoreCollidersAndKeepsTheOrder) {
     const Result<DismantleOutcome> outcome = dismantle(chest.id);
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     // Cost 2 argamassa, 6 stones, 2 planks at full condition; one "+" leads the lines.
-    EXPECT_EQ(outcome->notice, "Desmontado: Baú de pedra · +1 Argamassa, 3 Pedra, 1 Tábua");
+    EXPECT_EQ(outcome->player.notice, "Desmontado: Baú de pedra · +1 Argamassa, 3 Pedra, 1 Tábua");
     EXPECT_EQ(outcome->plot, test::ALICE_PLOT);
     const std::uint8_t quality = chest.quality;
-    EXPECT_THAT(outcome->inventory,
+    EXPECT_THAT(outcome->player.inventory,
                 ElementsAre(ItemStack{item("argamassa"), 1, 0, quality}, ItemStack{item("pedra"), 3, 0, quality},
                             ItemStack{item("tabua"), 1, 0, quality}));
 
@@ -154,8 +154,8 @@ TEST_F(DismantleRequest, NothingComesBackFromAWornPiece) {
     const ItemSlots full(PLAYER_INVENTORY_SLOTS, ItemStack{item("madeira"), 50, 0, 50});
     const Result<DismantleOutcome> outcome = dismantle(floor.id, full, at_slot(1, 1));
     ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_EQ(outcome->notice, "Desmontado: Piso de pedra (nada aproveitável)");
-    EXPECT_EQ(outcome->inventory, full);
+    EXPECT_EQ(outcome->player.notice, "Desmontado: Piso de pedra (nada aproveitável)");
+    EXPECT_EQ(outcome->player.inventory, full);
 }
 
 TEST_F(DismantleRequest, HalfWornRefundAtThePiecesQuality) {
@@ -164,8 +164,8 @@ TEST_F(DismantleRequest, HalfWornRefundAtThePiecesQuality) {
     held.hp = piece_max_hp(def("piso_pedra"), held) * 0.5f;
     const Result<DismantleOutcome> outcome = dismantle(floor.id, ItemSlots(3), at_slot(1, 1));
     ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_EQ(outcome->notice, "Desmontado: Piso de pedra · +1 Pedra");
-    EXPECT_THAT(outcome->inventory, ElementsAre(ItemStack{item("pedra"), 1, 0, floor.quality}, std::nullopt,
+    EXPECT_EQ(outcome->player.notice, "Desmontado: Piso de pedra · +1 Pedra");
+    EXPECT_THAT(outcome->player.inventory, ElementsAre(ItemStack{item("pedra"), 1, 0, floor.quality}, std::nullopt,
                                                 std::nullopt));
 }
 

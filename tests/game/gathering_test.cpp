@@ -94,12 +94,12 @@ TEST_F(Gathering, YieldTableQualityAndToolRows) {
         const Result<GatherOutcome> outcome =
             gather_from_node(world(), c.kind, c.danger, c.draws, inventory, gatherer(c.xp), NOW);
         ASSERT_TRUE(outcome.ok()) << c.what << ": " << outcome.error();
-        EXPECT_EQ(outcome->inventory[0], (ItemStack{item(c.yield), c.count, 0, static_cast<std::uint8_t>(c.quality)}))
+        EXPECT_EQ(outcome->player.inventory[0], (ItemStack{item(c.yield), c.count, 0, static_cast<std::uint8_t>(c.quality)}))
             << c.what;
         EXPECT_EQ(outcome->tool_used, c.tool_used) << c.what;
         if (c.tool != nullptr) {
-            ASSERT_TRUE(outcome->inventory[2]) << c.what;
-            EXPECT_EQ(outcome->inventory[2]->uses, inventory[2]->uses - (c.tool_used ? 1 : 0)) << c.what;
+            ASSERT_TRUE(outcome->player.inventory[2]) << c.what;
+            EXPECT_EQ(outcome->player.inventory[2]->uses, inventory[2]->uses - (c.tool_used ? 1 : 0)) << c.what;
         }
     }
 }
@@ -123,8 +123,8 @@ TEST_F(Gathering, NoticesNameTheYieldAndTheTool) {
         const Result<GatherOutcome> outcome = gather_from_node(world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f},
                                                                c.inventory, gatherer(0.0f), NOW);
         ASSERT_TRUE(outcome.ok()) << c.what << ": " << outcome.error();
-        EXPECT_EQ(outcome->notice, c.notice) << c.what;
-        EXPECT_EQ(outcome->inventory[2].has_value(), c.tool_left) << c.what;
+        EXPECT_EQ(outcome->player.notice, c.notice) << c.what;
+        EXPECT_EQ(outcome->player.inventory[2].has_value(), c.tool_left) << c.what;
     }
 }
 
@@ -147,9 +147,9 @@ TEST_F(Gathering, TheBestToolIsWornTiesGoingToTheLaterSlot) {
         const Result<GatherOutcome> outcome = gather_from_node(world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f},
                                                                inventory, gatherer(0.0f), NOW);
         ASSERT_TRUE(outcome.ok()) << c.what;
-        EXPECT_EQ(outcome->inventory[c.worn]->uses, 9) << c.what;
-        EXPECT_EQ(outcome->inventory[c.worn == 1 ? 4 : 1]->uses, 10) << c.what;
-        EXPECT_EQ(outcome->inventory[0]->quality, c.quality) << c.what;
+        EXPECT_EQ(outcome->player.inventory[c.worn]->uses, 9) << c.what;
+        EXPECT_EQ(outcome->player.inventory[c.worn == 1 ? 4 : 1]->uses, 10) << c.what;
+        EXPECT_EQ(outcome->player.inventory[0]->quality, c.quality) << c.what;
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(Gathering, GatheringTrainsColetaOnly) {
     ASSERT_TRUE(outcome.ok());
     SkillSet expected = before;
     expected.skills[0] = SkillProgress{NOW, 12.0f, 12.0f};
-    EXPECT_EQ(outcome->skills, expected);
+    EXPECT_EQ(outcome->player.skills, expected);
 }
 
 TEST_F(Gathering, AFullInventoryRefusesEvenWhenPartOfTheYieldWouldFit) {
@@ -180,7 +180,7 @@ TEST_F(Gathering, ItemsMissingFromTheCatalogue) {
     const Result<GatherOutcome> without_tool = gather_from_node(
         world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f}, with_tool(nullptr, 0), gatherer(0), NOW);
     ASSERT_TRUE(without_tool.ok()) << without_tool.error();
-    EXPECT_EQ(without_tool->notice, "+1 Argila (qualidade 33)") << "an unknown tool is no tool, but still -5";
+    EXPECT_EQ(without_tool->player.notice, "+1 Argila (qualidade 33)") << "an unknown tool is no tool, but still -5";
     EXPECT_FALSE(without_tool->tool_used);
 
     world().item_table.by_id.erase("argila");
@@ -205,9 +205,9 @@ protected:
 TEST_F(Harvest, FixedRandomStateGivesAKnownYield) {
     // base 20 + 0.3943013 x 50 = 39.715, x 0.85 = 33.76.
     const Result<GatherOutcome> outcome =
-        harvest_node(world(), with_tool("pa", 50), gatherer(0), Vec3{100.0f, 0.0f, 200.0f}, 0, NOW);
+        harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), Vec3{100.0f, 0.0f, 200.0f}}, 0, NOW);
     ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_EQ(outcome->notice, "+1 Argila (qualidade 34)");
+    EXPECT_EQ(outcome->player.notice, "+1 Argila (qualidade 34)");
     EXPECT_EQ(node().amount, 4.0f);
 
     std::uint64_t expected = GOLDEN_STATE;
@@ -234,7 +234,7 @@ TEST_F(Harvest, ChecksComeInOrderAndRefusalsKeepTheNodeAndTheDraws) {
     for (const Case& c : cases) {
         node().amount = c.amount;
         const Result<GatherOutcome> outcome =
-            harvest_node(world(), with_tool("pa", 50), gatherer(0), c.feet, c.node, NOW);
+            harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), c.feet}, c.node, NOW);
         ASSERT_FALSE(outcome.ok()) << c.what;
         EXPECT_EQ(outcome.error(), c.refusal) << c.what;
         EXPECT_EQ(node().amount, c.amount) << c.what;
@@ -254,7 +254,7 @@ TEST_F(Harvest, ReachIsHorizontalAndInclusive) {
     };
     for (const Case& c : cases) {
         node().amount = 3.0f;
-        const Result<GatherOutcome> outcome = harvest_node(world(), with_tool("pa", 50), gatherer(0), c.feet, 0, NOW);
+        const Result<GatherOutcome> outcome = harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), c.feet}, 0, NOW);
         ASSERT_TRUE(outcome.ok()) << c.what << ": " << outcome.error();
         EXPECT_EQ(node().amount, 2.0f) << c.what;
     }
@@ -263,9 +263,9 @@ TEST_F(Harvest, ReachIsHorizontalAndInclusive) {
 TEST_F(Harvest, TheLastUnitLeavesTheNodeEmpty) {
     node().amount = 1.0f;
     const Vec3 feet{100.0f, 0.0f, 200.0f};
-    ASSERT_TRUE(harvest_node(world(), with_tool("pa", 50), gatherer(0), feet, 0, NOW).ok());
+    ASSERT_TRUE(harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), feet}, 0, NOW).ok());
     EXPECT_EQ(node().amount, 0.0f);
-    const Result<GatherOutcome> again = harvest_node(world(), with_tool("pa", 50), gatherer(0), feet, 0, NOW);
+    const Result<GatherOutcome> again = harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), feet}, 0, NOW);
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error(), "Este recurso está esgotado por enquanto");
 }
@@ -274,7 +274,7 @@ TEST_F(Harvest, AFullInventoryKeepsTheAmountButSpendsTheDraws) {
     ItemSlots inventory(PLAYER_INVENTORY_SLOTS);
     for (std::optional<ItemStack>& slot : inventory) slot = ItemStack{item("madeira"), 50, 0, 42};
     const Result<GatherOutcome> outcome =
-        harvest_node(world(), inventory, gatherer(0), Vec3{100.0f, 0.0f, 200.0f}, 0, NOW);
+        harvest_node(world(), Actor{0, inventory, gatherer(0), Vec3{100.0f, 0.0f, 200.0f}}, 0, NOW);
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error(), "Inventário cheio");
     EXPECT_EQ(node().amount, 5.0f);

@@ -93,18 +93,18 @@ TEST_F(HandCrafting, RecipeIndexesAreCheckedBeforeUse) {
     const ItemSlots inventory = slots({{0, {item("argila"), 1, 0, 50}}, {1, {item("entulho"), 2, 0, 50}}});
     const std::uint16_t count = static_cast<std::uint16_t>(world().production.recipes.recipes.size());
     for (const std::uint16_t index : {count, std::uint16_t{65535}}) {
-        const Result<const RecipeDef*> checked = check_recipe_request(world(), index, inventory);
+        const Result<const RecipeDef*> checked = check_recipe_request(world(), Actor{0, inventory}, index);
         ASSERT_FALSE(checked.ok()) << index;
         EXPECT_EQ(checked.error(), "Receita desconhecida") << index;
-        const Result<CraftOutcome> crafted = craft_request(world(), index, inventory, SkillSet{}, NOW);
+        const Result<CraftOutcome> crafted = craft_request(world(), Actor{0, inventory, SkillSet{}}, index, NOW);
         ASSERT_FALSE(crafted.ok()) << index;
         EXPECT_EQ(crafted.error(), "Receita desconhecida") << index;
     }
 
-    const Result<const RecipeDef*> mortar = check_recipe_request(world(), recipe_index("argamassa"), inventory);
+    const Result<const RecipeDef*> mortar = check_recipe_request(world(), Actor{0, inventory}, recipe_index("argamassa"));
     ASSERT_TRUE(mortar.ok()) << mortar.error();
     EXPECT_EQ(*mortar, &shipped("argamassa"));
-    const Result<const RecipeDef*> boards = check_recipe_request(world(), recipe_index("tabua"), inventory);
+    const Result<const RecipeDef*> boards = check_recipe_request(world(), Actor{0, inventory}, recipe_index("tabua"));
     ASSERT_FALSE(boards.ok());
     EXPECT_EQ(boards.error(), "Precisa de: Machado");
 }
@@ -174,9 +174,7 @@ TEST_F(HandCrafting, ToolOutputsAreOnePerSlotWithTheUsesOfTheirQuality) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(three->inventory[i], (ItemStack{spade, 1, 60, 50})) << i;
     EXPECT_EQ(three->inventory[3], std::nullopt);
 
-    const Result<CraftOutcome> shipped_spade = craft_request(
-        world(), recipe_index("pa"), slots({{0, {item("madeira"), 2, 0, 100}}, {1, {stone, 1, 0, 100}}}), SkillSet{},
-        NOW);
+    const Result<CraftOutcome> shipped_spade = craft_request(world(), Actor{0, slots({{0, {item("madeira"), 2, 0, 100}}, {1, {stone, 1, 0, 100}}}), SkillSet{}}, recipe_index("pa"), NOW);
     ASSERT_TRUE(shipped_spade.ok()) << shipped_spade.error();
     EXPECT_EQ(shipped_spade->inventory[0], (ItemStack{spade, 1, 81, 85})) << "60 x 1.35 = 81 uses";
 }
@@ -210,7 +208,7 @@ TEST_F(HandCrafting, ABreakingToolMakesRoomAndIsNamed) {
     inventory[3] = ItemStack{item("madeira"), 5, 0, 50};
     inventory[12] = ItemStack{item("machado"), 1, 1, 50};
     const Result<CraftOutcome> crafted =
-        craft_request(world(), recipe_index("tabua"), inventory, SkillSet{}, NOW);
+        craft_request(world(), Actor{0, inventory, SkillSet{}}, recipe_index("tabua"), NOW);
     ASSERT_TRUE(crafted.ok()) << crafted.error();
     EXPECT_EQ(crafted->notice, "+2 Tábua (qualidade 43) — Machado quebrou");
     EXPECT_EQ(crafted->inventory[12], (ItemStack{item("tabua"), 2, 0, 43}));

@@ -31,7 +31,7 @@ protected:
     }
 
     Status access(std::int64_t account, const Vec3& feet, std::optional<std::uint32_t> id = std::nullopt) {
-        return check_machine_access(world(), account, feet, id.value_or(kiln_));
+        return check_machine_access(world(), Actor{account, {}, {}, feet}, id.value_or(kiln_));
     }
 
     static std::string text_of(const Status& status) { return status ? "" : status.error(); }
@@ -140,8 +140,7 @@ TEST_F(MachineAccess, TransfersThatMoveAStack) {
         state.status = "Esperando: 1 Carvão";
         const MachineState before = state;
 
-        Result<TransferOutcome> outcome = machine_transfer_request(world(), test::KILN_OWNER, c.inventory, SkillSet{},
-                                                                   beside_kiln(1.0f), kiln_, c.mode, c.slot);
+        Result<TransferOutcome> outcome = machine_transfer_request(world(), Actor{test::KILN_OWNER, c.inventory, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea{c.mode}, c.slot});
         ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error();
         EXPECT_EQ(outcome->notice, c.notice) << c.name;
         EXPECT_EQ(outcome->inventory, c.inventory_after) << c.name;
@@ -187,8 +186,7 @@ TEST_F(MachineAccess, RefusedTransfers) {
         state.input = c.stores.input;
         state.output = c.stores.output;
         const MachineState before = state;
-        Result<TransferOutcome> outcome = machine_transfer_request(world(), test::KILN_OWNER, c.inventory, SkillSet{},
-                                                                   beside_kiln(1.0f), kiln_, c.mode, c.slot);
+        Result<TransferOutcome> outcome = machine_transfer_request(world(), Actor{test::KILN_OWNER, c.inventory, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea{c.mode}, c.slot});
         ASSERT_FALSE(outcome.ok()) << c.name;
         EXPECT_EQ(outcome.error(), c.refusal) << c.name;
         EXPECT_EQ(machine(kiln_), before) << c.name;
@@ -203,19 +201,17 @@ TEST_F(MachineAccess, DepositMakesThePlayerTheOperatorAndTakingDoesNot) {
     const ItemSlots inventory = inventory_with({{0, {item("argila"), 3, 0, 60}}, {1, {item("carvao"), 1, 0, 60}}});
 
     Result<TransferOutcome> first =
-        machine_transfer_request(world(), test::GUEST, inventory, guest_skills, beside_kiln(1.0f), kiln_, 0, 0);
+        machine_transfer_request(world(), Actor{test::GUEST, inventory, guest_skills, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, 0});
     ASSERT_TRUE(first.ok()) << first.error();
     const MachineOperator expected{test::GUEST, {0.0f, 0.25f, 0.0f, 0.4f}};
     EXPECT_EQ(machine(kiln_).machine_operator, expected);
 
     // The owner taking something back leaves the guest as the operator.
-    Result<TransferOutcome> taken = machine_transfer_request(world(), test::KILN_OWNER, inventory_with({}), SkillSet{},
-                                                             beside_kiln(1.0f), kiln_, 1, 0);
+    Result<TransferOutcome> taken = machine_transfer_request(world(), Actor{test::KILN_OWNER, inventory_with({}), SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::store, 0});
     ASSERT_TRUE(taken.ok()) << taken.error();
     EXPECT_EQ(machine(kiln_).machine_operator, expected);
 
-    Result<TransferOutcome> back = machine_transfer_request(world(), test::KILN_OWNER, taken->inventory, SkillSet{},
-                                                            beside_kiln(1.0f), kiln_, 0, 0);
+    Result<TransferOutcome> back = machine_transfer_request(world(), Actor{test::KILN_OWNER, taken->inventory, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, 0});
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(machine(kiln_).machine_operator->account, test::KILN_OWNER);
     EXPECT_EQ(machine(kiln_).machine_operator->skill_factors, (std::array<float, SKILL_COUNT>{}));
@@ -228,7 +224,7 @@ TEST_F(MachineAccess, GuestsDepositGivesTheNextBatchToTheGuest) {
     ItemSlots inventory = inventory_with({{0, {item("argila"), 3, 0, 60}}, {1, {item("carvao"), 1, 0, 60}}});
     for (const std::uint8_t slot : {0, 1}) {
         Result<TransferOutcome> moved =
-            machine_transfer_request(world(), test::GUEST, inventory, guest_skills, beside_kiln(1.0f), kiln_, 0, slot);
+            machine_transfer_request(world(), Actor{test::GUEST, inventory, guest_skills, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, slot});
         ASSERT_TRUE(moved.ok()) << moved.error();
         inventory = moved->inventory;
     }
@@ -262,7 +258,7 @@ TEST_F(MachineAccess, RefusedAccessMovesNothing) {
     };
     for (const auto& c : cases) {
         Result<TransferOutcome> outcome =
-            machine_transfer_request(world(), c.account, inventory, SkillSet{}, c.feet, c.id, 0, 0);
+            machine_transfer_request(world(), Actor{c.account, inventory, SkillSet{}, c.feet}, ContainerTransfer{c.id, ContainerArea::inventory, 0});
         ASSERT_FALSE(outcome.ok()) << c.name;
         EXPECT_EQ(outcome.error(), c.refusal) << c.name;
     }
@@ -272,7 +268,7 @@ TEST_F(MachineAccess, RefusedAccessMovesNothing) {
 TEST_F(MachineAccess, TransferIsWrittenBeforeItCounts) {
     const ItemSlots inventory = inventory_with({{4, {item("argila"), 3, 0, 60}}});
     Result<TransferOutcome> moved =
-        machine_transfer_request(world(), test::KILN_OWNER, inventory, SkillSet{}, beside_kiln(1.0f), kiln_, 0, 4);
+        machine_transfer_request(world(), Actor{test::KILN_OWNER, inventory, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, 4});
     ASSERT_TRUE(moved.ok()) << moved.error();
     EXPECT_EQ(stored_stores().at(kiln_), encode_inventory_text(machine(kiln_).input, world().item_table));
 
@@ -283,7 +279,7 @@ TEST_F(MachineAccess, TransferIsWrittenBeforeItCounts) {
     ConsoleCapture capture;
     const ItemSlots coal = inventory_with({{0, {item("carvao"), 1, 0, 60}}});
     Result<TransferOutcome> refused =
-        machine_transfer_request(world(), test::KILN_OWNER, coal, SkillSet{}, beside_kiln(1.0f), kiln_, 0, 0);
+        machine_transfer_request(world(), Actor{test::KILN_OWNER, coal, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, 0});
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Erro ao salvar: refused by test");
     EXPECT_EQ(machine(kiln_), before);

@@ -42,11 +42,11 @@ TEST_F(RepairRequest, RestoresTheListAndTheRow) {
     build("piso_pedra", 1, 1);
     const PlacedPiece wall = worn_wall();
     const float max = piece_max_hp(def("parede_pedra"), wall);
-    const Result<RepairOutcome> outcome = repair_request(world(), test::ALICE, materials(), at_slot(2, 1), wall.id);
+    const Result<RepairOutcome> outcome = repair_request(world(), Actor{test::ALICE, materials(), {}, at_slot(2, 1)}, wall.id);
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     EXPECT_EQ(outcome->plot, test::ALICE_PLOT);
     EXPECT_EQ(outcome->piece.hp, max);
-    EXPECT_EQ(outcome->notice, "Parede de pedra reparada");
+    EXPECT_EQ(outcome->player.notice, "Parede de pedra reparada");
     EXPECT_EQ(pieces_of(test::ALICE)[1].hp, max);
     EXPECT_EQ(stored_hp(wall.id), max);
 }
@@ -69,28 +69,26 @@ TEST_F(RepairRequest, RefusalsBeforeTheRepair) {
         {"without materials", test::ALICE, at_slot(2, 1), wall.id, "Para reparar faltam: 1 Argamassa, 1 Pedra"},
     };
     for (const auto& c : cases) {
-        const Result<RepairOutcome> outcome = repair_request(world(), c.account, {}, c.feet, c.id);
+        const Result<RepairOutcome> outcome = repair_request(world(), Actor{c.account, {}, {}, c.feet}, c.id);
         ASSERT_FALSE(outcome.ok()) << c.name;
         EXPECT_EQ(outcome.error(), c.refusal) << c.name;
         EXPECT_EQ(pieces_of(test::ALICE).back().hp, wall.hp) << c.name;
     }
 }
 
-TEST_F(RepairRequest, AFailedWriteIsPrintedAndTheRepairStands) {
+// A repair takes materials, so its hit points are written with the player's
+// inventory or not at all.
+TEST_F(RepairRequest, AFailedWriteRefusesTheRepairAndChangesNothing) {
     const PlacedPiece wall = worn_wall();
-    const float max = piece_max_hp(def("parede_pedra"), wall);
     test::refuse_writes(world().db, "plot_pieces", "UPDATE", "1");
     ConsoleCapture capture;
-    const Result<RepairOutcome> outcome = repair_request(world(), test::ALICE, materials(), at_slot(2, 1), wall.id);
-    ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_THAT(capture.texts(Stream::err), ElementsAre("[db] save piece hp: refused by test"));
-    EXPECT_EQ(pieces_of(test::ALICE).back().hp, max);
+    const Result<RepairOutcome> outcome =
+        repair_request(world(), Actor{test::ALICE, materials(), {}, at_slot(2, 1)}, wall.id);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), "Erro ao salvar: refused by test");
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(pieces_of(test::ALICE).back().hp, wall.hp);
     EXPECT_EQ(stored_hp(wall.id), wall.hp);
-
-    // The next batch save writes the repaired value.
-    test::allow_writes(world().db, "plot_pieces");
-    flush_piece_hp(world());
-    EXPECT_EQ(stored_hp(wall.id), max);
 }
 
 }  // namespace

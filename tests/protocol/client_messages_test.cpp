@@ -30,8 +30,8 @@ TEST(ClientMessages, EveryRequestHasItsLayoutAndReadsBack) {
          DismantlePiece{0xA0B0C0D0}},
         {"RepairPiece", encode_tagged(RepairPiece{5}), {19, 5, 0, 0, 0}, RepairPiece{5}},
         {"OpenContainer", encode_tagged(OpenContainer{300}), {20, 0x2C, 0x01, 0, 0}, OpenContainer{300}},
-        {"ContainerTransfer", encode_tagged(ContainerTransfer{9, 2, 17}), {21, 9, 0, 0, 0, 2, 17},
-         ContainerTransfer{9, 2, 17}},
+        {"ContainerTransfer", encode_tagged(ContainerTransfer{9, ContainerArea::output, 17}), {21, 9, 0, 0, 0, 2, 17},
+         ContainerTransfer{9, ContainerArea::output, 17}},
         {"CraftRequest", encode_tagged(CraftRequest{3, 999}), {27, 3, 0, 0xE7, 0x03}, CraftRequest{3, 999}},
         {"CraftRequest that stops the job", encode_tagged(CraftRequest{0, 0}), {27, 0, 0, 0, 0}, CraftRequest{0, 0}},
         {"SetOfflineTraining of a skill", encode_tagged(SetOfflineTraining{SkillId::alvenaria}), {28, 2}, SetOfflineTraining{SkillId::alvenaria}},
@@ -98,7 +98,7 @@ TEST(ClientMessages, OutOfRangeValuesArePassedOnUnchanged) {
     // The world rules refuse these with their own texts.
     EXPECT_EQ(read_client_request(encode_tagged(PlacePiece{65535, 255, 255, 9, 7})), ClientRequest(PlacePiece{65535, 255, 255, 9, 7}));
     EXPECT_EQ(read_client_request(encode_tagged(CraftRequest{60000, 5000})), ClientRequest(CraftRequest{60000, 5000}));
-    EXPECT_EQ(read_client_request(encode_tagged(ContainerTransfer{1, 200, 250})), ClientRequest(ContainerTransfer{1, 200, 250}));
+    EXPECT_EQ(read_client_request(encode_tagged(ContainerTransfer{1, ContainerArea{200}, 250})), ClientRequest(ContainerTransfer{1, ContainerArea{200}, 250}));
 }
 
 TEST(Tags, ClientAndServerTagsAreDisjoint) {

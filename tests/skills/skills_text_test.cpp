@@ -116,5 +116,13 @@ TEST(SkillsText, RoundTrip) {
               set);
 }
 
+TEST(SkillsText, TheWholeSetBeginsWithItsCheckedLine) {
+    SkillSet set;
+    set.checked = 1700000123;
+    set.skills[1] = {3600, 250.5f, 300.0f};
+    EXPECT_EQ(encode_skill_set_text(set), "checked 1700000123\nolaria 250.5 300 3600\n");
+    EXPECT_EQ(encode_skill_set_text(SkillSet{}), "checked 0\n");
+}
+
 }  // namespace
 }  // namespace ilvo

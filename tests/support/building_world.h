@@ -58,8 +58,8 @@ protected:
                                    std::uint8_t rot = 0, std::int64_t account = ALICE) {
         const std::optional<std::uint16_t> plot = find_occupant_slot(world().plot_slots, PlotSlot::player(account));
         const Vec3 feet = at_slot(ax, az, level, plot.value_or(ALICE_PLOT));
-        return build_request(world(), account, materials(), collision_, feet, {}, SkillSet{},
-                             BuildRequest{type(kind), ax, az, level, rot}, TEST_NOW);
+        return build_request(world(), Actor{account, materials(), SkillSet{}, feet},
+                             BuildRequest{type(kind), ax, az, level, rot}, collision_, {}, TEST_NOW);
     }
 
     PlacedPiece build(const char* kind, std::uint8_t ax, std::uint8_t az, std::uint8_t level = 0,
