@@ -175,7 +175,7 @@ struct PrimitiveData {
 // Nothing for a primitive that draws no triangle list, has no positions, or
 // whose data is malformed: an accessor past its buffer, no vertex, an
 // attribute count unlike the positions', an index past the vertices, a
-// material past the list.
+// material past the document's list of materials.
 std::optional<PrimitiveData> primitive_data(const tinygltf::Model& doc, const tinygltf::Primitive& primitive) {
     if (primitive.mode != TINYGLTF_MODE_TRIANGLES) return std::nullopt;
     const std::optional<int> position_accessor = attribute(primitive, "POSITION");
@@ -196,7 +196,8 @@ std::optional<PrimitiveData> primitive_data(const tinygltf::Model& doc, const ti
     if (!same_count("NORMAL", TINYGLTF_TYPE_VEC3, data.normals)) return std::nullopt;
     if (!same_count("TEXCOORD_0", TINYGLTF_TYPE_VEC2, data.uvs)) return std::nullopt;
 
-    if (primitive.material >= 0) {
+    // A document without materials draws every primitive with the one default.
+    if (primitive.material >= 0 && !doc.materials.empty()) {
         if (static_cast<std::size_t>(primitive.material) >= doc.materials.size()) return std::nullopt;
         data.material = static_cast<std::uint32_t>(primitive.material);
     }

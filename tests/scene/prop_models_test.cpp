@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,10 +185,6 @@ TEST(PropModel, MalformedPrimitivesAreSkippedWithoutReadingOutOfBounds) {
          [](GltfFixture& d) {
              d.materials = {"{}"};
              d.meshes[0] = R"({"primitives":[{"attributes":{"POSITION":0},"material":1},{"attributes":{"POSITION":0}}]})";
-         }},
-        {"material in a document without materials",
-         [](GltfFixture& d) {
-             d.meshes[0] = R"({"primitives":[{"attributes":{"POSITION":0},"material":0},{"attributes":{"POSITION":0}}]})";
          }},
         {"accessor count past its buffer view",
          [](GltfFixture& d) { d.accessors[0] = R"({"bufferView":0,"componentType":5126,"count":4,"type":"VEC3"})"; }},
@@ -427,6 +425,11 @@ TEST(PropModel, ADocumentWithoutMaterialsGetsTheDefault) {
     for (const ModelPart& part : loaded.model()->parts) EXPECT_EQ(part.material, 0u);
 }
 
+std::string read_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct FailureCase {
     const char* name;
     void (*spoil)(const std::filesystem::path& folder);
@@ -445,6 +448,20 @@ TEST(PropModel, AModelThatCannotBeReadIsReportedAndLeftOut) {
         {"buffer file shorter than declared",
          [](const std::filesystem::path& f) { std::ofstream(f / "prop.bin", std::ios::binary) << "1234"; },
          "Failed to load buffers of ", "prop.bin"},
+        {"inline buffer that does not decode",
+         [](const std::filesystem::path& f) {
+             std::string text = read_text(f / "prop.gltf");
+             text.replace(text.find("prop.bin"), 8, "data:application/octet-stream;base64,@@@@");
+             std::ofstream(f / "prop.gltf") << text;
+         },
+         "Failed to load buffers of ", "data:application/octet-stream;base64,@@@@"},
+        {"inline buffer shorter than declared",
+         [](const std::filesystem::path& f) {
+             std::string text = read_text(f / "prop.gltf");
+             text.replace(text.find("prop.bin"), 8, "data:application/octet-stream;base64,AAAA");
+             std::ofstream(f / "prop.gltf") << text;
+         },
+         "Failed to load buffers of ", "data:application/octet-stream;base64,AAAA"},
     };
     for (const FailureCase& c : cases) {
         const test::TempDir dir;
@@ -462,6 +479,18 @@ TEST(PropModel, AModelThatCannotBeReadIsReportedAndLeftOut) {
         EXPECT_TRUE(scene.models.empty()) << c.name;
         EXPECT_TRUE(scene.textures.empty() && scene.materials.empty() && scene.vertices.empty()) << c.name;
     }
+}
+
+TEST(PropModel, APrimitiveNamingAMaterialOfADocumentWithoutAnyUsesTheDefault) {
+    GltfFixture doc = triangle_fixture();
+    doc.meshes[0] = R"({"primitives":[{"attributes":{"POSITION":0},"indices":2,"material":0},)"
+                    R"({"attributes":{"POSITION":0},"indices":2,"material":5}]})";
+    const Loaded loaded = load(doc);
+    EXPECT_TRUE(loaded.errors.empty()) << ::testing::PrintToString(loaded.errors);
+    ASSERT_EQ(loaded.scene.materials.size(), 1u);
+    ASSERT_NE(loaded.model(), nullptr);
+    ASSERT_EQ(loaded.model()->parts.size(), 2u);
+    for (const ModelPart& part : loaded.model()->parts) EXPECT_EQ(part.material, 0u);
 }
 
 TEST(PropModel, AMissingImageBeforeALaterFaultIsNoBufferFailure) {
