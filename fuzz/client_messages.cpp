@@ -41,7 +41,7 @@ Message encode(const Record& record, const PieceTable& pieces) {
         return m;
     } else if constexpr (std::is_same_v<Record, RecipeCatalog>) {
         Message m = with_tag(ServerMsg::RecipeCatalog);
-        encode_recipe_catalog(m, record.table);
+        encode_recipe_list(m, record.table);
         return m;
     } else if constexpr (std::is_same_v<Record, PlotPieces>) {
         return encode_plot_pieces(pieces, record.plot, record.pieces);
@@ -67,13 +67,13 @@ bool exact(const Record& record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const PieceTable pieces = fuzz_pieces();
     const Bytes input(data, size);
-    const ServerMessage message = read_server_message(input, pieces);
+    const ServerMessage message = decode_server_message(input, pieces);
     std::visit(
         [&](const auto& record) {
             using Record = std::decay_t<decltype(record)>;
             if constexpr (!std::is_same_v<Record, IgnoredMessage>) {
                 const Message encoded = encode(record, pieces);
-                if (read_server_message(encoded, pieces).index() != message.index()) __builtin_trap();
+                if (decode_server_message(encoded, pieces).index() != message.index()) __builtin_trap();
                 if (exact(record) && (encoded.size() > size || std::memcmp(encoded.data(), data, encoded.size()) != 0)) {
                     __builtin_trap();
                 }
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (table->by_id.size() > table->pieces.size()) __builtin_trap();
     }
     MessageCursor recipe_cursor(input);
-    if (const std::optional<RecipeTable> table = decode_recipe_catalog(recipe_cursor)) {
+    if (const std::optional<RecipeTable> table = decode_recipe_list(recipe_cursor)) {
         if (table->by_id.size() > table->recipes.size()) __builtin_trap();
     }
     return 0;

@@ -24,7 +24,7 @@ bool read_from_bytes(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ilvo::ClientRequest request = ilvo::read_client_request(ilvo::Bytes(data, size));
+    const ilvo::ClientRequest request = ilvo::decode_client_request(ilvo::Bytes(data, size));
     std::visit(
         [&](const auto& record) {
             using Record = std::decay_t<decltype(record)>;

@@ -158,6 +158,6 @@ using ClientRequest =
 
 // The server's reading of one channel-1 message of a logged-in player. Bytes
 // after the last field are ignored.
-ClientRequest read_client_request(Bytes message);
+ClientRequest decode_client_request(Bytes message);
 
 }  // namespace ilvo

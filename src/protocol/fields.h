@@ -170,7 +170,7 @@ Message encode_tagged(const Record& record) {
 // Reads a record whose fields follow the tag byte; none when one is missing.
 // Bytes after the last field are ignored.
 template <class Record>
-std::optional<Record> read_tagged(Bytes message) {
+std::optional<Record> decode_tagged(Bytes message) {
     if (message.empty()) return std::nullopt;
     MessageCursor cursor(message, 1);
     Record record{};

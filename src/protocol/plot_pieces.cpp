@@ -45,7 +45,7 @@ PlacedPiece piece_from_wire(const PieceDef& def, const WirePiece& wire) {
     return piece;
 }
 
-std::optional<PlotPieces> read_plot_pieces(Bytes message, const PieceTable& pieces) {
+std::optional<PlotPieces> decode_plot_pieces(Bytes message, const PieceTable& pieces) {
     if (message.empty()) return std::nullopt;
     MessageCursor cursor(message, 1);
     PlotPieces update;

@@ -36,7 +36,7 @@ JoinMessages build_join_sequence(const Joiner& joiner, const JoinWorld& world) {
                                               .pose = joiner.pose}));
     to_joiner.push_back(encode_item_names(world.items));
     to_joiner.push_back(tagged(ServerMsg::PieceCatalog, [&](Message& m) { encode_piece_catalog(m, world.pieces); }));
-    to_joiner.push_back(tagged(ServerMsg::RecipeCatalog, [&](Message& m) { encode_recipe_catalog(m, world.recipes); }));
+    to_joiner.push_back(tagged(ServerMsg::RecipeCatalog, [&](Message& m) { encode_recipe_list(m, world.recipes); }));
     to_joiner.push_back(encode_inventory(joiner.inventory));
     to_joiner.push_back(tagged(ServerMsg::Skills, [&](Message& m) { encode_skills(m, joiner.skills); }));
     if (joiner.offline_training && joiner.offline_training->xp >= OFFLINE_REPORT_MIN_XP) {

@@ -368,7 +368,7 @@ TEST_F(Loopback, AServerThatNeverAnswersTimesTheClientOut) {
     EnetClient& waiting = add_client_to(mute.address(), 2);
     ASSERT_TRUE(test::poll_until([&] { tick(Duration::zero()); mute.service(); }, [&] { return !mute.received.empty(); }));
     EXPECT_EQ(mute.received.front().first, CONTROL_CHANNEL);
-    EXPECT_EQ(parse_hello(mute.received.front().second)->client_id, 2u);
+    EXPECT_EQ(decode_hello(mute.received.front().second)->client_id, 2u);
     tick(RESPONSE_TIMEOUT - milliseconds(1));
     EXPECT_FALSE(waiting.disconnect_reason());
     EXPECT_FALSE(waiting.is_connected());

@@ -29,7 +29,7 @@ TEST(Hello, LayoutIsLittleEndianIdsThenUserData) {
 TEST(Hello, ParseGivesBackWhatWasEncoded) {
     const Hello hello{0xFFFFFFFFFFFFFFFFull, 0x8000000000000001ull, make_user_data("jogador_com_nome_longo")};
     const auto bytes = encode_hello(hello);
-    EXPECT_EQ(parse_hello(bytes), hello);
+    EXPECT_EQ(decode_hello(bytes), hello);
 }
 
 TEST(Hello, ParseTakesExactlyOneHello) {
@@ -44,8 +44,8 @@ TEST(Hello, ParseTakesExactlyOneHello) {
         {"one byte over", [&] { Bytes longer = good; longer.push_back(0); return longer; }()},
         {"only the ids", Bytes(good.begin(), good.begin() + 16)},
     };
-    for (const Case& c : cases) EXPECT_FALSE(parse_hello(c.bytes)) << c.name;
-    EXPECT_TRUE(parse_hello(good));
+    for (const Case& c : cases) EXPECT_FALSE(decode_hello(c.bytes)) << c.name;
+    EXPECT_TRUE(decode_hello(good));
 }
 
 TEST(Hello, UserDataHoldsAtMostTheFirst24BytesOfTheName) {

@@ -44,7 +44,7 @@ TEST(ClientMessages, EveryRequestHasItsLayoutAndReadsBack) {
     };
     for (const Layout& c : cases) {
         EXPECT_EQ(c.encoded, c.expected) << c.what;
-        EXPECT_EQ(read_client_request(c.encoded), c.request) << c.what;
+        EXPECT_EQ(decode_client_request(c.encoded), c.request) << c.what;
     }
 }
 
@@ -90,15 +90,15 @@ TEST(ClientMessages, ShortAndUnknownMessagesAreAnsweredOrDropped) {
         {"an empty message", {}, IgnoredMessage{}},
     };
     for (const Reading& c : cases) {
-        EXPECT_EQ(read_client_request(c.bytes), c.request) << c.what;
+        EXPECT_EQ(decode_client_request(c.bytes), c.request) << c.what;
     }
 }
 
 TEST(ClientMessages, OutOfRangeValuesArePassedOnUnchanged) {
     // The world rules refuse these with their own texts.
-    EXPECT_EQ(read_client_request(encode_tagged(PlacePiece{65535, 255, 255, 9, 7})), ClientRequest(PlacePiece{65535, 255, 255, 9, 7}));
-    EXPECT_EQ(read_client_request(encode_tagged(CraftRequest{60000, 5000})), ClientRequest(CraftRequest{60000, 5000}));
-    EXPECT_EQ(read_client_request(encode_tagged(ContainerTransfer{1, ContainerArea{200}, 250})), ClientRequest(ContainerTransfer{1, ContainerArea{200}, 250}));
+    EXPECT_EQ(decode_client_request(encode_tagged(PlacePiece{65535, 255, 255, 9, 7})), ClientRequest(PlacePiece{65535, 255, 255, 9, 7}));
+    EXPECT_EQ(decode_client_request(encode_tagged(CraftRequest{60000, 5000})), ClientRequest(CraftRequest{60000, 5000}));
+    EXPECT_EQ(decode_client_request(encode_tagged(ContainerTransfer{1, ContainerArea{200}, 250})), ClientRequest(ContainerTransfer{1, ContainerArea{200}, 250}));
 }
 
 TEST(Tags, ClientAndServerTagsAreDisjoint) {

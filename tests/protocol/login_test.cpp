@@ -145,7 +145,7 @@ TEST(LoginMessages, ALoginSignsAndVerifies) {
     challenge.fill(0x5A);
 
     const Message request_bytes = encode_login_request("Joana", key.public_key());
-    const Result<LoginRequest> request = read_login_request(request_bytes);
+    const Result<LoginRequest> request = decode_login_request(request_bytes);
     ASSERT_TRUE(request.ok());
     EXPECT_EQ(request->name, "Joana");
     EXPECT_EQ(request->public_key, key.public_key());
@@ -153,7 +153,7 @@ TEST(LoginMessages, ALoginSignsAndVerifies) {
     const Message challenge_bytes = encode_login_challenge(challenge);
     ASSERT_EQ(challenge_bytes.size(), 33u);
     EXPECT_EQ(challenge_bytes[0], 5);
-    const std::optional<LoginChallengeBytes> received = read_login_challenge(challenge_bytes);
+    const std::optional<LoginChallengeBytes> received = decode_login_challenge(challenge_bytes);
     ASSERT_TRUE(received);
 
     const Message proof = encode_login_proof(key, *received, "Joana");
@@ -225,7 +225,7 @@ TEST(LoginMessages, ShortRequestsAreRefused) {
         {"empty", Message{}, false},
     };
     for (const Case& c : cases) {
-        const Result<LoginRequest> request = read_login_request(c.bytes);
+        const Result<LoginRequest> request = decode_login_request(c.bytes);
         EXPECT_EQ(request.ok(), c.accepted) << c.what;
         if (!request.ok()) {
             EXPECT_EQ(request.error(), "Pedido de login inválido") << c.what;
@@ -236,7 +236,7 @@ TEST(LoginMessages, ShortRequestsAreRefused) {
 TEST(LoginMessages, RequestNameIsDecodedLeniently) {
     Message bytes{4, 4, 'a', 0xFF, 'b', 'c'};
     bytes.resize(bytes.size() + 32, 0x09);
-    const Result<LoginRequest> request = read_login_request(bytes);
+    const Result<LoginRequest> request = decode_login_request(bytes);
     ASSERT_TRUE(request.ok());
     EXPECT_EQ(request->name, "a\xEF\xBF\xBD" "bc");
     Ed25519PublicKey expected_key{};
@@ -247,12 +247,12 @@ TEST(LoginMessages, RequestNameIsDecodedLeniently) {
 TEST(LoginMessages, ClientReadsChallengeAndRefusal) {
     Message short_challenge(32, 0);
     short_challenge[0] = 5;
-    EXPECT_FALSE(read_login_challenge(short_challenge));
+    EXPECT_FALSE(decode_login_challenge(short_challenge));
 
-    EXPECT_EQ(read_login_refused(encode_login_refused("Nome inválido")), "Nome inválido");
+    EXPECT_EQ(decode_login_refused(encode_login_refused("Nome inválido")), "Nome inválido");
     EXPECT_EQ(encode_login_refused("abc"), (Message{7, 3, 'a', 'b', 'c'}));
-    EXPECT_EQ(read_login_refused(Message{7, 9, 'a', 'b'}), "");
-    EXPECT_EQ(read_login_refused(Message{7}), "");
+    EXPECT_EQ(decode_login_refused(Message{7, 9, 'a', 'b'}), "");
+    EXPECT_EQ(decode_login_refused(Message{7}), "");
 }
 
 }  // namespace

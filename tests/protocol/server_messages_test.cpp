@@ -97,7 +97,7 @@ TEST(ServerMessages, EveryMessageHasItsLayoutAndReadsBack) {
     };
     for (const Layout& c : cases) {
         EXPECT_EQ(c.encoded, c.expected) << c.what;
-        EXPECT_EQ(read_server_message(c.encoded, PieceTable{}), c.read) << c.what;
+        EXPECT_EQ(decode_server_message(c.encoded, PieceTable{}), c.read) << c.what;
     }
 }
 
@@ -117,10 +117,10 @@ TEST(ServerMessages, FixedLengths) {
 TEST(ServerMessages, ANoticeOf300BytesArrivesClippedTo255) {
     const Message m = encode_notice(std::string(300, 'n'));
     EXPECT_EQ(m.size(), 2u + 255u);
-    EXPECT_EQ(read_server_message(m, PieceTable{}), ServerMessage(Notice{std::string(255, 'n')}));
+    EXPECT_EQ(decode_server_message(m, PieceTable{}), ServerMessage(Notice{std::string(255, 'n')}));
     // Clipped inside a two-byte character, the text ends in U+FFFD.
     const Message cut = encode_notice(std::string(254, 'n') + "é");
-    EXPECT_EQ(read_server_message(cut, PieceTable{}), ServerMessage(Notice{std::string(254, 'n') + "\xEF\xBF\xBD"}));
+    EXPECT_EQ(decode_server_message(cut, PieceTable{}), ServerMessage(Notice{std::string(254, 'n') + "\xEF\xBF\xBD"}));
 }
 
 struct Reading {
@@ -173,7 +173,7 @@ TEST(ServerMessages, TheClientDropsShortMessagesWithItsExceptions) {
         {"an empty message", {}, IgnoredMessage{}},
     };
     for (const Reading& c : cases) {
-        EXPECT_EQ(read_server_message(c.bytes, PieceTable{}), c.read) << c.what;
+        EXPECT_EQ(decode_server_message(c.bytes, PieceTable{}), c.read) << c.what;
     }
 }
 
@@ -203,7 +203,7 @@ TEST(ServerMessages, TheLargestRecipeIndexTravelsAsItself) {
     const Message m = encode_craft_status(CraftJobStatus{MAX_SIGNED_INDEX, 1.0f, 1.0f, 1});
     EXPECT_EQ(m[1], 0xFF);
     EXPECT_EQ(m[2], 0x7F);
-    EXPECT_EQ(read_server_message(m, PieceTable{}),
+    EXPECT_EQ(decode_server_message(m, PieceTable{}),
               ServerMessage(CraftStatus{CraftJobStatus{MAX_SIGNED_INDEX, 1.0f, 1.0f, 1}}));
 }
 

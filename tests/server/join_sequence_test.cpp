@@ -37,7 +37,7 @@ protected:
 
     std::vector<ServerMessage> read_all(const std::vector<Message>& messages) const {
         std::vector<ServerMessage> read;
-        for (const Message& m : messages) read.push_back(read_server_message(m, pieces_));
+        for (const Message& m : messages) read.push_back(decode_server_message(m, pieces_));
         return read;
     }
 

@@ -37,7 +37,7 @@ TEST_F(WorldItemMessage, AnnouncesIdItemQuantityQualityAndPositionButNotUses) {
     };
     EXPECT_EQ(*message, expected);
 
-    const ServerMessage read = read_server_message(*message, world().construction.piece_table);
+    const ServerMessage read = decode_server_message(*message, world().construction.piece_table);
     ASSERT_TRUE(std::holds_alternative<WorldItemAdded>(read));
     EXPECT_EQ(std::get<WorldItemAdded>(read), (WorldItemAdded{0x01020304, pa, 7, 80, 1.0f, 2.0f, -3.0f}));
 }
