@@ -24,6 +24,9 @@ bool known_piece_codes(const PieceDef& def) {
     return static_cast<int>(def.kind) < PIECE_KIND_COUNT && static_cast<int>(def.material) < PIECE_MATERIAL_COUNT;
 }
 
+// The client indexes its four skill rows by a recipe's skill.
+bool known_skill(const RecipeDef& def) { return static_cast<std::size_t>(def.skill) < SKILL_COUNT; }
+
 // Lists arrive with at most 65535 entries, so every position fits the index.
 template <class Def>
 std::unordered_map<std::string, std::uint16_t> index_by_id(const std::vector<Def>& defs) {
@@ -90,7 +93,7 @@ std::optional<PieceTable> decode_piece_catalog(MessageCursor& cursor) {
 
 std::optional<RecipeTable> decode_recipe_list(MessageCursor& cursor) {
     std::optional<std::vector<RecipeDef>> recipes = read_counted<std::uint16_t, RecipeDef>(
-        cursor, [](MessageCursor& in, RecipeDef& def) { return read_field_list(in, recipe_fields(def)); });
+        cursor, [](MessageCursor& in, RecipeDef& def) { return read_field_list(in, recipe_fields(def)) && known_skill(def); });
     if (!recipes) return std::nullopt;
     RecipeTable table{.recipes = std::move(*recipes), .by_id = {}};
     table.by_id = index_by_id(table.recipes);

@@ -61,8 +61,8 @@ std::vector<std::string> decode_item_names(MessageCursor& cursor, std::uint16_t 
 // last piece of a repeated id, as the loaded catalogue does.
 std::optional<PieceTable> decode_piece_catalog(MessageCursor& cursor);
 
-// Every field of every record must be present. The skill byte is kept as it
-// came: whoever looks a recipe's skill up checks it against SKILL_COUNT.
+// Every field of every record must be present, and a skill of 4 or more
+// rejects the whole catalogue: the client looks its skill rows up by it.
 std::optional<RecipeTable> decode_recipe_list(MessageCursor& cursor);
 
 // The client's reading of a whole message, tag included. ItemNames without

@@ -167,12 +167,22 @@ TEST(RecipeCatalog, ToolAndStationRoundTrip) {
     EXPECT_EQ(decode_recipe_catalog(largest)->table.recipes[0].tool, MAX_TOOL_ITEM);
 }
 
-TEST(RecipeCatalog, TheSkillByteIsKeptAsItCame) {
-    Message m = recipe_message(recipes_of({BRICK}));
-    const std::size_t skill_at = 3 + 7 + 7;
-    ASSERT_EQ(m[skill_at], 1);
-    m[skill_at] = 9;
-    EXPECT_EQ(static_cast<int>(decode_recipe_catalog(m)->table.recipes[0].skill), 9);
+TEST(RecipeCatalog, ASkillThatNamesNoSkillRejectsTheWholeCatalogue) {
+    const struct {
+        std::uint8_t skill;
+        bool accepted;
+    } cases[] = {{0, true}, {3, true}, {4, false}, {9, false}, {255, false}};
+    for (const auto& c : cases) {
+        Message m = recipe_message(recipes_of({FIRED, BRICK}));
+        const std::size_t second_skill_at = m.size() - 25;  // the last record's skill
+        ASSERT_EQ(m[second_skill_at], 1);
+        m[second_skill_at] = c.skill;
+        const std::optional<RecipeCatalog> read = decode_recipe_catalog(m);
+        ASSERT_EQ(read.has_value(), c.accepted) << "skill " << int{c.skill};
+        if (read) {
+            EXPECT_EQ(static_cast<int>(read->table.recipes[1].skill), c.skill);
+        }
+    }
 }
 
 TEST(RecipeCatalog, AMissingFieldRejectsTheWholeCatalogue) {
