@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "net/net_settings.h"
+
 namespace ilvo {
 namespace {
 
@@ -28,6 +30,10 @@ std::string reason_text(const DisconnectReason& reason) {
         return fmt::format("receive channel {} with error: {}", reason.channel, CHANNEL_EXHAUSTED);
     case DisconnectKind::InvalidChannel:
         return fmt::format("received message with invalid channel {}", reason.channel);
+    case DisconnectKind::ReceivedMessageTooLarge:
+        return fmt::format("received message larger than {} bytes", MAX_CLIENT_MESSAGE);
+    case DisconnectKind::ReceiveLimitExceeded:
+        return fmt::format("received more than {} bytes not yet read", MAX_CLIENT_HELD);
     }
     return "ConnectionTimedOut";
 }

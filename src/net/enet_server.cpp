@@ -19,7 +19,7 @@ struct EnetServer::Connection {
     ClientId id = 0;
     DisconnectReason departure;
     OutgoingQueue outgoing;
-    IncomingQueues incoming;
+    IncomingQueues incoming{ClientLimits{}};
     LinkFigures figures;
 };
 
@@ -32,6 +32,9 @@ std::size_t peer_index(const ENetHost& host, const ENetPeer& peer) { return stat
 Result<std::unique_ptr<EnetServer>> EnetServer::create(const NetAddress& bind, std::size_t max_clients) {
     Result<EnetHostPtr> host = create_enet_host(bind, max_clients + SPARE_PEERS);
     if (!host) return std::move(host).take_error();
+    // ENet keeps no more of one peer's packets waiting for delivery than a
+    // client may make the server hold at all.
+    (*host)->maximumWaitingData = MAX_CLIENT_HELD;
     return std::unique_ptr<EnetServer>(new EnetServer(std::move(*host), max_clients));
 }
 
@@ -50,6 +53,7 @@ Status EnetServer::update(Duration step) {
     now_ += step;
     raise_departures();
     if (Status taken = service_events(*host_, [this](const ENetEvent& event) { handle(event); }); !taken) return taken;
+    drop_overfilling();
     deny_pending(HELLO_TIMEOUT);
     for (Connection* connection : in_stage(Stage::Accepted)) {
         connection->figures.advance(now_, connection->peer->packetsSent, connection->peer->packetsLost);
@@ -84,10 +88,25 @@ void EnetServer::on_connect(ENetPeer& peer) {
     connections_.push_back(std::move(connection));
 }
 
+// A large packet still being put together counts as soon as its first part
+// arrives, so a peer sending one is dropped before it is complete.
+void EnetServer::drop_overfilling() {
+    for (Connection* connection : in_stage(Stage::Pending)) drop_if_overfilling(*connection);
+    for (Connection* connection : in_stage(Stage::Accepted)) drop_if_overfilling(*connection);
+}
+
+void EnetServer::drop_if_overfilling(Connection& connection) {
+    if (auto over = connection.incoming.check_arriving(connection.peer->totalWaitingData)) close(connection, *over);
+}
+
 void EnetServer::on_receive(ENetPeer& peer, std::uint8_t channel, std::span<const std::uint8_t> message) {
     auto* connection = static_cast<Connection*>(peer.data);
     if (connection == nullptr) return;  // a peer we are already closing
     connection->figures.count_received(message.size());
+    if (message.size() > MAX_CLIENT_MESSAGE) {
+        close(*connection, {DisconnectKind::ReceivedMessageTooLarge});
+        return;
+    }
     if (connection->stage == Stage::Pending) {
         // Game traffic before the accept is dropped.
         if (channel == CONTROL_CHANNEL) answer_hello(*connection, message);

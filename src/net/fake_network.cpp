@@ -12,7 +12,7 @@ struct FakeLink {
     bool accepted = false;
     // Set once the connection has ended, with what the client reports.
     std::optional<DisconnectReason> client_reason;
-    IncomingQueues to_server;
+    IncomingQueues to_server{ClientLimits{}};
     IncomingQueues to_client;
     std::vector<std::pair<NetChannel, Message>> client_outbox;
     std::vector<std::pair<NetChannel, Message>> server_outbox;
