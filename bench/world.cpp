@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,13 +64,26 @@ std::vector<NodeSpot> node_spots() {
     return spots;
 }
 
+// A folder of this run's own below the temporary directory, removed at exit,
+// so that runs side by side do not share or delete each other's database.
+struct RunFolder {
+    std::filesystem::path path;
+    RunFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-bench-world-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path = pattern;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // Made once per run: filling 324000 rows takes longer than loading them.
 const std::string& full_database() {
+    static const RunFolder folder;
     static const std::string path = [] {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ilvo-bench-world";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / "server.db").string();
+        const std::string file = (folder.path / "server.db").string();
         Result<Database> db = open_database(file);
         if (!db || !db->execute(FILL_SQL)) std::abort();
         return file;
