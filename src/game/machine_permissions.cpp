@@ -4,10 +4,10 @@
 #include "game/player_save.h"
 #include "game/world.h"
 
-
 namespace ilvo {
 
-Result<bool> toggle_machine_permission(World& world, std::int64_t owner, std::int64_t guest) {
+Result<bool> toggle_machine_permission(World& world, const Actor& owner_player, std::int64_t guest) {
+    const std::int64_t owner = owner_player.account;
     if (owner == guest) return Error{"Você sempre pode usar as suas máquinas"};
     MachinePermissions& permissions = world.production.permissions;
     const bool granted = !permissions.contains({owner, guest});

@@ -3,6 +3,7 @@
 // longer. The set in memory and the permissions table hold the same pairs.
 
 #include "common/result.h"
+#include "game/actor.h"
 
 #include <cstdint>
 
@@ -10,9 +11,10 @@ namespace ilvo {
 
 struct World;
 
-// Grants when the guest had no permission, revokes when it had; returns
-// whether the guest holds permission now. The row is written first, and a
-// failed write leaves the set as it was.
-Result<bool> toggle_machine_permission(World& world, std::int64_t owner, std::int64_t guest);
+// The owner acting grants the guest permission when it had none and revokes
+// it when it had; returns whether the guest holds permission now. The row is
+// written first, and a failed write refuses with "Erro ao salvar: {}" and
+// leaves the set as it was.
+Result<bool> toggle_machine_permission(World& world, const Actor& owner, std::int64_t guest);
 
 }  // namespace ilvo

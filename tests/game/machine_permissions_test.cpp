@@ -33,13 +33,13 @@ protected:
 };
 
 TEST_F(MachinePermission, TogglingTwiceGrantsThenRevokes) {
-    Result<bool> granted = toggle_machine_permission(world(), test::KILN_OWNER, test::GUEST);
+    Result<bool> granted = toggle_machine_permission(world(), Actor{test::KILN_OWNER}, test::GUEST);
     ASSERT_TRUE(granted.ok()) << granted.error();
     EXPECT_TRUE(*granted);
     EXPECT_THAT(world().production.permissions, ElementsAre(Pair(test::KILN_OWNER, test::GUEST)));
     EXPECT_THAT(stored(), ElementsAre(Pair(test::KILN_OWNER, test::GUEST)));
 
-    Result<bool> revoked = toggle_machine_permission(world(), test::KILN_OWNER, test::GUEST);
+    Result<bool> revoked = toggle_machine_permission(world(), Actor{test::KILN_OWNER}, test::GUEST);
     ASSERT_TRUE(revoked.ok()) << revoked.error();
     EXPECT_FALSE(*revoked);
     EXPECT_THAT(world().production.permissions, IsEmpty());
@@ -47,8 +47,8 @@ TEST_F(MachinePermission, TogglingTwiceGrantsThenRevokes) {
 }
 
 TEST_F(MachinePermission, PairsAreDirected) {
-    ASSERT_TRUE(toggle_machine_permission(world(), test::KILN_OWNER, test::GUEST).ok());
-    Result<bool> other_way = toggle_machine_permission(world(), test::GUEST, test::KILN_OWNER);
+    ASSERT_TRUE(toggle_machine_permission(world(), Actor{test::KILN_OWNER}, test::GUEST).ok());
+    Result<bool> other_way = toggle_machine_permission(world(), Actor{test::GUEST}, test::KILN_OWNER);
     ASSERT_TRUE(other_way.ok());
     EXPECT_TRUE(*other_way) << "the guest granting the owner is a pair of its own";
     EXPECT_EQ(world().production.permissions.size(), 2u);
@@ -56,7 +56,7 @@ TEST_F(MachinePermission, PairsAreDirected) {
 }
 
 TEST_F(MachinePermission, OwnMachinesNeedNoPermission) {
-    Result<bool> self = toggle_machine_permission(world(), test::KILN_OWNER, test::KILN_OWNER);
+    Result<bool> self = toggle_machine_permission(world(), Actor{test::KILN_OWNER}, test::KILN_OWNER);
     ASSERT_FALSE(self.ok());
     EXPECT_EQ(self.error(), "Você sempre pode usar as suas máquinas");
     EXPECT_THAT(world().production.permissions, IsEmpty());
@@ -65,15 +65,15 @@ TEST_F(MachinePermission, OwnMachinesNeedNoPermission) {
 
 TEST_F(MachinePermission, FailedWriteChangesNothing) {
     test::refuse_writes(world().db, "permissions", "INSERT", "1");
-    Result<bool> grant = toggle_machine_permission(world(), test::KILN_OWNER, test::GUEST);
+    Result<bool> grant = toggle_machine_permission(world(), Actor{test::KILN_OWNER}, test::GUEST);
     ASSERT_FALSE(grant.ok());
     EXPECT_EQ(grant.error(), "Erro ao salvar: refused by test");
     EXPECT_THAT(world().production.permissions, IsEmpty());
     test::allow_writes(world().db, "permissions");
 
-    ASSERT_TRUE(toggle_machine_permission(world(), test::KILN_OWNER, test::GUEST).ok());
+    ASSERT_TRUE(toggle_machine_permission(world(), Actor{test::KILN_OWNER}, test::GUEST).ok());
     test::refuse_writes(world().db, "permissions", "DELETE", "1");
-    Result<bool> revoke = toggle_machine_permission(world(), test::KILN_OWNER, test::GUEST);
+    Result<bool> revoke = toggle_machine_permission(world(), Actor{test::KILN_OWNER}, test::GUEST);
     ASSERT_FALSE(revoke.ok());
     EXPECT_EQ(revoke.error(), "Erro ao salvar: refused by test");
     EXPECT_THAT(world().production.permissions, ElementsAre(Pair(test::KILN_OWNER, test::GUEST)));
@@ -81,7 +81,7 @@ TEST_F(MachinePermission, FailedWriteChangesNothing) {
 }
 
 TEST_F(MachinePermission, GrantedPermissionComesBackAfterARestart) {
-    ASSERT_TRUE(toggle_machine_permission(world(), test::KILN_OWNER, test::GUEST).ok());
+    ASSERT_TRUE(toggle_machine_permission(world(), Actor{test::KILN_OWNER}, test::GUEST).ok());
     world_.reset();
     EXPECT_THAT(reload().production.permissions, ElementsAre(Pair(test::KILN_OWNER, test::GUEST)));
 }

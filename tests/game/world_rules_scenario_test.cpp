@@ -265,7 +265,7 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
     alice.take(street_drop->player);
 
     // Let Bruno use Alice's machines.
-    Result<bool> granted = toggle_machine_permission(world(), alice.account, *guest);
+    Result<bool> granted = toggle_machine_permission(world(), Actor{alice.account}, *guest);
     ASSERT_TRUE(granted.ok()) << granted.error();
     EXPECT_TRUE(*granted);
 
