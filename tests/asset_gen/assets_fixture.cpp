@@ -6,7 +6,7 @@
 #include <iterator>
 
 
-namespace ilvo::assets::testing {
+namespace ilvo::test {
 
 std::filesystem::path generated_assets() { return ILVO_BUILT_ASSETS; }
 
@@ -57,4 +57,4 @@ const std::vector<std::string>& model_names() {
     return names;
 }
 
-}  // namespace ilvo::assets::testing
+}  // namespace ilvo::test

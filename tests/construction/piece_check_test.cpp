@@ -15,21 +15,21 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(DecayPieces, TwoPercentOfTheMaximumPerHourNeverBelowOne) {
-    const PieceTable table = testing::one_type_per_kind();
+    const PieceTable table = test::one_type_per_kind();
     const struct {
         const char* name;
         PlacedPiece piece;
         float elapsed;
         float hp;
     } cases[] = {
-        {"an hour at full health", testing::at_hp(1, 100.0f), 3600.0f, 98.0f},
-        {"ten seconds", testing::at_hp(1, 100.0f), 10.0f, 100.0f - 2.0f / 360.0f},
-        {"quality 100 wears 1.5 times as fast", PlacedPiece{1, 150.0f, testing::FLOOR, 1, 1, 0, 0, 100}, 3600.0f,
+        {"an hour at full health", test::at_hp(1, 100.0f), 3600.0f, 98.0f},
+        {"ten seconds", test::at_hp(1, 100.0f), 10.0f, 100.0f - 2.0f / 360.0f},
+        {"quality 100 wears 1.5 times as fast", PlacedPiece{1, 150.0f, test::FLOOR, 1, 1, 0, 0, 100}, 3600.0f,
          147.0f},
-        {"the last hit point stays", testing::at_hp(1, 1.0f), 10.0f, 1.0f},
-        {"just above the last hit point", testing::at_hp(1, 1.001f), 10.0f, 1.0f},
-        {"a long absence of the timer", testing::at_hp(1, 50.0f), 360000.0f, 1.0f},
-        {"a type outside the table", PlacedPiece{1, 70.0f, testing::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, 3600.0f,
+        {"the last hit point stays", test::at_hp(1, 1.0f), 10.0f, 1.0f},
+        {"just above the last hit point", test::at_hp(1, 1.001f), 10.0f, 1.0f},
+        {"a long absence of the timer", test::at_hp(1, 50.0f), 360000.0f, 1.0f},
+        {"a type outside the table", PlacedPiece{1, 70.0f, test::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, 3600.0f,
          70.0f},
     };
     for (const auto& c : cases) {
@@ -50,17 +50,17 @@ TEST(DecayPieces, ExactSinglePrecisionOrder) {
     loss = loss * -0.02f;
     loss = loss * 10.0f;
     loss = loss / 3600.0f;
-    PieceTable table = testing::one_type_per_kind();
-    table.pieces[testing::WALL].hp = 333.0f;
-    const PlacedPiece wall{3, 200.0f, testing::WALL, 2, 1, 0, 1, 73};
+    PieceTable table = test::one_type_per_kind();
+    table.pieces[test::WALL].hp = 333.0f;
+    const PlacedPiece wall{3, 200.0f, test::WALL, 2, 1, 0, 1, 73};
     EXPECT_EQ(decay_pieces(std::vector{wall}, table, 10.0f)[0].hp, 200.0f + loss);
 }
 
 TEST(ChangedPieceEntries, OnlyAChangedPercentage) {
-    const PieceTable table = testing::one_type_per_kind();
+    const PieceTable table = test::one_type_per_kind();
     // One check of 10 s takes 0.00556 hit points off a maximum of 100.
-    const std::vector<PlacedPiece> before = {testing::at_hp(1, 99.51f), testing::at_hp(2, 99.502f), testing::at_hp(3, 100.0f), testing::at_hp(4, 1.0f),
-                                             testing::at_hp(5, 50.5f)};
+    const std::vector<PlacedPiece> before = {test::at_hp(1, 99.51f), test::at_hp(2, 99.502f), test::at_hp(3, 100.0f), test::at_hp(4, 1.0f),
+                                             test::at_hp(5, 50.5f)};
     const std::vector<PlacedPiece> after = decay_pieces(before, table, 10.0f);
     EXPECT_THAT(changed_piece_entries(before, after, table, 17),
                 ElementsAre(PlotPieceUpdate{17, after[1]}, PlotPieceUpdate{17, after[4]}));

@@ -12,7 +12,7 @@
 namespace ilvo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 constexpr float CORNER_X = 130.0f;
 constexpr float CORNER_Z = -370.0f;

@@ -14,7 +14,7 @@
 namespace ilvo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 constexpr std::uint16_t STONE = 0;
 constexpr std::uint16_t PLANK = 1;

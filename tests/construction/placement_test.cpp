@@ -9,7 +9,7 @@
 namespace ilvo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 constexpr const char* OK = "";
 constexpr const char* UNKNOWN = "Peça desconhecida";

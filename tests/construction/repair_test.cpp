@@ -50,9 +50,9 @@ ItemTable two_items() {
 }
 
 TEST(RepairPiece, ThresholdCostAndTexts) {
-    PieceTable table = testing::one_type_per_kind();
-    table.pieces[testing::WALL].name = "Parede";
-    table.pieces[testing::WALL].cost = {{0, 20}, {1, 4}};
+    PieceTable table = test::one_type_per_kind();
+    table.pieces[test::WALL].name = "Parede";
+    table.pieces[test::WALL].cost = {{0, 20}, {1, 4}};
     const ItemTable items = two_items();
     const ItemSlots plenty = {ItemStack{0, 50, 0, 50}, ItemStack{1, 50, 0, 50}, std::nullopt};
     const ItemSlots short_of_stone = {ItemStack{0, 1, 0, 50}, ItemStack{1, 50, 0, 50}};
@@ -73,7 +73,7 @@ TEST(RepairPiece, ThresholdCostAndTexts) {
         {"nothing held", 50.0f, {}, "Para reparar faltam: 5 Pedra, 1 Tábua", {}},
     };
     for (const auto& c : cases) {
-        const PlacedPiece worn{9, c.hp, testing::WALL, 2, 1, 0, 1, 50};
+        const PlacedPiece worn{9, c.hp, test::WALL, 2, 1, 0, 1, 50};
         const Result<RepairedPiece> repaired = repair_piece(table, items, worn, c.held);
         if (!c.refusal.empty()) {
             ASSERT_FALSE(repaired.ok()) << c.name;
@@ -91,8 +91,8 @@ TEST(RepairPiece, ThresholdCostAndTexts) {
 }
 
 TEST(RepairPiece, UnknownType) {
-    const Result<RepairedPiece> repaired = repair_piece(testing::one_type_per_kind(), two_items(),
-                                                       PlacedPiece{9, 1.0f, testing::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, {});
+    const Result<RepairedPiece> repaired = repair_piece(test::one_type_per_kind(), two_items(),
+                                                       PlacedPiece{9, 1.0f, test::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, {});
     ASSERT_FALSE(repaired.ok());
     EXPECT_EQ(repaired.error(), "Peça desconhecida");
 }

@@ -18,7 +18,7 @@
 namespace ilvo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 namespace direct {
 

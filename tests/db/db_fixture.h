@@ -14,9 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace ilvo::db_test {
-
-using test::TempDir;
+namespace ilvo::test {
 
 // Runs a script on a file with SQLite alone, as an older server would have.
 void run_raw_sql(const std::string& path, const char* sql);
@@ -25,9 +23,6 @@ void execute(Database& db, const char* sql);
 std::int64_t query_integer(Database& db, const std::string& sql);
 std::string query_text(Database& db, const std::string& sql);
 std::int64_t count_rows(Database& db, const std::string& table);
-
-using test::refuse_writes;
-using test::allow_writes;
 
 class DatabaseTest : public ::testing::Test {
 protected:
@@ -40,4 +35,4 @@ protected:
     std::optional<Database> db_;
 };
 
-}  // namespace ilvo::db_test
+}  // namespace ilvo::test

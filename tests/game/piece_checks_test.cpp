@@ -29,11 +29,11 @@ protected:
         Result<World> loaded = test::load_test_world((dir_.path() / "server.db").string());
         ASSERT_TRUE(loaded.ok()) << loaded.error();
         world_.emplace(std::move(loaded).value());
-        world().construction.piece_table = testing::one_type_per_kind();
+        world().construction.piece_table = test::one_type_per_kind();
         world().construction.pieces_by_owner = {
-            {ALICE, {testing::at_hp(1, 100.0f), testing::at_hp(2, 99.502f), testing::at_hp(3, 1.0f)}},
-            {BRUNO, {testing::at_hp(4, 99.502f)}},
-            {CARLA, {testing::at_hp(5, 99.502f)}},
+            {ALICE, {test::at_hp(1, 100.0f), test::at_hp(2, 99.502f), test::at_hp(3, 1.0f)}},
+            {BRUNO, {test::at_hp(4, 99.502f)}},
+            {CARLA, {test::at_hp(5, 99.502f)}},
         };
         world().plot_slots[30] = PlotSlot::player(ALICE);
         world().plot_slots[4] = PlotSlot::player(CARLA);
@@ -93,7 +93,7 @@ TEST_F(PieceCheck, TicksOfTheServerLoop) {
 }
 
 TEST_F(PieceCheck, PercentageFallsAfterAboutAQuarterOfAnHour) {
-    world().construction.pieces_by_owner = {{ALICE, {testing::at_hp(1, 100.0f)}}};
+    world().construction.pieces_by_owner = {{ALICE, {test::at_hp(1, 100.0f)}}};
     std::vector<int> percent_at_check;  // percentages reported, by check number
     for (int check = 1; check <= 6 * 60; ++check) {
         for (const PlotPieceUpdate& update : tick_piece_checks(world(), 10.0f)) {

@@ -22,9 +22,9 @@
 namespace ilvo {
 namespace {
 
-using testing::box;
-using testing::digest;
-using testing::expect_box;
+using test::box;
+using test::digest;
+using test::expect_box;
 using ::testing::StartsWith;
 
 struct Assembled {
@@ -342,7 +342,7 @@ TEST(StripRenderData, KeepsWhatTheGameRulesUse) {
     EXPECT_EQ(scene.start_pose.y, 1.7f);
     EXPECT_EQ(digest_colliders(scene.colliders, 2), digest_colliders(before.colliders, 2));
     EXPECT_EQ(digest(scene.mounds), digest(before.mounds));
-    EXPECT_EQ(testing::digest_bytes(scene.footprints), testing::digest_bytes(before.footprints));
+    EXPECT_EQ(test::digest_bytes(scene.footprints), test::digest_bytes(before.footprints));
     EXPECT_EQ(digest(scene.node_spots), digest(before.node_spots));
 }
 

@@ -11,9 +11,9 @@
 namespace ilvo {
 namespace {
 
-using testing::city;
-using testing::digest;
-using testing::digest_bytes;
+using test::city;
+using test::digest;
+using test::digest_bytes;
 
 constexpr std::size_t GROUND_DRAWS = 71;
 constexpr std::size_t PLOT_DRAWS = 36;

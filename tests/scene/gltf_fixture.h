@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ilvo::testing {
+namespace ilvo::test {
 
 constexpr int GLTF_UNSIGNED_BYTE = 5121;
 constexpr int GLTF_UNSIGNED_SHORT = 5123;
@@ -90,4 +90,4 @@ inline GltfFixture triangle_fixture() {
     return doc;
 }
 
-}  // namespace ilvo::testing
+}  // namespace ilvo::test

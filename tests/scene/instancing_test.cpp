@@ -11,8 +11,8 @@
 namespace ilvo {
 namespace {
 
-using testing::box;
-using testing::expect_box;
+using test::box;
+using test::expect_box;
 
 Mat4 translated(Mat4 m, float x, float y, float z) {
     m[12] = x;

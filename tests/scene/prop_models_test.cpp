@@ -17,8 +17,8 @@
 namespace ilvo {
 namespace {
 
-using testing::GltfFixture;
-using testing::triangle_fixture;
+using test::GltfFixture;
+using test::triangle_fixture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -307,16 +307,16 @@ TEST(PropModel, TextureCoordinatesOfSmallIntegersAreNormalised) {
         Vec2 second;
     };
     const Case cases[] = {
-        {"floats", [](GltfFixture& d) { return d.add(std::vector<float>{0.25f, 2.5f, 1, 0, 0, 1}, "VEC2", testing::GLTF_FLOAT); },
+        {"floats", [](GltfFixture& d) { return d.add(std::vector<float>{0.25f, 2.5f, 1, 0, 0, 1}, "VEC2", test::GLTF_FLOAT); },
          {0.25f, 2.5f}, {1, 0}},
         {"unsigned bytes",
          [](GltfFixture& d) {
-             return d.add(std::vector<std::uint8_t>{255, 0, 51, 255, 0, 0}, "VEC2", testing::GLTF_UNSIGNED_BYTE, true);
+             return d.add(std::vector<std::uint8_t>{255, 0, 51, 255, 0, 0}, "VEC2", test::GLTF_UNSIGNED_BYTE, true);
          },
          {1, 0}, {0.2f, 1}},
         {"unsigned shorts",
          [](GltfFixture& d) {
-             return d.add(std::vector<std::uint16_t>{65535, 0, 13107, 65535, 0, 0}, "VEC2", testing::GLTF_UNSIGNED_SHORT,
+             return d.add(std::vector<std::uint16_t>{65535, 0, 13107, 65535, 0, 0}, "VEC2", test::GLTF_UNSIGNED_SHORT,
                           true);
          },
          {1, 0}, {0.2f, 1}},

@@ -12,9 +12,9 @@
 namespace ilvo {
 namespace {
 
-using testing::box;
-using testing::flat;
-using testing::world_of;
+using test::box;
+using test::flat;
+using test::world_of;
 using Cells = std::vector<std::uint64_t>;
 
 std::uint64_t cell(std::uint64_t row, std::uint64_t column) { return row * 200 + column; }

@@ -12,9 +12,9 @@
 namespace ilvo {
 namespace {
 
-using testing::box;
-using testing::flat;
-using testing::world_of;
+using test::box;
+using test::flat;
+using test::world_of;
 
 constexpr float WALK_STEP = 3.8f / 60.0f;
 constexpr float SPRINT_STEP = 7.5f / 60.0f;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ilvo::testing {
+namespace ilvo::test {
 
 constexpr std::uint16_t FLOOR = 0;
 constexpr std::uint16_t WALL = 1;
@@ -46,4 +46,4 @@ inline PlacedPiece at_hp(std::uint32_t id, float hp) { return PlacedPiece{id, hp
 
 using Pieces = std::vector<PlacedPiece>;
 
-}  // namespace ilvo::testing
+}  // namespace ilvo::test
