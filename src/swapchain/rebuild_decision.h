@@ -1,0 +1,21 @@
+#pragma once
+// What a frame does when acquire or present reports that the swapchain no
+// longer matches the surface. Rebuilding the swapchain is the only retry the
+// game makes.
+
+namespace ilvo {
+
+enum class SurfaceStatus { current, suboptimal, out_of_date };
+
+enum class AcquireAction {
+    draw,              // the image is usable, even when suboptimal
+    rebuild_and_skip,  // out of date: rebuild the swapchain, draw nothing this frame
+};
+
+AcquireAction action_after_acquire(SurfaceStatus status);
+
+// After a present (the frame was already submitted): rebuild when the
+// swapchain is suboptimal or out of date.
+bool rebuild_after_present(SurfaceStatus status);
+
+}  // namespace ilvo
