@@ -3,6 +3,8 @@
 // longer matches the surface. Rebuilding the swapchain is the only retry the
 // game makes.
 
+#include "swapchain/surface_choice.h"
+
 namespace ilvo {
 
 enum class SurfaceStatus { current, suboptimal, out_of_date };
@@ -15,7 +17,9 @@ enum class AcquireAction {
 AcquireAction action_after_acquire(SurfaceStatus status);
 
 // After a present (the frame was already submitted): rebuild when the
-// swapchain is suboptimal or out of date.
-bool rebuild_after_present(SurfaceStatus status);
+// present reported the swapchain suboptimal or out of date, or when the
+// window's framebuffer is no longer the size the swapchain was made for. Not
+// every driver reports a resize (lavapipe on X11 presents on at the old size).
+bool rebuild_after_present(SurfaceStatus status, Extent made_for, Extent framebuffer_now);
 
 }  // namespace ilvo

@@ -4,6 +4,8 @@
 #include <GLFW/glfw3.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "common/console.h"
 #include "vk_context/vk_result.h"
 
@@ -91,6 +93,7 @@ Status build_swapchain(const VkContext& context, Extent framebuffer, Swapchain& 
 
     swapchain.format = static_cast<VkFormat>(format->format);
     swapchain.extent = extent;
+    swapchain.framebuffer = framebuffer;
     swapchain.transfer_source = (capabilities.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0;
 
     VkSwapchainCreateInfoKHR info{};
@@ -147,15 +150,20 @@ void destroy_swapchain(const VkContext& context, Swapchain& swapchain) {
     swapchain = Swapchain{};
 }
 
-Extent wait_for_framebuffer_size(GLFWwindow* window) {
+Extent framebuffer_size(GLFWwindow* window) {
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
-    while (width == 0 || height == 0) {
+    return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
+
+Extent wait_for_framebuffer_size(GLFWwindow* window) {
+    Extent size = framebuffer_size(window);
+    while (size.width == 0 || size.height == 0) {
         glfwWaitEvents();
-        glfwGetFramebufferSize(window, &width, &height);
+        size = framebuffer_size(window);
     }
-    return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    return size;
 }
 
 Status rebuild_swapchain(const VkContext& context, GLFWwindow* window, Swapchain& swapchain) {

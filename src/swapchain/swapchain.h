@@ -22,6 +22,7 @@ struct Swapchain {
     std::vector<VkImage> images;  // in the surface's order: acquire and present index this list
     std::vector<VkImageView> views;
     Extent extent;
+    Extent framebuffer;  // the window's framebuffer size it was made for
     VkFormat format = VK_FORMAT_UNDEFINED;
     // The images can be copied from; screenshots need it, and not every
     // surface offers it.
@@ -35,8 +36,11 @@ Result<Swapchain> create_swapchain(const VkContext& context, Extent framebuffer)
 // Destroys the views, then the swapchain.
 void destroy_swapchain(const VkContext& context, Swapchain& swapchain);
 
-// The window's framebuffer size, blocking on window events while the window
-// is minimised (a zero width or height).
+// The window's framebuffer size in pixels; zero while it is minimised.
+Extent framebuffer_size(GLFWwindow* window);
+
+// The framebuffer size, blocking on window events while the window is
+// minimised (a zero width or height).
 Extent wait_for_framebuffer_size(GLFWwindow* window);
 
 // The swapchain's share of a rebuild: waits for a non-zero framebuffer and an
