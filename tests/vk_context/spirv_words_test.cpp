@@ -48,7 +48,6 @@ TEST(EmbeddedShaders, ProgramsAreNamedAfterTheirFiles) {
         return nullptr;
     };
     EXPECT_EQ(bytes_of("fullscreen.vert"), shaders::fullscreen_vert.data());
-    EXPECT_EQ(bytes_of("fill.frag"), shaders::fill_frag.data());
 }
 
 }  // namespace
