@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -27,13 +28,6 @@ struct TurboJpegFree {
 struct TurboJpegBufferFree {
     void operator()(unsigned char* buffer) const { tjFree(buffer); }
 };
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 Result<std::vector<std::uint8_t>> encode_png(std::uint32_t width, std::uint32_t height,
                                              std::span<const std::uint8_t> rgba) {
@@ -91,7 +85,7 @@ Status write_file(const std::string& path, std::span<const std::uint8_t> bytes) 
 }  // namespace
 
 std::optional<ImageFileKind> image_file_kind(const std::string& path) {
-    const std::string extension = lower_ascii(std::filesystem::path(path).extension().string());
+    const std::string extension = lower_case_text(std::filesystem::path(path).extension().string());
     if (extension == ".png") return ImageFileKind::png;
     if (extension == ".jpg" || extension == ".jpeg") return ImageFileKind::jpeg;
     return std::nullopt;
