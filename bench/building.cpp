@@ -3,8 +3,8 @@
 // other tick only adds to the timer.
 
 #include "common/console.h"
-#include "game/piece_checks.h"
 #include "db/clock.h"
+#include "game/piece_checks.h"
 #include "game/world.h"
 #include "items/item_catalog.h"
 

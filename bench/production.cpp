@@ -41,8 +41,8 @@ World full_world(bool running) {
             const bool is_kiln = i % (PIECES_PER_PLOT / KILNS_PER_PLOT) == 0;
             const auto id = static_cast<std::uint32_t>(slot * PIECES_PER_PLOT + i + 1);
             pieces.push_back(PlacedPiece{id, 250.0f, is_kiln ? kiln : floor, static_cast<std::uint8_t>(i % 41),
-                                         static_cast<std::uint8_t>(i / 41 % 41), static_cast<std::uint8_t>(i / 1681),
-                                         0, 50});
+                                         static_cast<std::uint8_t>(i / 41 % 41), static_cast<std::uint8_t>(i / 1681), 0,
+                                         50});
             if (!is_kiln) continue;
             MachineState state = new_machine_state(machine_store_slots(table.pieces[kiln]));
             if (running) state.job = KilnJob{account, 1.0e9f, 2, recipe, 50};

@@ -3,18 +3,18 @@
 // contents and jobs), 20000 ground items and 2000 resource nodes. Reports the
 // load time and the memory the loaded world holds.
 
+#include "game/world.h"
 #include "common/console.h"
 #include "db/clock.h"
 #include "db/database.h"
-#include "game/world.h"
 #include "items/item_catalog.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <stdlib.h>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>

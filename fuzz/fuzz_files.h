@@ -21,8 +21,7 @@ namespace ilvo::fuzz {
 // when the process ends normally.
 inline const std::filesystem::path& scratch_folder() {
     struct Folder {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / fmt::format("ilvo-fuzz-{}", getpid());
+        std::filesystem::path path = std::filesystem::temp_directory_path() / fmt::format("ilvo-fuzz-{}", getpid());
         Folder() { std::filesystem::create_directories(path); }
         ~Folder() {
             std::error_code ignored;
@@ -46,12 +45,12 @@ inline std::string write_input(std::string_view relative, const std::uint8_t* da
 inline const ItemTable& shipped_items() {
     static const ItemTable table = [] {
         const ItemDef defs[] = {
-            {"pedra", "Pedra", 50, 0},           {"tijolo_recuperado", "Tijolo recuperado", 50, 0},
-            {"entulho", "Entulho", 50, 0},       {"argila", "Argila", 50, 0},
-            {"madeira", "Madeira", 50, 0},       {"tabua", "Tábua", 50, 0},
-            {"argamassa", "Argamassa", 50, 0},   {"tijolo_queimado", "Tijolo queimado", 50, 0},
-            {"carvao", "Carvão", 50, 0},         {"pa", "Pá", 1, 60},
-            {"picareta", "Picareta", 1, 80},     {"machado", "Machado", 1, 80},
+            {"pedra", "Pedra", 50, 0},         {"tijolo_recuperado", "Tijolo recuperado", 50, 0},
+            {"entulho", "Entulho", 50, 0},     {"argila", "Argila", 50, 0},
+            {"madeira", "Madeira", 50, 0},     {"tabua", "Tábua", 50, 0},
+            {"argamassa", "Argamassa", 50, 0}, {"tijolo_queimado", "Tijolo queimado", 50, 0},
+            {"carvao", "Carvão", 50, 0},       {"pa", "Pá", 1, 60},
+            {"picareta", "Picareta", 1, 80},   {"machado", "Machado", 1, 80},
         };
         ItemTable items;
         for (const ItemDef& def : defs) {

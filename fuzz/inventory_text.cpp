@@ -4,9 +4,9 @@
 // have the count asked for and hold known items of at least one each, and
 // writing them out and reading them back gives the same slots.
 
+#include "items/inventory_text.h"
 #include "common/console.h"
 #include "fuzz_files.h"
-#include "items/inventory_text.h"
 
 #include <array>
 #include <cstddef>

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if constexpr (!std::is_same_v<Record, IgnoredMessage>) {
                 const Message encoded = encode(record, pieces);
                 if (decode_server_message(encoded, pieces).index() != message.index()) __builtin_trap();
-                if (exact(record) && (encoded.size() > size || std::memcmp(encoded.data(), data, encoded.size()) != 0)) {
+                if (exact(record) &&
+                    (encoded.size() > size || std::memcmp(encoded.data(), data, encoded.size()) != 0)) {
                     __builtin_trap();
                 }
             }

@@ -1,6 +1,5 @@
 #include "construction/piece_check.h"
 
-
 #include <algorithm>
 #include <cmath>
 

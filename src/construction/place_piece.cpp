@@ -58,8 +58,8 @@ std::string piece_cost_lines(const ItemTable& items, const ItemSlots& inventory,
     return fmt::format("Faltam: {}", join_lines(missing_material_lines(def.cost, inventory, items)));
 }
 
-Result<PlacedOutcome> place_piece(const PlacementContext& context, const ItemSlots& inventory,
-                                  const SkillSet& skills, const BuildRequest& request, std::int64_t now) {
+Result<PlacedOutcome> place_piece(const PlacementContext& context, const ItemSlots& inventory, const SkillSet& skills,
+                                  const BuildRequest& request, std::int64_t now) {
     if (request.type >= context.pieces.pieces.size()) return Error{"Peça desconhecida"};
     const PieceDef& def = context.pieces.pieces[request.type];
 

@@ -52,8 +52,7 @@ struct AccountSaveRow {
 // Names match without regard to ASCII letter case; none when no account has the name.
 Result<std::optional<AccountRecord>> find_account(Database& db, std::string_view name);
 // Fails when the name is taken, whatever its letter case.
-Result<std::int64_t> create_account(Database& db, std::string_view name, const PublicKey& public_key,
-                                    std::int64_t now);
+Result<std::int64_t> create_account(Database& db, std::string_view name, const PublicKey& public_key, std::int64_t now);
 Status set_last_login(Database& db, std::int64_t account, std::int64_t now);
 Status set_last_logout(Database& db, std::int64_t account, std::int64_t now);
 // All rows or none.

@@ -8,7 +8,6 @@
 #include "game/world.h"
 #include "production/machine_state.h"
 
-
 namespace ilvo {
 namespace {
 
@@ -36,8 +35,7 @@ Result<BuildOutcome> build_request(World& world, const Actor& actor, const Build
     PlayerChange player{std::move(placed->inventory), std::move(placed->skills), std::nullopt};
     const Status saved = save_with_player(world, actor, player, [&](Database& db) {
         Result<std::int64_t> row = insert_piece(
-            db,
-            PieceValues{actor.account, def.id, piece.ax, piece.az, piece.level, piece.rot, piece.quality, piece.hp},
+            db, PieceValues{actor.account, def.id, piece.ax, piece.az, piece.level, piece.rot, piece.quality, piece.hp},
             now);
         if (!row) return Status{std::move(row).take_error()};
         piece.id = static_cast<std::uint32_t>(*row);

@@ -24,7 +24,6 @@ Result<const ItemSlots*> open_chest(const World& world, const Actor& actor, std:
 // else into it. On success the chest's new store and the player's inventory
 // are written and the store stands in the world; a failed write refuses the
 // transfer with "Erro ao salvar: {}" and changes nothing.
-Result<ChestTransferOutcome> chest_transfer_request(World& world, const Actor& actor,
-                                                    const ContainerTransfer& request);
+Result<ChestTransferOutcome> chest_transfer_request(World& world, const Actor& actor, const ContainerTransfer& request);
 
 }  // namespace ilvo

@@ -7,7 +7,6 @@
 #include "game/plot_pieces.h"
 #include "game/world.h"
 
-
 #include <algorithm>
 
 namespace ilvo {

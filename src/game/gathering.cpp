@@ -18,17 +18,17 @@ namespace {
 
 struct YieldRow {
     std::string_view item;
-    float low = 0.0f;   // quality range
+    float low = 0.0f;  // quality range
     float high = 0.0f;
     std::string_view tool;
 };
 
 YieldRow yield_row(NodeKind kind, float r1) {
     switch (kind) {
-    case NodeKind::clay_deposit: return {"argila", 20.0f, 70.0f, "pa"};
-    case NodeKind::stone_deposit: return {"pedra", 20.0f, 70.0f, "picareta"};
-    case NodeKind::tree: return {"madeira", 20.0f, 70.0f, "machado"};
-    case NodeKind::debris_heap: break;
+        case NodeKind::clay_deposit: return {"argila", 20.0f, 70.0f, "pa"};
+        case NodeKind::stone_deposit: return {"pedra", 20.0f, 70.0f, "picareta"};
+        case NodeKind::tree: return {"madeira", 20.0f, 70.0f, "machado"};
+        case NodeKind::debris_heap: break;
     }
     if (r1 < 0.15f) return {"tijolo_recuperado", 10.0f, 70.0f, "pa"};
     if (r1 < 0.45f) return {"pedra", 20.0f, 80.0f, "pa"};
@@ -79,8 +79,9 @@ Result<GatherOutcome> gather_from_node(const World& world, NodeKind kind, std::u
     }
     std::string notice = fmt::format("+{} {} (qualidade {}){}", count, item_display_name(items, *yield),
                                      static_cast<int>(quality), remark);
-    return GatherOutcome{PlayerChange{std::move(result), add_xp(skills, SkillId::coleta, GATHER_XP, now), std::move(notice)},
-                         tool_slot.has_value()};
+    return GatherOutcome{
+        PlayerChange{std::move(result), add_xp(skills, SkillId::coleta, GATHER_XP, now), std::move(notice)},
+        tool_slot.has_value()};
 }
 
 Result<GatherOutcome> harvest_node(World& world, const Actor& actor, std::uint32_t node, std::int64_t now) {

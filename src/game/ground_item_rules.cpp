@@ -86,11 +86,11 @@ Result<DropOutcome> drop_item(World& world, const Actor& actor, std::size_t slot
     player.inventory[slot].reset();
     std::int64_t row = 0;
     const Status saved = save_with_player(world, actor, player, [&](Database& db) {
-        Result<std::int64_t> inserted = insert_world_item(
-            db,
-            WorldItemValues{world.item_table.items[stack.item].id, stack.qty, stack.quality, stored.x, stored.y,
-                            stored.z, owner, stack.uses},
-            now);
+        Result<std::int64_t> inserted =
+            insert_world_item(db,
+                              WorldItemValues{world.item_table.items[stack.item].id, stack.qty, stack.quality, stored.x,
+                                              stored.y, stored.z, owner, stack.uses},
+                              now);
         if (!inserted) return Status{std::move(inserted).take_error()};
         row = *inserted;
         return Status{};

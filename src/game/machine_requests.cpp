@@ -17,7 +17,7 @@ namespace {
 
 // The kiln, when the player may use it from where they stand.
 Result<LoadedMachine> accessible_kiln(const World& world, std::int64_t account, const Vec3& feet,
-                                   std::uint32_t piece_id) {
+                                      std::uint32_t piece_id) {
     const std::optional<LoadedMachine> kiln = find_loaded_piece(world, piece_id);
     if (!kiln) return Error{"Esta máquina não está carregada"};
     if (account != kiln->owner && !world.production.permissions.contains({kiln->owner, account})) {
@@ -55,8 +55,7 @@ Result<TransferOutcome> machine_transfer_request(World& world, const Actor& acto
         allowed_inputs(world.production.recipes, machine_station(world.construction.piece_table, kiln->piece));
 
     Result<MachineTransfer> moved = machine_transfer(world.item_table, allowed, world.production.machines.at(piece_id),
-                                                     actor.inventory, actor.account, actor.skills, *mode,
-                                                     request.slot);
+                                                     actor.inventory, actor.account, actor.skills, *mode, request.slot);
     if (!moved) return std::move(moved).take_error();
     // Stored before it counts: a transfer the database did not take would
     // give the player items back or lose them at the next restart.

@@ -19,8 +19,8 @@ std::vector<PlotPieceUpdate> tick_piece_checks(World& world, float dt) {
         const auto owned = construction.pieces_by_owner.find(holder.account);
         if (owned == construction.pieces_by_owner.end()) continue;
         std::vector<PlacedPiece> decayed = decay_pieces(owned->second, construction.piece_table, elapsed);
-        const std::vector<PlotPieceUpdate> changed = changed_piece_entries(
-            owned->second, decayed, construction.piece_table, static_cast<std::uint16_t>(slot));
+        const std::vector<PlotPieceUpdate> changed =
+            changed_piece_entries(owned->second, decayed, construction.piece_table, static_cast<std::uint16_t>(slot));
         updates.insert(updates.end(), changed.begin(), changed.end());
         owned->second = std::move(decayed);
     }

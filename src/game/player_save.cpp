@@ -8,9 +8,7 @@
 
 namespace ilvo {
 
-Error save_refusal(std::string_view database_error) {
-    return Error{fmt::format("Erro ao salvar: {}", database_error)};
-}
+Error save_refusal(std::string_view database_error) { return Error{fmt::format("Erro ao salvar: {}", database_error)}; }
 
 Status write_player_items(World& world, const Actor& actor, const PlayerChange& change) {
     const SkillSet& skills = change.skills ? *change.skills : actor.skills;

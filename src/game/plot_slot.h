@@ -19,8 +19,8 @@ enum class PlotSlotKind : std::uint16_t { player = 0, bot = 1, vacant = 2 };
 // its last occupant mean nothing.
 struct PlotSlot {
     PlotSlotKind kind = PlotSlotKind::vacant;
-    std::uint16_t bot = 0;       // player-slot number, for a bot
-    std::int64_t account = 0;    // account id, for a player
+    std::uint16_t bot = 0;     // player-slot number, for a bot
+    std::int64_t account = 0;  // account id, for a player
 
     static PlotSlot player(std::int64_t account) { return PlotSlot{PlotSlotKind::player, 0, account}; }
     static PlotSlot for_bot(std::uint16_t player_slot) { return PlotSlot{PlotSlotKind::bot, player_slot, 0}; }

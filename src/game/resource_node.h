@@ -16,12 +16,12 @@ namespace ilvo {
 struct World;
 
 struct ResourceNode {
-    float amount = 0.0f;    // gathering takes 1.0 per success
+    float amount = 0.0f;  // gathering takes 1.0 per success
     float capacity = 0.0f;
     float x = 0.0f;
     float z = 0.0f;
     float radius = 0.0f;
-    float size = 0.0f;      // the spot's size factor
+    float size = 0.0f;  // the spot's size factor
     NodeKind kind = NodeKind::debris_heap;
     std::uint8_t danger = 0;  // non-zero in the danger zone
 

@@ -33,9 +33,9 @@ struct World {
     ConstructionState construction;
     ProductionState production;
     Database db;
-    GroundItems ground_items;          // public ground and plots of present owners
+    GroundItems ground_items;           // public ground and plots of present owners
     StoredPlotItems stored_plot_items;  // plots of absent owners
-    std::uint64_t rng = 1;             // xorshift state, never 0; tests may set it
+    std::uint64_t rng = 1;              // xorshift state, never 0; tests may set it
 };
 
 // Opens the database at `db_path` and builds the world from it, the item

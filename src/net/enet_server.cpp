@@ -25,7 +25,9 @@ struct EnetServer::Connection {
 
 namespace {
 
-std::size_t peer_index(const ENetHost& host, const ENetPeer& peer) { return static_cast<std::size_t>(&peer - host.peers); }
+std::size_t peer_index(const ENetHost& host, const ENetPeer& peer) {
+    return static_cast<std::size_t>(&peer - host.peers);
+}
 
 }  // namespace
 
@@ -72,13 +74,13 @@ void EnetServer::raise_departures() {
 
 void EnetServer::handle(const ENetEvent& event) {
     switch (event.type) {
-    case ENET_EVENT_TYPE_CONNECT: on_connect(*event.peer); break;
-    case ENET_EVENT_TYPE_RECEIVE:
-        on_receive(*event.peer, event.channelID, {event.packet->data, event.packet->dataLength});
-        enet_packet_destroy(event.packet);
-        break;
-    case ENET_EVENT_TYPE_DISCONNECT: on_disconnect(*event.peer, event.data); break;
-    case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_CONNECT: on_connect(*event.peer); break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            on_receive(*event.peer, event.channelID, {event.packet->data, event.packet->dataLength});
+            enet_packet_destroy(event.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT: on_disconnect(*event.peer, event.data); break;
+        case ENET_EVENT_TYPE_NONE: break;
     }
 }
 
@@ -162,17 +164,17 @@ void EnetServer::close(Connection& connection, DisconnectReason reason) {
     ENetPeer& peer = *connection.peer;
     peer.data = nullptr;
     switch (reason.kind) {
-    case DisconnectKind::ConnectionDenied:
-        enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::ConnectionDenied));
-        break;
-    case DisconnectKind::DisconnectedByServer:
-        connection.outgoing.hand_over(peer, std::numeric_limits<std::size_t>::max());
-        enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
-        break;
-    default:
-        // A peer that broke the rules: what is still queued is not worth sending.
-        enet_peer_disconnect(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
-        break;
+        case DisconnectKind::ConnectionDenied:
+            enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::ConnectionDenied));
+            break;
+        case DisconnectKind::DisconnectedByServer:
+            connection.outgoing.hand_over(peer, std::numeric_limits<std::size_t>::max());
+            enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
+            break;
+        default:
+            // A peer that broke the rules: what is still queued is not worth sending.
+            enet_peer_disconnect(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
+            break;
     }
     if (connection.stage == Stage::Accepted) events_.push_back(ClientDisconnected{connection.id, reason});
     forget(connection);

@@ -41,8 +41,6 @@ std::optional<Hello> decode_hello(std::span<const std::uint8_t> bytes) {
     return hello;
 }
 
-bool is_accept_message(std::span<const std::uint8_t> bytes) {
-    return std::ranges::equal(bytes, ACCEPT_MESSAGE);
-}
+bool is_accept_message(std::span<const std::uint8_t> bytes) { return std::ranges::equal(bytes, ACCEPT_MESSAGE); }
 
 }  // namespace ilvo

@@ -21,7 +21,8 @@ std::vector<ItemStack> batch_stacks(const ItemTable& items, const RecipeDef& rec
     // Every tool needs an empty slot of its own, so one stack more than the
     // store has slots is as sure not to fit as any larger count.
     const std::size_t count = std::min<std::size_t>(job.qty, output_slots + 1);
-    return std::vector<ItemStack>(count, ItemStack{recipe.output, 1, new_tool_uses(job.quality, durability), job.quality});
+    return std::vector<ItemStack>(count,
+                                  ItemStack{recipe.output, 1, new_tool_uses(job.quality, durability), job.quality});
 }
 
 const StationRecipe* find_station_recipe(const KilnContext& context, std::uint16_t index) {

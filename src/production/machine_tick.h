@@ -35,8 +35,8 @@ std::string_view machine_station(const PieceTable& pieces, const PlacedPiece& pi
 // What one kiln's step needs beyond its state.
 struct KilnContext {
     std::vector<StationRecipe> station_recipes;
-    std::int64_t owner = 0;            // account holding the kiln's plot
-    std::uint8_t kiln_quality = 0;     // of the kiln piece, 1 to 100
+    std::int64_t owner = 0;         // account holding the kiln's plot
+    std::uint8_t kiln_quality = 0;  // of the kiln piece, 1 to 100
 };
 
 // The batch is done: its XP goes to the operator, if connected.

@@ -17,8 +17,8 @@ Result<MachineTransfer> deposit(const ItemTable& items, const std::set<std::uint
     std::optional<TransferResult> moved = inventory_transfer(items, inventory, state.input, slot);
     if (!moved || moved->moved == 0) return Error{"A máquina está cheia"};
 
-    MachineTransfer result{state, std::move(moved->source), fmt::format("No forno: {} {}", moved->moved,
-                                                                         item_display_name(items, item))};
+    MachineTransfer result{state, std::move(moved->source),
+                           fmt::format("No forno: {} {}", moved->moved, item_display_name(items, item))};
     result.state.input = std::move(moved->destination);
     result.state.machine_operator = machine_operator_of(account, skills);
     return result;

@@ -93,7 +93,8 @@ std::optional<PieceTable> decode_piece_catalog(MessageCursor& cursor) {
 
 std::optional<RecipeTable> decode_recipe_list(MessageCursor& cursor) {
     std::optional<std::vector<RecipeDef>> recipes = read_counted<std::uint16_t, RecipeDef>(
-        cursor, [](MessageCursor& in, RecipeDef& def) { return read_field_list(in, recipe_fields(def)) && known_skill(def); });
+        cursor,
+        [](MessageCursor& in, RecipeDef& def) { return read_field_list(in, recipe_fields(def)) && known_skill(def); });
     if (!recipes) return std::nullopt;
     RecipeTable table{.recipes = std::move(*recipes), .by_id = {}};
     table.by_id = index_by_id(table.recipes);

@@ -30,8 +30,7 @@ ClientRequest decode_interact(Bytes message) {
     if (!request) return InvalidRequest{ClientMsg::Interact};
     switch (request->target) {
         case InteractTarget::resource_node:
-        case InteractTarget::ground_item:
-            return *request;
+        case InteractTarget::ground_item: return *request;
     }
     return InvalidRequest{ClientMsg::Interact};
 }
@@ -56,8 +55,7 @@ ClientRequest decode_client_request(Bytes message) {
         case ClientMsg::TogglePermission: return optional_reply<TogglePermission>(message);
         case ClientMsg::CloseContainer: return CloseContainer{};
         case ClientMsg::LoginRequest:
-        case ClientMsg::LoginProof:
-            break;
+        case ClientMsg::LoginProof: break;
     }
     return IgnoredMessage{};
 }

@@ -151,10 +151,9 @@ struct IgnoredMessage {
     bool operator==(const IgnoredMessage&) const = default;
 };
 
-using ClientRequest =
-    std::variant<IgnoredMessage, InvalidRequest, Interact, DropItem, TeleportHome, PlacePiece, DismantlePiece,
-                 RepairPiece, OpenContainer, ContainerTransfer, CraftRequest, SetOfflineTraining, OfferLesson,
-                 AcceptLesson, TogglePermission, CloseContainer>;
+using ClientRequest = std::variant<IgnoredMessage, InvalidRequest, Interact, DropItem, TeleportHome, PlacePiece,
+                                   DismantlePiece, RepairPiece, OpenContainer, ContainerTransfer, CraftRequest,
+                                   SetOfflineTraining, OfferLesson, AcceptLesson, TogglePermission, CloseContainer>;
 
 // The server's reading of one channel-1 message of a logged-in player. Bytes
 // after the last field are ignored.

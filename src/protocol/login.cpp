@@ -38,7 +38,8 @@ Result<LoginRequest> decode_login_request(Bytes message) {
 
 Status verify_login_proof(Bytes message, const LoginRequest& request, const LoginChallengeBytes& challenge) {
     const std::optional<LoginProof> proof = decode_tagged<LoginProof>(message);
-    if (!proof || !verify_signature(request.public_key, build_auth_message(challenge, request.name), proof->signature)) {
+    if (!proof ||
+        !verify_signature(request.public_key, build_auth_message(challenge, request.name), proof->signature)) {
         return Error{std::string(SIGNATURE_INVALID)};
     }
     return {};

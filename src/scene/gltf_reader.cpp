@@ -144,8 +144,9 @@ std::optional<AccessorView> accessor_view(const tinygltf::Model& model, int acce
 }
 
 float read_float(const AccessorView& view, std::size_t element, int component, bool normalize) {
-    const unsigned char* at = view.first + element * view.stride + static_cast<std::size_t>(component) *
-                                                                        static_cast<std::size_t>(component_size(view.component_type));
+    const unsigned char* at =
+        view.first + element * view.stride +
+        static_cast<std::size_t>(component) * static_cast<std::size_t>(component_size(view.component_type));
     switch (view.component_type) {
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
             const float v = static_cast<float>(load<std::int8_t>(at));

@@ -85,9 +85,9 @@ constexpr std::uint32_t MISSING_TEXTURE_COLOR = 0xFFFF00FFu;
 
 // What to decode for one texture; generation decodes nothing.
 struct SceneTexture {
-    std::string path;  // empty for a solid colour
+    std::string path;                                           // empty for a solid colour
     std::shared_ptr<const std::vector<std::uint8_t>> embedded;  // encoded image held in memory
-    std::uint32_t color = MISSING_TEXTURE_COLOR;  // RGBA8, red in the lowest byte
+    std::uint32_t color = MISSING_TEXTURE_COLOR;                // RGBA8, red in the lowest byte
     std::uint8_t srgb = 0;
     std::uint8_t wants_average = 0;
 };

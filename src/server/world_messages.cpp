@@ -11,8 +11,8 @@ std::optional<Message> encode_world_item(const World& world, std::uint32_t id) {
     if (found == world.ground_items.end()) return std::nullopt;
     const WorldItem& item = found->second;
     // The uses left of a tool do not travel.
-    return encode_tagged(WorldItemAdded{id, item.item, item.qty, item.quality, item.position.x, item.position.y,
-                                        item.position.z});
+    return encode_tagged(
+        WorldItemAdded{id, item.item, item.qty, item.quality, item.position.x, item.position.y, item.position.z});
 }
 
 std::optional<Message> encode_machine_status(const World& world, std::uint32_t piece_id) {

@@ -150,8 +150,8 @@ CollisionWorld build_collision_world(const SceneLayout& scene) {
 
 bool body_blocked(const CollisionWorld& world, float x, float z, float bottom, float top) {
     const StaticColliders& statics = world.statics();
-    const CellRange range = cell_range(world.cells_x(), world.cells_z(), x - BODY_HALF, z - BODY_HALF, x + BODY_HALF,
-                                       z + BODY_HALF);
+    const CellRange range =
+        cell_range(world.cells_x(), world.cells_z(), x - BODY_HALF, z - BODY_HALF, x + BODY_HALF, z + BODY_HALF);
     bool blocked = false;
     for_each_cell(range, world.cells_x(), [&](std::uint64_t cell) {
         for (const std::uint32_t i : statics.box_cells.at(cell)) {
@@ -215,7 +215,6 @@ MoveState find_spawn_point(const CollisionWorld& world, float x0, float z0) {
     }
     return MoveState{x0, EYE_HEIGHT, z0, 0.0f};
 }
-
 
 void add_piece_colliders(CollisionWorld& world, std::uint32_t id, std::vector<Aabb> boxes,
                          std::vector<WalkSurface> surfaces) {

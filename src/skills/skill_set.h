@@ -33,13 +33,13 @@ constexpr std::int64_t SECONDS_PER_DAY = 86400;
 struct SkillProgress {
     std::int64_t last_used = 0;  // UNIX seconds; 0 when never used
     float xp = 0.0f;
-    float peak = 0.0f;           // highest xp reached
+    float peak = 0.0f;  // highest xp reached
 
     bool operator==(const SkillProgress&) const = default;
 };
 
 struct SkillSet {
-    std::optional<SkillId> training;               // skill trained while offline
+    std::optional<SkillId> training;                // skill trained while offline
     std::array<SkillProgress, SKILL_COUNT> skills;  // in SkillId order
     std::int64_t checked = 0;                       // decay has been applied up to this time
 

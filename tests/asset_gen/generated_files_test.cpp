@@ -14,7 +14,8 @@ namespace {
 std::map<std::string, std::vector<std::uint8_t>> all_files(const std::filesystem::path& root) {
     std::map<std::string, std::vector<std::uint8_t>> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files[entry.path().lexically_relative(root).generic_string()] = test::read_bytes(entry.path());
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(root).generic_string()] = test::read_bytes(entry.path());
     }
     return files;
 }

@@ -123,7 +123,8 @@ TEST_P(PropModel, DrawsTexturedTrianglesWithTheSceneMaterials) {
         const int arm = pbr["metallicRoughnessTexture"]["index"];
         // One image carries occlusion, roughness and metalness.
         EXPECT_EQ(material["occlusionTexture"]["index"], arm);
-        for (const int texture : {pbr["baseColorTexture"]["index"].get<int>(), arm, material["normalTexture"]["index"].get<int>()}) {
+        for (const int texture :
+             {pbr["baseColorTexture"]["index"].get<int>(), arm, material["normalTexture"]["index"].get<int>()}) {
             const std::string uri = doc["images"][doc["textures"][texture]["source"].get<int>()]["uri"];
             const test::DecodedImage image = test::decode_jpeg(test::generated_assets() / "models" / GetParam() / uri);
             EXPECT_EQ(image.width, PROP_TEXTURE_SIZE) << uri;
@@ -169,7 +170,8 @@ TEST_P(PropModel, PartsFaceOutwards) {
             const Float3 a = positions[indices[t]];
             const Float3 b = positions[indices[t + 1]];
             const Float3 c = positions[indices[t + 2]];
-            volume += (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+            volume +=
+                (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
         }
         EXPECT_GT(volume, 0.0) << "material " << prim["material"];
     }
@@ -261,9 +263,9 @@ TEST(PropModelSizes, FitHowTheCityPlacesThem) {
 // cardboard box would render as polished metal.
 TEST(PropModelMaterials, NonMetalMaterialsHaveNoMetalness) {
     const std::set<std::string> non_metal = {
-        "car_cover",      "car_tyre",    "barrier_concrete", "barrier_striped", "barrier_feet",
-        "tyre_rubber",    "lamp_glass",  "cabinet_plinth",   "bag_plastic",     "cardboard",
-        "packing_tape",   "bark",        "dead_wood",        "cement_sack",
+        "car_cover",    "car_tyre",   "barrier_concrete", "barrier_striped", "barrier_feet",
+        "tyre_rubber",  "lamp_glass", "cabinet_plinth",   "bag_plastic",     "cardboard",
+        "packing_tape", "bark",       "dead_wood",        "cement_sack",
     };
     std::set<std::string> seen;
     for (const auto& name : test::model_names()) {

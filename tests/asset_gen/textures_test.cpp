@@ -30,7 +30,9 @@ double line_difference(const test::DecodedImage& image, int a, int b, bool rows)
 
 class MaterialTextures : public ::testing::TestWithParam<std::string> {
 protected:
-    test::DecodedImage load(const char* file) const { return test::decode_jpeg(test::generated_assets() / "textures" / GetParam() / file); }
+    test::DecodedImage load(const char* file) const {
+        return test::decode_jpeg(test::generated_assets() / "textures" / GetParam() / file);
+    }
 };
 
 TEST_P(MaterialTextures, DecodeAtTheMaterialTextureSize) {

@@ -1,7 +1,7 @@
 // What dismantling a piece gives back, by its condition.
 
-#include "../support/piece_fixture.h"
 #include "construction/dismantle.h"
+#include "../support/piece_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,12 +23,9 @@ TEST(DismantleRefund, HalfTheCostByConditionRoundedDown) {
         float condition;
         std::uint32_t refund;  // 0: left out
     } cases[] = {
-        {"3 at full condition", 3, 1.0f, 1},
-        {"1 gives nothing back", 1, 1.0f, 0},
-        {"8 at half condition", 8, 0.5f, 2},
-        {"8 at 0.49", 8, 0.49f, 1},
-        {"6 at full condition", 6, 1.0f, 3},
-        {"any count at no condition", 1000, 0.0f, 0},
+        {"3 at full condition", 3, 1.0f, 1}, {"1 gives nothing back", 1, 1.0f, 0},
+        {"8 at half condition", 8, 0.5f, 2}, {"8 at 0.49", 8, 0.49f, 1},
+        {"6 at full condition", 6, 1.0f, 3}, {"any count at no condition", 1000, 0.0f, 0},
     };
     for (const auto& c : cases) {
         const std::vector<ItemStack> refund = dismantle_refund({{4, c.count}}, c.condition, 77);

@@ -24,13 +24,11 @@ TEST(DecayPieces, TwoPercentOfTheMaximumPerHourNeverBelowOne) {
     } cases[] = {
         {"an hour at full health", test::at_hp(1, 100.0f), 3600.0f, 98.0f},
         {"ten seconds", test::at_hp(1, 100.0f), 10.0f, 100.0f - 2.0f / 360.0f},
-        {"quality 100 wears 1.5 times as fast", PlacedPiece{1, 150.0f, test::FLOOR, 1, 1, 0, 0, 100}, 3600.0f,
-         147.0f},
+        {"quality 100 wears 1.5 times as fast", PlacedPiece{1, 150.0f, test::FLOOR, 1, 1, 0, 0, 100}, 3600.0f, 147.0f},
         {"the last hit point stays", test::at_hp(1, 1.0f), 10.0f, 1.0f},
         {"just above the last hit point", test::at_hp(1, 1.001f), 10.0f, 1.0f},
         {"a long absence of the timer", test::at_hp(1, 50.0f), 360000.0f, 1.0f},
-        {"a type outside the table", PlacedPiece{1, 70.0f, test::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, 3600.0f,
-         70.0f},
+        {"a type outside the table", PlacedPiece{1, 70.0f, test::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, 3600.0f, 70.0f},
     };
     for (const auto& c : cases) {
         const std::vector<PlacedPiece> decayed = decay_pieces(std::vector{c.piece}, table, c.elapsed);
@@ -59,8 +57,8 @@ TEST(DecayPieces, ExactSinglePrecisionOrder) {
 TEST(ChangedPieceEntries, OnlyAChangedPercentage) {
     const PieceTable table = test::one_type_per_kind();
     // One check of 10 s takes 0.00556 hit points off a maximum of 100.
-    const std::vector<PlacedPiece> before = {test::at_hp(1, 99.51f), test::at_hp(2, 99.502f), test::at_hp(3, 100.0f), test::at_hp(4, 1.0f),
-                                             test::at_hp(5, 50.5f)};
+    const std::vector<PlacedPiece> before = {test::at_hp(1, 99.51f), test::at_hp(2, 99.502f), test::at_hp(3, 100.0f),
+                                             test::at_hp(4, 1.0f), test::at_hp(5, 50.5f)};
     const std::vector<PlacedPiece> after = decay_pieces(before, table, 10.0f);
     EXPECT_THAT(changed_piece_entries(before, after, table, 17),
                 ElementsAre(PlotPieceUpdate{17, after[1]}, PlotPieceUpdate{17, after[4]}));

@@ -1,7 +1,7 @@
 // What a repair costs and when a piece needs none.
 
-#include "../support/piece_fixture.h"
 #include "construction/repair.h"
+#include "../support/piece_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ TEST(RepairPiece, ThresholdCostAndTexts) {
         const char* name;
         float hp;  // of a maximum of 100
         ItemSlots held;
-        std::string refusal;  // empty: repaired
+        std::string refusal;              // empty: repaired
         std::vector<std::uint32_t> left;  // stones, planks
     } cases[] = {
         {"untouched", 100.0f, plenty, "Parede está em bom estado", {}},
@@ -92,7 +92,7 @@ TEST(RepairPiece, ThresholdCostAndTexts) {
 
 TEST(RepairPiece, UnknownType) {
     const Result<RepairedPiece> repaired = repair_piece(test::one_type_per_kind(), two_items(),
-                                                       PlacedPiece{9, 1.0f, test::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, {});
+                                                        PlacedPiece{9, 1.0f, test::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, {});
     ASSERT_FALSE(repaired.ok());
     EXPECT_EQ(repaired.error(), "Peça desconhecida");
 }

@@ -94,7 +94,8 @@ TEST_F(Accounts, PositionNeedsAllThreeCoordinates) {
     for (const Case& c : cases) {
         test::execute(db(), "DELETE FROM accounts");
         const std::string insert =
-            std::string("INSERT INTO accounts (name, pubkey, created, pos_x, pos_y, pos_z, yaw) VALUES ('p', x'', 0, ") +
+            std::string(
+                "INSERT INTO accounts (name, pubkey, created, pos_x, pos_y, pos_z, yaw) VALUES ('p', x'', 0, ") +
             c.values + ")";
         test::execute(db(), insert.c_str());
         const AccountRecord account = must_find(db(), "p");
@@ -198,7 +199,8 @@ TEST_F(Accounts, FloatsComeBackBitForBit) {
         const AccountRecord account = must_find(db(), "f");
         ASSERT_TRUE(account.position.has_value()) << value;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->x), std::bit_cast<std::uint32_t>(value)) << value;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->feet_y), std::bit_cast<std::uint32_t>(-value)) << value;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->feet_y), std::bit_cast<std::uint32_t>(-value))
+            << value;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->z), std::bit_cast<std::uint32_t>(value * 0.5f))
             << value;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->yaw), std::bit_cast<std::uint32_t>(value)) << value;

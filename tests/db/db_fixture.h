@@ -2,10 +2,10 @@
 // A fresh temporary directory per test, with the database opened in it, and
 // small query helpers for checking what the operations stored.
 
-#include "db/database.h"
 #include "../support/db_triggers.h"
-#include "../support/test_clock.h"
 #include "../support/temp_dir.h"
+#include "../support/test_clock.h"
+#include "db/database.h"
 
 #include <gtest/gtest.h>
 

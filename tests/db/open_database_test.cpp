@@ -22,9 +22,11 @@ std::vector<std::string> column_definitions(Database& db, const std::string& tab
     const std::int64_t count = test::query_integer(db, "SELECT COUNT(*) FROM pragma_table_info('" + table + "')");
     for (std::int64_t i = 0; i < count; ++i) {
         definitions.push_back(test::query_text(
-            db, "SELECT name || ' ' || type || CASE WHEN \"notnull\" THEN ' NOT NULL' ELSE '' END"
-                " || ifnull(' DEFAULT ' || dflt_value, '') || CASE WHEN pk > 0 THEN ' PK ' || pk ELSE '' END"
-                " FROM pragma_table_info('" + table + "') WHERE cid = " + std::to_string(i)));
+            db,
+            "SELECT name || ' ' || type || CASE WHEN \"notnull\" THEN ' NOT NULL' ELSE '' END"
+            " || ifnull(' DEFAULT ' || dflt_value, '') || CASE WHEN pk > 0 THEN ' PK ' || pk ELSE '' END"
+            " FROM pragma_table_info('" +
+                table + "') WHERE cid = " + std::to_string(i)));
     }
     return definitions;
 }

@@ -1,6 +1,6 @@
+#include "db/pieces.h"
 #include "db/chests.h"
 #include "db/machine_jobs.h"
-#include "db/pieces.h"
 #include "db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,7 @@ namespace {
 
 using Pieces = test::DatabaseTest;
 
-PieceValues wall(std::int64_t account, float hp) {
-    return PieceValues{account, "parede_pedra", 4, 7, 1, 3, 62, hp};
-}
+PieceValues wall(std::int64_t account, float hp) { return PieceValues{account, "parede_pedra", 4, 7, 1, 3, 62, hp}; }
 
 std::vector<StoredPiece> must_load(Database& db) {
     Result<std::vector<StoredPiece>> pieces = load_plot_pieces(db);
@@ -44,8 +42,9 @@ TEST_F(Pieces, InsertedPieceLoadsWithEveryField) {
 }
 
 TEST_F(Pieces, WideIntegersKeepTheirLowBits) {
-    test::execute(db(), "INSERT INTO plot_pieces (account, kind, ax, az, level, rot, quality, hp, created) "
-                           "VALUES (1, 'k', 257, -1, 512, 259, 300, 1.0, 0)");
+    test::execute(db(),
+                  "INSERT INTO plot_pieces (account, kind, ax, az, level, rot, quality, hp, created) "
+                  "VALUES (1, 'k', 257, -1, 512, 259, 300, 1.0, 0)");
     const std::vector<StoredPiece> pieces = must_load(db());
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_EQ(pieces[0].ax, 1);
@@ -71,7 +70,8 @@ TEST_F(Pieces, SavePieceHpUpdatesEachListedPiece) {
 }
 
 TEST_F(Pieces, SavePieceHpInAnyOrderLeavesTheLastValueOfARepeatedId) {
-    const std::int64_t ids[] = {*insert_piece(db(), wall(1, 100.0f), test::TEST_NOW), *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW),
+    const std::int64_t ids[] = {*insert_piece(db(), wall(1, 100.0f), test::TEST_NOW),
+                                *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW),
                                 *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW)};
     // Enough rows out of id order that a sort which does not keep equal ids
     // in their order would mix them up.
@@ -115,9 +115,10 @@ protected:
     // Kiln 12 with both stores and a job, and chest 13 beside it.
     void SetUp() override {
         DatabaseTest::SetUp();
-        test::execute(db(), "INSERT INTO plot_pieces (id, account, kind, ax, az, level, rot, quality, hp, created) "
-                               "VALUES (12, 1, 'forno', 0, 0, 0, 0, 50, 80.0, 0), "
-                               "(13, 1, 'bau', 1, 0, 0, 0, 50, 80.0, 0)");
+        test::execute(db(),
+                      "INSERT INTO plot_pieces (id, account, kind, ax, az, level, rot, quality, hp, created) "
+                      "VALUES (12, 1, 'forno', 0, 0, 0, 0, 50, 80.0, 0), "
+                      "(13, 1, 'bau', 1, 0, 0, 0, 50, 80.0, 0)");
         for (const std::int64_t id : {12, -12, 13}) ASSERT_TRUE(save_chest(db(), id, "argila 2 50 0\n").ok());
         ASSERT_TRUE(save_machine_job(db(), MachineJob{12, "tijolo", 4.5f, 2, 60, 1}).ok());
     }

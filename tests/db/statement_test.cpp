@@ -1,6 +1,6 @@
+#include "db/statement.h"
 #include "db/chests.h"
 #include "db/pieces.h"
-#include "db/statement.h"
 #include "db/statement_cache.h"
 #include "db/transaction.h"
 #include "db_fixture.h"
@@ -173,9 +173,10 @@ TEST_F(Statements, NestedTransactionsStandOrFallWithTheOuterOne) {
 TEST_F(Statements, FailedCommitRollsBack) {
     // A deferred foreign key is checked only at the commit, which then fails
     // with the transaction still open.
-    test::execute(db(), "PRAGMA foreign_keys = ON;"
-                           "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
-                           "CREATE TABLE child (parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    test::execute(db(),
+                  "PRAGMA foreign_keys = ON;"
+                  "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                  "CREATE TABLE child (parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
     Result<Transaction> transaction = Transaction::begin(db());
     ASSERT_TRUE(transaction.ok()) << transaction.error();
     test::execute(db(), "INSERT INTO child VALUES (99)");

@@ -132,8 +132,7 @@ TEST_F(BuildRequestTest, ARefusedRowChangesNothing) {
          [](Database& db) { ASSERT_TRUE(db.execute("PRAGMA query_only = 1").ok()); },
          [](Database& db) { ASSERT_TRUE(db.execute("PRAGMA query_only = 0").ok()); },
          "Erro ao salvar: attempt to write a readonly database"},
-        {"a refusal of the rule itself", "piso_pedra", [](Database&) {}, [](Database&) {},
-         "Já existe uma peça aqui"},
+        {"a refusal of the rule itself", "piso_pedra", [](Database&) {}, [](Database&) {}, "Já existe uma peça aqui"},
     };
     for (const auto& c : cases) {
         c.refuse(world().db);

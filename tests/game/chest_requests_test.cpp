@@ -1,9 +1,9 @@
 // Chests in the world: who may open one, and a store that is written before
 // it stands, so that a restart finds exactly what the players saw.
 
+#include "game/chest_requests.h"
 #include "../support/building_world.h"
 #include "db/chests.h"
-#include "game/chest_requests.h"
 #include "items/inventory_text.h"
 
 #include <gmock/gmock.h>

@@ -1,11 +1,11 @@
 // Dismantling a piece of the player's own plot: the refusals in their order,
 // and rows, store, colliders and list that go together or not at all.
 
+#include "game/dismantle_request.h"
 #include "../support/building_world.h"
 #include "construction/dismantle.h"
 #include "db/chests.h"
 #include "db/pieces.h"
-#include "game/dismantle_request.h"
 #include "game/machine_save.h"
 #include "items/inventory_text.h"
 
@@ -104,24 +104,43 @@ TEST_F(DismantleRequest, RefusalsInTheirOrder) {
     } cases[] = {
         {"another player's piece", theirs.id, at_slot(1, 1), {}, [] {}, "Só o dono pode mexer nesta peça"},
         {"reach before support", wall.id, at_slot(15, 1), {}, [] {}, "Longe demais"},
-        {"something rests on the wall", wall.id, at_slot(2, 1), {}, [] {},
+        {"something rests on the wall",
+         wall.id,
+         at_slot(2, 1),
+         {},
+         [] {},
          "Remova antes o que está apoiado nesta peça"},
-        {"a floor carrying a chest", floor.id, at_slot(7, 7), {}, [] {},
-         "Remova antes o que está apoiado nesta peça"},
-        {"a chest holding a stack", chest.id, at_slot(7, 7), {},
-         [&] { world().construction.chests.at(chest.id)[11] = ItemStack{stone, 1, 0, 50}; },
+        {"a floor carrying a chest", floor.id, at_slot(7, 7), {}, [] {}, "Remova antes o que está apoiado nesta peça"},
+        {"a chest holding a stack",
+         chest.id,
+         at_slot(7, 7),
+         {},
+         [&] {
+             world().construction.chests.at(chest.id)[11] = ItemStack{stone, 1, 0, 50};
+         },
          "Esvazie o baú antes de desmontá-lo"},
-        {"a kiln with a running job", kiln.id, at_slot(9, 7), {},
-         [&] { world().production.machines.at(kiln.id).job = KilnJob{test::ALICE, 5.0f, 1, 0, 50}; },
+        {"a kiln with a running job",
+         kiln.id,
+         at_slot(9, 7),
+         {},
+         [&] {
+             world().production.machines.at(kiln.id).job = KilnJob{test::ALICE, 5.0f, 1, 0, 50};
+         },
          "Esvazie o forno (e espere a fornada) antes de desmontá-lo"},
-        {"a kiln with an input", kiln.id, at_slot(9, 7), {},
+        {"a kiln with an input",
+         kiln.id,
+         at_slot(9, 7),
+         {},
          [&] {
              MachineState& machine = world().production.machines.at(kiln.id);
              machine.job.reset();
              machine.input[3] = ItemStack{stone, 1, 0, 50};
          },
          "Esvazie o forno (e espere a fornada) antes de desmontá-lo"},
-        {"a kiln with an output", kiln.id, at_slot(9, 7), {},
+        {"a kiln with an output",
+         kiln.id,
+         at_slot(9, 7),
+         {},
          [&] {
              MachineState& machine = world().production.machines.at(kiln.id);
              machine.input[3].reset();
@@ -165,8 +184,8 @@ TEST_F(DismantleRequest, HalfWornRefundAtThePiecesQuality) {
     const Result<DismantleOutcome> outcome = dismantle(floor.id, ItemSlots(3), at_slot(1, 1));
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     EXPECT_EQ(outcome->player.notice, "Desmontado: Piso de pedra · +1 Pedra");
-    EXPECT_THAT(outcome->player.inventory, ElementsAre(ItemStack{item("pedra"), 1, 0, floor.quality}, std::nullopt,
-                                                std::nullopt));
+    EXPECT_THAT(outcome->player.inventory,
+                ElementsAre(ItemStack{item("pedra"), 1, 0, floor.quality}, std::nullopt, std::nullopt));
 }
 
 TEST_F(DismantleRequest, AFailedDeleteKeepsEverything) {

@@ -2,10 +2,10 @@
 // plot refusals, the ground-item limit, and the world_items row that every
 // change writes before the world changes.
 
+#include "game/ground_item_rules.h"
 #include "../support/temp_dir.h"
 #include "../support/world_test.h"
 #include "db/world_items.h"
-#include "game/ground_item_rules.h"
 #include "game/plot_assignment.h"
 #include "game/world.h"
 #include "sim/collision.h"
@@ -38,13 +38,15 @@ protected:
 
     // A ground item with its row, as a drop or the load leaves it.
     std::uint32_t lay(const ItemStack& stack, Vec3 position, std::optional<std::int64_t> owner = std::nullopt) {
-        const Result<std::int64_t> row = insert_world_item(
-            world().db, WorldItemValues{world().item_table.items[stack.item].id, stack.qty, stack.quality,
-                                        position.x, position.y, position.z, owner, stack.uses}, test::TEST_NOW);
+        const Result<std::int64_t> row =
+            insert_world_item(world().db,
+                              WorldItemValues{world().item_table.items[stack.item].id, stack.qty, stack.quality,
+                                              position.x, position.y, position.z, owner, stack.uses},
+                              test::TEST_NOW);
         EXPECT_TRUE(row.ok()) << row.error();
         const std::uint32_t key = ground_item_key(*row);
-        world().ground_items[key] = WorldItem{owner, position, *row, stack.qty, stack.item, stack.uses, stack.quality,
-                                              position};
+        world().ground_items[key] =
+            WorldItem{owner, position, *row, stack.qty, stack.item, stack.uses, stack.quality, position};
         return key;
     }
 
@@ -136,7 +138,8 @@ TEST_F(GroundItemRules, OwnersTakeTheirPlotItemsAndAnyoneTakesPublicOnes) {
     const Result<PickUpOutcome> own = pick_up_item(world(), Actor{ALICE, empty_inventory(), {}, Vec3{}}, alice_stone);
     ASSERT_TRUE(own.ok()) << own.error();
     EXPECT_EQ(own->player.notice, "+2 Pedra (qualidade 70)");
-    const Result<PickUpOutcome> other = pick_up_item(world(), Actor{BRUNO, empty_inventory(), {}, Vec3{}}, public_stone);
+    const Result<PickUpOutcome> other =
+        pick_up_item(world(), Actor{BRUNO, empty_inventory(), {}, Vec3{}}, public_stone);
     ASSERT_TRUE(other.ok()) << other.error();
     EXPECT_EQ(other->player.inventory[0], (ItemStack{stone_, 4, 0, 30}));
 }
@@ -185,9 +188,9 @@ TEST_F(GroundItemRules, PartialPickUpLeavesTheRestAndUpdatesTheRow) {
 TEST_F(GroundItemRules, AFailedWriteRefusesThePickUpAndChangesNothing) {
     struct Case {
         const char* what;
-        std::uint32_t qty;       // 70 leaves 20 on the ground: an update; 5 goes whole: a delete
+        std::uint32_t qty;  // 70 leaves 20 on the ground: an update; 5 goes whole: a delete
         const char* event;
-        bool lock_instead;       // another connection holds the write lock
+        bool lock_instead;  // another connection holds the write lock
         std::string refusal;
     };
     const Case cases[] = {
@@ -222,7 +225,8 @@ TEST_F(GroundItemRules, AFailedWriteRefusesThePickUpAndChangesNothing) {
         const std::optional<StoredItem> stored = row(row_id);
         ASSERT_TRUE(stored) << c.what;
         EXPECT_EQ(stored->qty, c.qty) << c.what;
-        EXPECT_TRUE(pick_up_item(world(), Actor{ALICE, one_free_slot, {}, Vec3{}}, id).ok()) << c.what << ", once writable";
+        EXPECT_TRUE(pick_up_item(world(), Actor{ALICE, one_free_slot, {}, Vec3{}}, id).ok())
+            << c.what << ", once writable";
     }
 }
 
@@ -244,8 +248,8 @@ TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
         ItemSlots inventory = empty_inventory();
         inventory[3] = ItemStack{spade_, 1, 12, 75};
         inventory[4] = ItemStack{stone_, 9, 0, 20};
-        const Result<DropOutcome> dropped =
-            drop_item(world(), Actor{ALICE, inventory, {}, Vec3{10.0f, 0.0f, 10.0f}, c.yaw}, 3, collision, test::TEST_NOW);
+        const Result<DropOutcome> dropped = drop_item(
+            world(), Actor{ALICE, inventory, {}, Vec3{10.0f, 0.0f, 10.0f}, c.yaw}, 3, collision, test::TEST_NOW);
         ASSERT_TRUE(dropped.ok()) << c.what << ": " << dropped.error();
         EXPECT_EQ(dropped->player.inventory[3], std::nullopt) << c.what;
         EXPECT_EQ(dropped->player.inventory[4], inventory[4]) << c.what;
@@ -270,7 +274,8 @@ TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
         EXPECT_EQ(stored->z, item.position.z);
     }
     const Result<DropOutcome> north =
-        drop_item(world(), Actor{ALICE, ItemSlots{ItemStack{stone_, 1, 0, 50}}, {}, Vec3{10.0f, 0.0f, 10.0f}, NORTH}, 0, collision, test::TEST_NOW);
+        drop_item(world(), Actor{ALICE, ItemSlots{ItemStack{stone_, 1, 0, 50}}, {}, Vec3{10.0f, 0.0f, 10.0f}, NORTH}, 0,
+                  collision, test::TEST_NOW);
     ASSERT_TRUE(north.ok());
     EXPECT_EQ(world().ground_items.at(north->item_id).position.z, 10.0f - 0.9f);
 }
@@ -299,7 +304,8 @@ TEST_F(GroundItemRules, DropRefusalsComeInOrderAndChangeNothing) {
     };
     for (const Case& c : cases) {
         world().plot_slots[0] = c.plot_0;
-        const Result<DropOutcome> dropped = drop_item(world(), Actor{ALICE, inventory, {}, c.feet, NORTH}, c.slot, collision, test::TEST_NOW);
+        const Result<DropOutcome> dropped =
+            drop_item(world(), Actor{ALICE, inventory, {}, c.feet, NORTH}, c.slot, collision, test::TEST_NOW);
         ASSERT_FALSE(dropped.ok()) << c.what;
         EXPECT_EQ(dropped.error(), c.refusal) << c.what;
         EXPECT_TRUE(world().ground_items.empty()) << c.what;
@@ -311,7 +317,8 @@ TEST_F(GroundItemRules, OwnPlotDropsTravelWithTheirOwner) {
     const CollisionWorld collision = build_collision_world(SceneLayout{});
     world().plot_slots[0] = PlotSlot::player(ALICE);
     const Result<DropOutcome> dropped =
-        drop_item(world(), Actor{ALICE, ItemSlots{ItemStack{stone_, 6, 0, 40}}, {}, ON_PLOT_0, NORTH}, 0, collision, test::TEST_NOW);
+        drop_item(world(), Actor{ALICE, ItemSlots{ItemStack{stone_, 6, 0, 40}}, {}, ON_PLOT_0, NORTH}, 0, collision,
+                  test::TEST_NOW);
     ASSERT_TRUE(dropped.ok()) << dropped.error();
     const WorldItem item = world().ground_items.at(dropped->item_id);
     EXPECT_EQ(item.owner, ALICE);
@@ -342,12 +349,14 @@ TEST_F(GroundItemRules, TheGroundHoldsAtMost20000Items) {
         world().ground_items[key] = WorldItem{std::nullopt, {}, key, 1, stone_, 0, 50, Vec3{}};
     }
     const ItemSlots inventory{ItemStack{stone_, 1, 0, 50}};
-    const Result<DropOutcome> refused = drop_item(world(), Actor{ALICE, inventory, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
+    const Result<DropOutcome> refused =
+        drop_item(world(), Actor{ALICE, inventory, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Há itens demais no chão do mundo");
 
     ASSERT_TRUE(pick_up_item(world(), Actor{ALICE, empty_inventory(), {}, Vec3{}}, 1).ok());
-    const Result<DropOutcome> dropped = drop_item(world(), Actor{ALICE, inventory, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
+    const Result<DropOutcome> dropped =
+        drop_item(world(), Actor{ALICE, inventory, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
     ASSERT_TRUE(dropped.ok()) << dropped.error();
     EXPECT_EQ(world().ground_items.size(), MAX_GROUND_ITEMS);
 }
@@ -356,7 +365,8 @@ TEST_F(GroundItemRules, AFailedInsertRefusesTheDropAndChangesNothing) {
     const CollisionWorld collision = build_collision_world(SceneLayout{});
     const ItemSlots inventory{ItemStack{stone_, 3, 0, 50}};
     test::refuse_writes(world().db, "world_items", "INSERT", "1");
-    const Result<DropOutcome> dropped = drop_item(world(), Actor{ALICE, inventory, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
+    const Result<DropOutcome> dropped =
+        drop_item(world(), Actor{ALICE, inventory, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
     ASSERT_FALSE(dropped.ok());
     EXPECT_EQ(dropped.error(), "Erro ao salvar: refused by test");
     EXPECT_TRUE(world().ground_items.empty());
@@ -373,8 +383,8 @@ TEST(GroundItemDatabase, AReadOnlyDatabaseRefusesTheDrop) {
     World& world = *loaded;
     const CollisionWorld collision = build_collision_world(SceneLayout{});
     const std::uint16_t stone = *find_item(world.item_table, "pedra");
-    const Result<DropOutcome> dropped =
-        drop_item(world, Actor{ALICE, ItemSlots{ItemStack{stone, 3, 0, 50}}, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
+    const Result<DropOutcome> dropped = drop_item(
+        world, Actor{ALICE, ItemSlots{ItemStack{stone, 3, 0, 50}}, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
     ASSERT_FALSE(dropped.ok());
     EXPECT_EQ(dropped.error(), "Erro ao salvar: attempt to write a readonly database");
     EXPECT_TRUE(world.ground_items.empty());

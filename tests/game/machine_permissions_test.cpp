@@ -1,10 +1,10 @@
 // Granting and revoking machine permission: the set and the table move
 // together, and a failed write changes neither.
 
+#include "game/machine_permissions.h"
 #include "../support/kiln_world.h"
 #include "../support/world_files.h"
 #include "db/permissions.h"
-#include "game/machine_permissions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

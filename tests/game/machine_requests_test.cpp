@@ -1,10 +1,10 @@
 // Who may use a kiln and from where, moving stacks in and out of its stores,
 // and the kiln written before a transfer counts.
 
+#include "game/machine_requests.h"
 #include "../support/kiln_world.h"
 #include "../support/world_files.h"
 #include "game/machine_permissions.h"
-#include "game/machine_requests.h"
 #include "game/production_tick.h"
 #include "items/inventory_text.h"
 #include "production/machine_transfer.h"
@@ -125,11 +125,29 @@ TEST_F(MachineAccess, TransfersThatMoveAStack) {
         KilnStores after;
         ItemSlots inventory_after;
     } cases[] = {
-        {"50 into room for 20", {crowded, empty}, inventory_with({{2, {argila, 50, 0, 50}}}), 0, 2,
-         "No forno: 20 Argila", {crowded_topped, empty}, inventory_with({{2, {argila, 30, 0, 50}}})},
-        {"from the input store", {crowded, empty}, inventory_with({}), 1, 3, "+30 Argila do forno",
-         {crowded_emptied, empty}, inventory_with({{0, {argila, 30, 0, 50}}})},
-        {"from the output store", {empty, bricks_out}, inventory_with({}), 2, 1, "+2 Tijolo queimado do forno", {},
+        {"50 into room for 20",
+         {crowded, empty},
+         inventory_with({{2, {argila, 50, 0, 50}}}),
+         0,
+         2,
+         "No forno: 20 Argila",
+         {crowded_topped, empty},
+         inventory_with({{2, {argila, 30, 0, 50}}})},
+        {"from the input store",
+         {crowded, empty},
+         inventory_with({}),
+         1,
+         3,
+         "+30 Argila do forno",
+         {crowded_emptied, empty},
+         inventory_with({{0, {argila, 30, 0, 50}}})},
+        {"from the output store",
+         {empty, bricks_out},
+         inventory_with({}),
+         2,
+         1,
+         "+2 Tijolo queimado do forno",
+         {},
          inventory_with({{0, {tijolo, 2, 0, 61}}})},
     };
     for (const auto& c : cases) {
@@ -140,7 +158,9 @@ TEST_F(MachineAccess, TransfersThatMoveAStack) {
         state.status = "Esperando: 1 Carvão";
         const MachineState before = state;
 
-        Result<TransferOutcome> outcome = machine_transfer_request(world(), Actor{test::KILN_OWNER, c.inventory, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea{c.mode}, c.slot});
+        Result<TransferOutcome> outcome =
+            machine_transfer_request(world(), Actor{test::KILN_OWNER, c.inventory, SkillSet{}, beside_kiln(1.0f)},
+                                     ContainerTransfer{kiln_, ContainerArea{c.mode}, c.slot});
         ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error();
         EXPECT_EQ(outcome->notice, c.notice) << c.name;
         EXPECT_EQ(outcome->inventory, c.inventory_after) << c.name;
@@ -169,9 +189,17 @@ TEST_F(MachineAccess, RefusedTransfers) {
         std::uint8_t slot;
         const char* refusal;
     } cases[] = {
-        {"an item no recipe of this kiln uses, before the room check", {full, empty},
-         inventory_with({{0, {pedra, 5, 0, 50}}}), 0, 0, "O forno não usa Pedra"},
-        {"no room for clay of another quality", {full, empty}, inventory_with({{0, {argila, 5, 0, 90}}}), 0, 0,
+        {"an item no recipe of this kiln uses, before the room check",
+         {full, empty},
+         inventory_with({{0, {pedra, 5, 0, 50}}}),
+         0,
+         0,
+         "O forno não usa Pedra"},
+        {"no room for clay of another quality",
+         {full, empty},
+         inventory_with({{0, {argila, 5, 0, 90}}}),
+         0,
+         0,
          "A máquina está cheia"},
         {"an empty inventory slot", {}, inventory_with({}), 0, 3, "Espaço vazio"},
         {"an inventory slot beyond the inventory", {}, inventory_with({}), 0, 30, "Espaço vazio"},
@@ -186,7 +214,9 @@ TEST_F(MachineAccess, RefusedTransfers) {
         state.input = c.stores.input;
         state.output = c.stores.output;
         const MachineState before = state;
-        Result<TransferOutcome> outcome = machine_transfer_request(world(), Actor{test::KILN_OWNER, c.inventory, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea{c.mode}, c.slot});
+        Result<TransferOutcome> outcome =
+            machine_transfer_request(world(), Actor{test::KILN_OWNER, c.inventory, SkillSet{}, beside_kiln(1.0f)},
+                                     ContainerTransfer{kiln_, ContainerArea{c.mode}, c.slot});
         ASSERT_FALSE(outcome.ok()) << c.name;
         EXPECT_EQ(outcome.error(), c.refusal) << c.name;
         EXPECT_EQ(machine(kiln_), before) << c.name;
@@ -201,17 +231,22 @@ TEST_F(MachineAccess, DepositMakesThePlayerTheOperatorAndTakingDoesNot) {
     const ItemSlots inventory = inventory_with({{0, {item("argila"), 3, 0, 60}}, {1, {item("carvao"), 1, 0, 60}}});
 
     Result<TransferOutcome> first =
-        machine_transfer_request(world(), Actor{test::GUEST, inventory, guest_skills, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, 0});
+        machine_transfer_request(world(), Actor{test::GUEST, inventory, guest_skills, beside_kiln(1.0f)},
+                                 ContainerTransfer{kiln_, ContainerArea::inventory, 0});
     ASSERT_TRUE(first.ok()) << first.error();
     const MachineOperator expected{test::GUEST, {0.0f, 0.25f, 0.0f, 0.4f}};
     EXPECT_EQ(machine(kiln_).machine_operator, expected);
 
     // The owner taking something back leaves the guest as the operator.
-    Result<TransferOutcome> taken = machine_transfer_request(world(), Actor{test::KILN_OWNER, inventory_with({}), SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::store, 0});
+    Result<TransferOutcome> taken =
+        machine_transfer_request(world(), Actor{test::KILN_OWNER, inventory_with({}), SkillSet{}, beside_kiln(1.0f)},
+                                 ContainerTransfer{kiln_, ContainerArea::store, 0});
     ASSERT_TRUE(taken.ok()) << taken.error();
     EXPECT_EQ(machine(kiln_).machine_operator, expected);
 
-    Result<TransferOutcome> back = machine_transfer_request(world(), Actor{test::KILN_OWNER, taken->inventory, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, 0});
+    Result<TransferOutcome> back =
+        machine_transfer_request(world(), Actor{test::KILN_OWNER, taken->inventory, SkillSet{}, beside_kiln(1.0f)},
+                                 ContainerTransfer{kiln_, ContainerArea::inventory, 0});
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(machine(kiln_).machine_operator->account, test::KILN_OWNER);
     EXPECT_EQ(machine(kiln_).machine_operator->skill_factors, (std::array<float, SKILL_COUNT>{}));
@@ -224,7 +259,8 @@ TEST_F(MachineAccess, GuestsDepositGivesTheNextBatchToTheGuest) {
     ItemSlots inventory = inventory_with({{0, {item("argila"), 3, 0, 60}}, {1, {item("carvao"), 1, 0, 60}}});
     for (const std::uint8_t slot : {0, 1}) {
         Result<TransferOutcome> moved =
-            machine_transfer_request(world(), Actor{test::GUEST, inventory, guest_skills, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, slot});
+            machine_transfer_request(world(), Actor{test::GUEST, inventory, guest_skills, beside_kiln(1.0f)},
+                                     ContainerTransfer{kiln_, ContainerArea::inventory, slot});
         ASSERT_TRUE(moved.ok()) << moved.error();
         inventory = moved->inventory;
     }
@@ -251,14 +287,16 @@ TEST_F(MachineAccess, RefusedAccessMovesNothing) {
         std::uint32_t id;
         const char* refusal;
     } cases[] = {
-        {"stranger", test::STRANGER, beside_kiln(1.0f), kiln_, "Só o dono (ou quem ele autorizou) pode usar esta máquina"},
+        {"stranger", test::STRANGER, beside_kiln(1.0f), kiln_,
+         "Só o dono (ou quem ele autorizou) pode usar esta máquina"},
         {"too far", test::KILN_OWNER, beside_kiln(5.0f), kiln_, "Longe demais"},
         {"not loaded", test::ABSENT_OWNER, beside_kiln(1.0f), away_, "Esta máquina não está carregada"},
         {"a chest", test::KILN_OWNER, beside_kiln(1.0f), chest_, "Esta máquina não está carregada"},
     };
     for (const auto& c : cases) {
         Result<TransferOutcome> outcome =
-            machine_transfer_request(world(), Actor{c.account, inventory, SkillSet{}, c.feet}, ContainerTransfer{c.id, ContainerArea::inventory, 0});
+            machine_transfer_request(world(), Actor{c.account, inventory, SkillSet{}, c.feet},
+                                     ContainerTransfer{c.id, ContainerArea::inventory, 0});
         ASSERT_FALSE(outcome.ok()) << c.name;
         EXPECT_EQ(outcome.error(), c.refusal) << c.name;
     }
@@ -268,7 +306,8 @@ TEST_F(MachineAccess, RefusedAccessMovesNothing) {
 TEST_F(MachineAccess, TransferIsWrittenBeforeItCounts) {
     const ItemSlots inventory = inventory_with({{4, {item("argila"), 3, 0, 60}}});
     Result<TransferOutcome> moved =
-        machine_transfer_request(world(), Actor{test::KILN_OWNER, inventory, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, 4});
+        machine_transfer_request(world(), Actor{test::KILN_OWNER, inventory, SkillSet{}, beside_kiln(1.0f)},
+                                 ContainerTransfer{kiln_, ContainerArea::inventory, 4});
     ASSERT_TRUE(moved.ok()) << moved.error();
     EXPECT_EQ(stored_stores().at(kiln_), encode_inventory_text(machine(kiln_).input, world().item_table));
 
@@ -279,7 +318,8 @@ TEST_F(MachineAccess, TransferIsWrittenBeforeItCounts) {
     ConsoleCapture capture;
     const ItemSlots coal = inventory_with({{0, {item("carvao"), 1, 0, 60}}});
     Result<TransferOutcome> refused =
-        machine_transfer_request(world(), Actor{test::KILN_OWNER, coal, SkillSet{}, beside_kiln(1.0f)}, ContainerTransfer{kiln_, ContainerArea::inventory, 0});
+        machine_transfer_request(world(), Actor{test::KILN_OWNER, coal, SkillSet{}, beside_kiln(1.0f)},
+                                 ContainerTransfer{kiln_, ContainerArea::inventory, 0});
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Erro ao salvar: refused by test");
     EXPECT_EQ(machine(kiln_), before);

@@ -1,11 +1,11 @@
 // Writing kilns: both stores and the job in one transaction, a failed kiln
 // written again at the next save of all kilns, and what that save skips.
 
+#include "game/machine_save.h"
 #include "../support/kiln_world.h"
 #include "../support/world_files.h"
 #include "db/chests.h"
 #include "db/machine_jobs.h"
-#include "game/machine_save.h"
 #include "items/inventory_text.h"
 
 #include <fmt/format.h>
@@ -98,8 +98,7 @@ TEST_F(MachineSave, FailedJobRowLeavesTheStoresAsTheyWere) {
     start_batch(kiln_);
     ConsoleCapture capture;
     save_machine(world(), kiln_);
-    EXPECT_THAT(capture.texts(Stream::err),
-                ElementsAre(fmt::format("[db] save machine {}: refused by test", kiln_)));
+    EXPECT_THAT(capture.texts(Stream::err), ElementsAre(fmt::format("[db] save machine {}: refused by test", kiln_)));
     EXPECT_EQ(stored_stores(), before);
     EXPECT_THAT(stored_jobs(), IsEmpty());
     EXPECT_TRUE(machine(kiln_).save_pending);

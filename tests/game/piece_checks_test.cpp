@@ -1,10 +1,10 @@
 // The periodic piece check of the world: when it runs, and whose pieces wear.
 
+#include "game/piece_checks.h"
 #include "../support/piece_fixture.h"
 #include "../support/temp_dir.h"
 #include "../support/world_files.h"
 #include "construction/piece_check.h"
-#include "game/piece_checks.h"
 #include "game/world.h"
 
 #include <gmock/gmock.h>
@@ -61,7 +61,8 @@ TEST_F(PieceCheck, NothingBeforeTenSecondsThenTheWholeAccumulatedTime) {
     EXPECT_EQ(world().construction.check_timer, 0.0f);
     EXPECT_FLOAT_EQ(pieces_of(ALICE)[0].hp, 100.0f - 2.0f / 360.0f);
     // Slots in ascending order: Carla's plot 4 before Alice's plot 30.
-    EXPECT_THAT(updates, ElementsAre(PlotPieceUpdate{4, pieces_of(CARLA)[0]}, PlotPieceUpdate{30, pieces_of(ALICE)[1]}));
+    EXPECT_THAT(updates,
+                ElementsAre(PlotPieceUpdate{4, pieces_of(CARLA)[0]}, PlotPieceUpdate{30, pieces_of(ALICE)[1]}));
 }
 
 TEST_F(PieceCheck, TheExcessIsUsedAndNotCarriedOver) {
@@ -86,8 +87,8 @@ TEST_F(PieceCheck, TicksOfTheServerLoop) {
         ++ticks;
     }
     EXPECT_EQ(pieces_of(ALICE)[0].hp, 100.0f);
-    EXPECT_THAT(tick_piece_checks(world(), TICK), ElementsAre(::testing::Field(&PlotPieceUpdate::plot, 4),
-                                                              ::testing::Field(&PlotPieceUpdate::plot, 30)));
+    EXPECT_THAT(tick_piece_checks(world(), TICK),
+                ElementsAre(::testing::Field(&PlotPieceUpdate::plot, 4), ::testing::Field(&PlotPieceUpdate::plot, 30)));
     EXPECT_NEAR(static_cast<double>(ticks), 600.0, 1.0);
     EXPECT_LT(pieces_of(ALICE)[0].hp, 100.0f);
 }

@@ -137,8 +137,7 @@ void count_into(std::map<std::string, std::uint64_t>& totals, const ItemSlots& s
 // Every item the player and the world hold, and every piece with its hit
 // points, one line each: what memory holds after a rule, and what the
 // database must hold for the same world.
-std::string summary(const std::map<std::string, std::uint64_t>& totals,
-                    const std::map<std::uint32_t, float>& pieces) {
+std::string summary(const std::map<std::string, std::uint64_t>& totals, const std::map<std::uint32_t, float>& pieces) {
     std::string text;
     for (const auto& [item, total] : totals) text += fmt::format("{} {}\n", item, total);
     for (const auto& [id, hp] : pieces) text += fmt::format("piece {} {:08x}\n", id, std::bit_cast<std::uint32_t>(hp));

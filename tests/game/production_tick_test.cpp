@@ -1,8 +1,8 @@
 // Stepping every kiln of the world: which kilns run, in what order their
 // events come, what is written at once, and the awards of finished batches.
 
-#include "../support/kiln_world.h"
 #include "game/production_tick.h"
+#include "../support/kiln_world.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Repairing a piece of the player's own plot: the list and the row follow.
 
+#include "game/repair_request.h"
 #include "../support/building_world.h"
 #include "db/pieces.h"
 #include "game/plot_pieces.h"
-#include "game/repair_request.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,7 +42,8 @@ TEST_F(RepairRequest, RestoresTheListAndTheRow) {
     build("piso_pedra", 1, 1);
     const PlacedPiece wall = worn_wall();
     const float max = piece_max_hp(def("parede_pedra"), wall);
-    const Result<RepairOutcome> outcome = repair_request(world(), Actor{test::ALICE, materials(), {}, at_slot(2, 1)}, wall.id);
+    const Result<RepairOutcome> outcome =
+        repair_request(world(), Actor{test::ALICE, materials(), {}, at_slot(2, 1)}, wall.id);
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     EXPECT_EQ(outcome->plot, test::ALICE_PLOT);
     EXPECT_EQ(outcome->piece.hp, max);

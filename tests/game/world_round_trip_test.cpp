@@ -37,11 +37,13 @@ protected:
         const PieceDef& def = world.construction.piece_table.pieces[type];
         PlacedPiece piece{0, 0.0f, type, ax, az, level, rot, quality};
         piece.hp = piece_max_hp(def, piece);
-        Result<std::int64_t> id = insert_piece(world.db, {account, kind, ax, az, level, rot, quality, piece.hp}, test::TEST_NOW);
+        Result<std::int64_t> id =
+            insert_piece(world.db, {account, kind, ax, az, level, rot, quality, piece.hp}, test::TEST_NOW);
         EXPECT_TRUE(id.ok()) << id.error();
         piece.id = static_cast<std::uint32_t>(*id);
         if (def.kind == PieceKind::chest) world.construction.chests[piece.id] = ItemSlots(def.storage);
-        if (def.kind == PieceKind::kiln) world.production.machines[piece.id] = new_machine_state(machine_store_slots(def));
+        if (def.kind == PieceKind::kiln)
+            world.production.machines[piece.id] = new_machine_state(machine_store_slots(def));
         world.construction.pieces_by_owner[account].push_back(piece);
         return piece;
     }

@@ -94,8 +94,9 @@ protected:
     PlacedPiece build(Player& player, const Vec3& feet, const char* type, std::uint8_t ax, std::uint8_t az,
                       std::uint8_t rot = 0) {
         const Vec3 everyone[] = {feet};
-        Result<BuildOutcome> built = build_request(world(), player.at(feet), BuildRequest{piece_type(type), ax, az, 0, rot},
-                                                   collision_, everyone, test::TEST_NOW);
+        Result<BuildOutcome> built =
+            build_request(world(), player.at(feet), BuildRequest{piece_type(type), ax, az, 0, rot}, collision_,
+                          everyone, test::TEST_NOW);
         EXPECT_TRUE(built.ok()) << type << ": " << built.error();
         if (!built) return PlacedPiece{};
         player.take(built->player);
@@ -190,8 +191,7 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
     int harvests = 0;
     while (count_of(alice.inventory, argila) < 10) {
         ASSERT_LT(harvests, 12) << "the deposit holds 12";
-        Result<GatherOutcome> gathered =
-            harvest_node(world(), alice.at(at_clay), 0, test::TEST_NOW);
+        Result<GatherOutcome> gathered = harvest_node(world(), alice.at(at_clay), 0, test::TEST_NOW);
         ASSERT_TRUE(gathered.ok()) << gathered.error();
         EXPECT_TRUE(gathered->tool_used);
         alice.take(gathered->player);
@@ -234,8 +234,7 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
     // Dismantle the wall for half its cost.
     const std::uint64_t stone_before = count_of(alice.inventory, pedra);
     const std::uint64_t mortar_before = count_of(alice.inventory, argamassa);
-    Result<DismantleOutcome> dismantled =
-        dismantle_request(world(), alice.at(workbench), wall.id, collision_);
+    Result<DismantleOutcome> dismantled = dismantle_request(world(), alice.at(workbench), wall.id, collision_);
     ASSERT_TRUE(dismantled.ok()) << dismantled.error();
     alice.take(dismantled->player);
     EXPECT_EQ(count_of(alice.inventory, pedra), stone_before + 3);
@@ -253,14 +252,14 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
 
     // Drop stones on the plot and mortar on the street.
     const Vec3 on_the_plot = on_plot(first_plot, 10.0f, 10.0f);
-    Result<DropOutcome> on_plot_drop = drop_item(world(), alice.at(on_the_plot), *slot_of(alice.inventory, pedra),
-                                                 collision_, test::TEST_NOW);
+    Result<DropOutcome> on_plot_drop =
+        drop_item(world(), alice.at(on_the_plot), *slot_of(alice.inventory, pedra), collision_, test::TEST_NOW);
     ASSERT_TRUE(on_plot_drop.ok()) << on_plot_drop.error();
     alice.take(on_plot_drop->player);
     const Vec3 street = on_plot(first_plot, 42.5f, 20.0f);
     ASSERT_EQ(zone_at(street.x, street.z).kind, ZoneKind::street);
-    Result<DropOutcome> street_drop = drop_item(world(), alice.at(street), *slot_of(alice.inventory, argamassa),
-                                                collision_, test::TEST_NOW);
+    Result<DropOutcome> street_drop =
+        drop_item(world(), alice.at(street), *slot_of(alice.inventory, argamassa), collision_, test::TEST_NOW);
     ASSERT_TRUE(street_drop.ok()) << street_drop.error();
     alice.take(street_drop->player);
 

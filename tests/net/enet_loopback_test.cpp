@@ -111,7 +111,8 @@ TEST_F(Loopback, ConnectsAndCarriesChannels0And1BothWays) {
     std::vector<Bytes> at_client[2];
     ASSERT_TRUE(run_until([&] {
         for (const NetChannel channel : {NetChannel::Unreliable, NetChannel::Reliable}) {
-            while (auto message = server->receive(0x1234, channel)) at_server[channel_index(channel)].push_back(*message);
+            while (auto message = server->receive(0x1234, channel))
+                at_server[channel_index(channel)].push_back(*message);
             while (auto message = client.receive(channel)) at_client[channel_index(channel)].push_back(*message);
         }
         return at_server[0].size() + at_server[1].size() + at_client[0].size() + at_client[1].size() == 4;
@@ -161,7 +162,8 @@ TEST_F(Loopback, ABadHelloIsDeniedWithoutAnEvent) {
         ASSERT_TRUE(run_until([&] { return peer.connected; })) << c.name;
         peer.send(CONTROL_CHANNEL, c.hello);
         ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); })) << c.name;
-        EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::ConnectionDenied}) << c.name;
+        EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::ConnectionDenied})
+            << c.name;
     }
     EXPECT_TRUE(events.empty());
 }
@@ -364,7 +366,8 @@ TEST_F(Loopback, AcknowledgedDataFreesTheChannelMemory) {
         ASSERT_TRUE(run_until([&] {
             while (auto message = client.receive(NetChannel::Reliable)) received += message->size();
             return received == round * 4 * 1024 * 1024;
-        })) << "round " << round;
+        })) << "round "
+            << round;
         // The last acknowledgement reaches the server.
         tick();
         tick();
@@ -396,7 +399,12 @@ TEST_F(Loopback, AServerThatNeverAnswersTimesTheClientOut) {
     // An ENet host that takes the connection but never accepts the hello.
     RawEnetPeer mute = RawEnetPeer::listen();
     EnetClient& waiting = add_client_to(mute.address(), 2);
-    ASSERT_TRUE(test::poll_until([&] { tick(Duration::zero()); mute.service(); }, [&] { return !mute.received.empty(); }));
+    ASSERT_TRUE(test::poll_until(
+        [&] {
+            tick(Duration::zero());
+            mute.service();
+        },
+        [&] { return !mute.received.empty(); }));
     EXPECT_EQ(mute.received.front().first, CONTROL_CHANNEL);
     EXPECT_EQ(decode_hello(mute.received.front().second)->client_id, 2u);
     tick(RESPONSE_TIMEOUT - milliseconds(1));

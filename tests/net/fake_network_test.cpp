@@ -98,10 +98,14 @@ TEST(FakeNetwork, ClientDisconnectShowsOnTheNextUpdateAfterItsLastMessages) {
 
 TEST(FakeNetwork, DestroyingAClientDisconnectsIt) {
     FakeServer server(4);
-    { FakeClient client(server, 7, "ana"); connect(client); }
+    {
+        FakeClient client(server, 7, "ana");
+        connect(client);
+    }
     ASSERT_TRUE(server.update(Duration{}));
-    EXPECT_EQ(take_events(server), (std::vector<ServerEvent>{ClientConnected{7},
-                                                              ClientDisconnected{7, {DisconnectKind::DisconnectedByClient}}}));
+    EXPECT_EQ(
+        take_events(server),
+        (std::vector<ServerEvent>{ClientConnected{7}, ClientDisconnected{7, {DisconnectKind::DisconnectedByClient}}}));
 }
 
 TEST(FakeNetwork, AFloodedReliableChannelDropsTheFlooder) {

@@ -33,7 +33,8 @@ TEST(IncomingQueues, AReliableChannelHoldsAtMostItsMemory) {
         EXPECT_FALSE(queues.store(channel, Bytes(10)));
         const auto full = queues.store(channel, Bytes(1));
         ASSERT_TRUE(full);
-        EXPECT_EQ(*full, (DisconnectReason{DisconnectKind::ReceiveChannelExhausted, static_cast<std::uint8_t>(channel)}));
+        EXPECT_EQ(*full,
+                  (DisconnectReason{DisconnectKind::ReceiveChannelExhausted, static_cast<std::uint8_t>(channel)}));
         // Other channels keep their own memory.
         EXPECT_FALSE(queues.store(NetChannel::Unreliable, Bytes(100)));
     }
@@ -63,15 +64,15 @@ TEST(IncomingQueues, AClientMayMakeTheServerHoldLittle) {
     struct Case {
         const char* name;
         std::vector<std::pair<NetChannel, std::size_t>> messages;  // stored in order
-        std::optional<DisconnectReason> last;                     // what storing the last one gives
+        std::optional<DisconnectReason> last;                      // what storing the last one gives
     };
     const std::size_t most = MAX_CLIENT_HELD / MAX_CLIENT_MESSAGE;  // largest messages that fit
     const std::vector<Case> cases = {
         {"the largest message", {{NetChannel::Reliable, MAX_CLIENT_MESSAGE}}, std::nullopt},
         {"one byte more", {{NetChannel::Reliable, MAX_CLIENT_MESSAGE + 1}}, too_large},
         {"one byte more, unreliable", {{NetChannel::Unreliable, MAX_CLIENT_MESSAGE + 1}}, too_large},
-        {"exactly what a client may make us hold", std::vector(most, std::pair{NetChannel::Reliable, MAX_CLIENT_MESSAGE}),
-         std::nullopt},
+        {"exactly what a client may make us hold",
+         std::vector(most, std::pair{NetChannel::Reliable, MAX_CLIENT_MESSAGE}), std::nullopt},
         {"one byte more than that, on another channel",
          [&] {
              std::vector messages(most, std::pair{NetChannel::Reliable, MAX_CLIENT_MESSAGE});

@@ -1,8 +1,8 @@
 // One kiln's step: the countdown, landing a batch or waiting for room, which
 // recipe starts, the quality of a batch and what a kiln waits for.
 
-#include "../support/catalog_tables.h"
 #include "production/machine_tick.h"
+#include "../support/catalog_tables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,18 +24,18 @@ constexpr std::uint16_t PA = 3;
 constexpr std::uint16_t MADEIRA = 4;
 constexpr std::uint16_t PICARETA = 5;  // durability high enough to saturate the uses
 
-constexpr std::uint16_t BRICKS = 1;  // argila 3, carvao 1 -> 2 tijolo
-constexpr std::uint16_t SHOVELS = 2;  // madeira 2 -> 2 pa
+constexpr std::uint16_t BRICKS = 1;     // argila 3, carvao 1 -> 2 tijolo
+constexpr std::uint16_t SHOVELS = 2;    // madeira 2 -> 2 pa
 constexpr std::uint16_t ELSEWHERE = 3;  // a recipe of another kiln
-constexpr std::uint16_t PICKS = 4;  // carvao 5 -> 1 picareta
+constexpr std::uint16_t PICKS = 4;      // carvao 5 -> 1 picareta
 
 constexpr std::int64_t OWNER = 42;
 constexpr std::int64_t FILLER = 7;
 
 ItemTable items() {
     ItemTable table;
-    table.items = {{"argila", "Argila", 50, 0},  {"carvao", "Carvão", 50, 0},   {"tijolo", "Tijolo", 50, 0},
-                   {"pa", "Pá", 1, 60},          {"madeira", "Madeira", 50, 0}, {"picareta", "Picareta", 1, 50000}};
+    table.items = {{"argila", "Argila", 50, 0}, {"carvao", "Carvão", 50, 0},   {"tijolo", "Tijolo", 50, 0},
+                   {"pa", "Pá", 1, 60},         {"madeira", "Madeira", 50, 0}, {"picareta", "Picareta", 1, 50000}};
     for (std::size_t i = 0; i < table.items.size(); ++i) {
         table.by_id.emplace(table.items[i].id, static_cast<std::uint16_t>(i));
     }
@@ -109,9 +109,10 @@ TEST_F(KilnStep, JobWithLessThanAStepLeftCompletesInThisStep) {
     EXPECT_EQ(next.state.input, state.input);
     EXPECT_EQ(next.state.machine_operator, state.machine_operator);
     EXPECT_EQ(next.state.status, "");
-    EXPECT_THAT(next.events, ElementsAre(MachineEvent{BatchDone{FILLER, SkillId::olaria, 6.0f,
-                                                                "Fornada pronta: 2 Tijolo (qualidade 61)"}},
-                                         MachineEvent{StatusChanged{}}, MachineEvent{SaveMachine{}}));
+    EXPECT_THAT(
+        next.events,
+        ElementsAre(MachineEvent{BatchDone{FILLER, SkillId::olaria, 6.0f, "Fornada pronta: 2 Tijolo (qualidade 61)"}},
+                    MachineEvent{StatusChanged{}}, MachineEvent{SaveMachine{}}));
 }
 
 TEST_F(KilnStep, FullOutputKeepsTheBatchWaitingAndSaysSoOnce) {
@@ -197,9 +198,12 @@ TEST_F(KilnStep, WaitingListsWhatTheFirstRecipeLacks) {
         const char* status;
     } cases[] = {
         {"empty", {}, "Esperando: 3 Argila, 1 Carvão"},
-        {"part of the clay, in two stacks", {stack(ARGILA, 1, 10), stack(ARGILA, 1, 90)}, "Esperando: 1 Argila, 1 Carvão"},
+        {"part of the clay, in two stacks",
+         {stack(ARGILA, 1, 10), stack(ARGILA, 1, 90)},
+         "Esperando: 1 Argila, 1 Carvão"},
         {"only the clay lacking", {stack(CARVAO, 4)}, "Esperando: 3 Argila"},
-        {"clay held past 32 bits is not counted as none", {stack(ARGILA, 1u << 31, 10), stack(ARGILA, 1u << 31, 90)},
+        {"clay held past 32 bits is not counted as none",
+         {stack(ARGILA, 1u << 31, 10), stack(ARGILA, 1u << 31, 90)},
          "Esperando: 1 Carvão"},
         {"wood for a later recipe is not mentioned", {stack(MADEIRA, 1)}, "Esperando: 3 Argila, 1 Carvão"},
     };

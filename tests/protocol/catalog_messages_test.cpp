@@ -40,8 +40,8 @@ const PieceDef CHEST{"bau", "Baú", PieceKind::chest, PieceMaterial::wood, 100.0
 const PieceDef KILN{"forno", "Forno", PieceKind::kiln, PieceMaterial::fired_brick, 250.5f, 2, {{0, 10}, {2, 1}}};
 
 const RecipeDef BRICK{"tijolo", "Tijolo", SkillId::olaria, 12.0f, 3.0f, std::nullopt, std::nullopt, {{0, 2}}, 2, 1};
-const RecipeDef FIRED{"tijolo_queimado", "Tijolo queimado", SkillId::alvenaria, 30.0f, -1.5f, 3, "forno",
-                      {{0, 2}, {2, 4}}, 4, 6};
+const RecipeDef FIRED{
+    "tijolo_queimado", "Tijolo queimado", SkillId::alvenaria, 30.0f, -1.5f, 3, "forno", {{0, 2}, {2, 4}}, 4, 6};
 
 TEST(ItemNames, AnEmptyCatalogueIsTheTagAndACountOfZero) {
     const Message m = encode_item_names(ItemTable{});
@@ -96,13 +96,13 @@ TEST(ItemNames, NoMoreNamesThanTheCountCanSay) {
 
 TEST(PieceCatalog, ARecordHasItsLayoutWithKindBeforeMaterial) {
     const Message m = piece_message(pieces_of({CHEST}));
-    EXPECT_EQ(m, (Message{22,   1,   0,   3,    'b', 'a', 'u', 4, 'B', 'a', 0xC3, 0xBA, 5, 2,
-                          0x00, 0x00, 0xC8, 0x42, 12,  1,   3,   0, 4,   0,   0,    0}));
+    EXPECT_EQ(m, (Message{22, 1,    0,    3,    'b',  'a', 'u', 4, 'B', 'a', 0xC3, 0xBA, 5,
+                          2,  0x00, 0x00, 0xC8, 0x42, 12,  1,   3, 0,   4,   0,    0,    0}));
 }
 
 TEST(PieceCatalog, RoundTripsWithItsIdMap) {
-    const PieceTable table = pieces_of({CHEST, KILN, PieceDef{"piso", "Piso", PieceKind::floor, PieceMaterial::stone,
-                                                              0.0f, 0, {}}});
+    const PieceTable table =
+        pieces_of({CHEST, KILN, PieceDef{"piso", "Piso", PieceKind::floor, PieceMaterial::stone, 0.0f, 0, {}}});
     const std::optional<PieceCatalog> read = decode_piece_catalog(piece_message(table));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->table, table);
@@ -129,9 +129,9 @@ TEST(PieceCatalog, UnknownCodesOrAMissingFieldRejectTheWholeCatalogue) {
         bool accepted;
     };
     const Case cases[] = {
-        {"kind 6 is a kiln", kind_at, 6, true},   {"kind 7", kind_at, 7, false},
-        {"kind 255", kind_at, 255, false},        {"material 3 is fired brick", material_at, 3, true},
-        {"material 4", material_at, 4, false},    {"material 200", material_at, 200, false},
+        {"kind 6 is a kiln", kind_at, 6, true}, {"kind 7", kind_at, 7, false},
+        {"kind 255", kind_at, 255, false},      {"material 3 is fired brick", material_at, 3, true},
+        {"material 4", material_at, 4, false},  {"material 200", material_at, 200, false},
     };
     for (const Case& c : cases) {
         Message m = good;
@@ -145,9 +145,9 @@ TEST(PieceCatalog, UnknownCodesOrAMissingFieldRejectTheWholeCatalogue) {
 
 TEST(RecipeCatalog, WithoutToolOrStationTheRecordCarriesMinusOneAndAnEmptyString) {
     const Message m = recipe_message(recipes_of({BRICK}));
-    EXPECT_EQ(m, (Message{33,   1,    0,    6,    't',  'i',  'j', 'o', 'l', 'o', 6, 'T', 'i', 'j', 'o', 'l', 'o',
-                          1,    0x00, 0x00, 0x40, 0x41, 0x00, 0x00, 0x40, 0x40, 0xFF, 0xFF, 0,   1,   0,   0,   2,
-                          0,    0,    0,    2,    0,    1,    0,    0,    0}));
+    EXPECT_EQ(m, (Message{33,  1,   0,   6, 't',  'i',  'j',  'o',  'l',  'o',  6,    'T',  'i',  'j',
+                          'o', 'l', 'o', 1, 0x00, 0x00, 0x40, 0x41, 0x00, 0x00, 0x40, 0x40, 0xFF, 0xFF,
+                          0,   1,   0,   0, 2,    0,    0,    0,    2,    0,    1,    0,    0,    0}));
     EXPECT_EQ(decode_recipe_catalog(m)->table, recipes_of({BRICK}));
 }
 

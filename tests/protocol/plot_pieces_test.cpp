@@ -150,7 +150,8 @@ TEST(PlotPieces, TheClientAppliesWhatItCanRead) {
 TEST(PlotPieces, EveryFieldSurvivesTheTrip) {
     const PieceTable table = two_types();
     const std::vector<PlacedPiece> pieces{
-        PlacedPiece{.id = 0x80000000, .hp = 150.0f, .type = 1, .ax = 40, .az = 39, .level = 3, .rot = 2, .quality = 100},
+        PlacedPiece{
+            .id = 0x80000000, .hp = 150.0f, .type = 1, .ax = 40, .az = 39, .level = 3, .rot = 2, .quality = 100},
         PlacedPiece{.id = 12, .hp = 100.0f, .type = 0, .ax = 0, .az = 0, .level = 0, .rot = 0, .quality = 1},
     };
     const Message m = encode_plot_pieces(table, 100, pieces);

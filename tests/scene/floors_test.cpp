@@ -27,7 +27,8 @@ TEST(FloorGrid, CellsOfAboutOneMetreInsideTheWalls) {
 TEST(FloorCellPresent, NothingOutsideTheGrid) {
     const FloorGrid g = floor_grid(TWO_STOREYS);
     const int outside[][2] = {{-1, 0}, {0, -1}, {g.nx, 0}, {0, g.nz}, {-1, -1}};
-    for (const auto& c : outside) EXPECT_FALSE(floor_cell_present(TWO_STOREYS, g, 1, c[0], c[1])) << c[0] << ", " << c[1];
+    for (const auto& c : outside)
+        EXPECT_FALSE(floor_cell_present(TWO_STOREYS, g, 1, c[0], c[1])) << c[0] << ", " << c[1];
 }
 
 TEST(FloorCellPresent, HigherStoreysKeepFewerCells) {

@@ -16,8 +16,8 @@ protected:
         items_.by_id = {{"pedra", 0}, {"pa", 1}};
         pieces_.pieces = {PieceDef{"bau", "Baú", PieceKind::chest, PieceMaterial::wood, 80.0f, 12, {{0, 4}}}};
         pieces_.by_id = {{"bau", 0}};
-        recipes_.recipes = {RecipeDef{"pa", "Pá", SkillId::carpintaria, 5.0f, 2.0f, std::nullopt, std::nullopt,
-                                      {{0, 2}}, 1, 1}};
+        recipes_.recipes = {
+            RecipeDef{"pa", "Pá", SkillId::carpintaria, 5.0f, 2.0f, std::nullopt, std::nullopt, {{0, 2}}, 1, 1}};
         recipes_.by_id = {{"pa", 0}};
         joiner_.slot = 12;
         joiner_.name = "Joana";
@@ -31,8 +31,7 @@ protected:
     }
 
     JoinMessages build() const {
-        return build_join_sequence(
-            joiner_, JoinWorld{items_, pieces_, recipes_, 286, plot_owners_, players_});
+        return build_join_sequence(joiner_, JoinWorld{items_, pieces_, recipes_, 286, plot_owners_, players_});
     }
 
     std::vector<ServerMessage> read_all(const std::vector<Message>& messages) const {

@@ -1,8 +1,8 @@
 // Messages built from the world: a ground item as the clients that see it
 // learn of it, and a kiln's panel.
 
-#include "protocol/server_reader.h"
 #include "server/world_messages.h"
+#include "protocol/server_reader.h"
 
 #include "../support/kiln_world.h"
 #include "../support/world_test.h"
@@ -20,20 +20,35 @@ class WorldItemMessage : public test::WorldTest {};
 
 TEST_F(WorldItemMessage, AnnouncesIdItemQuantityQualityAndPositionButNotUses) {
     const std::uint16_t pa = item("pa");
-    world().ground_items[0x01020304] =
-        WorldItem{std::nullopt, {}, 0x01020304, 7, pa, 33, 80, Vec3{1.0f, 2.0f, -3.0f}};
+    world().ground_items[0x01020304] = WorldItem{std::nullopt, {}, 0x01020304, 7, pa, 33, 80, Vec3{1.0f, 2.0f, -3.0f}};
 
     const std::optional<Message> message = encode_world_item(world(), 0x01020304);
     ASSERT_TRUE(message);
     const Message expected = {
-        10,                                                           // tag
-        0x04, 0x03, 0x02, 0x01,                                       // id
-        static_cast<std::uint8_t>(pa), static_cast<std::uint8_t>(pa >> 8),  // item
-        7, 0, 0, 0,                                                   // quantity
-        80,                                                           // quality
-        0x00, 0x00, 0x80, 0x3F,                                       // x = 1
-        0x00, 0x00, 0x00, 0x40,                                       // y = 2
-        0x00, 0x00, 0x40, 0xC0,                                       // z = -3
+        10,  // tag
+        0x04,
+        0x03,
+        0x02,
+        0x01,  // id
+        static_cast<std::uint8_t>(pa),
+        static_cast<std::uint8_t>(pa >> 8),  // item
+        7,
+        0,
+        0,
+        0,   // quantity
+        80,  // quality
+        0x00,
+        0x00,
+        0x80,
+        0x3F,  // x = 1
+        0x00,
+        0x00,
+        0x00,
+        0x40,  // y = 2
+        0x00,
+        0x00,
+        0x40,
+        0xC0,  // z = -3
     };
     EXPECT_EQ(*message, expected);
 
@@ -42,9 +57,7 @@ TEST_F(WorldItemMessage, AnnouncesIdItemQuantityQualityAndPositionButNotUses) {
     EXPECT_EQ(std::get<WorldItemAdded>(read), (WorldItemAdded{0x01020304, pa, 7, 80, 1.0f, 2.0f, -3.0f}));
 }
 
-TEST_F(WorldItemMessage, NothingForAnIdNotOnTheGround) {
-    EXPECT_EQ(encode_world_item(world(), 12345), std::nullopt);
-}
+TEST_F(WorldItemMessage, NothingForAnIdNotOnTheGround) { EXPECT_EQ(encode_world_item(world(), 12345), std::nullopt); }
 
 using KilnStatus = test::KilnWorld;
 

@@ -62,8 +62,8 @@ protected:
                              BuildRequest{type(kind), ax, az, level, rot}, collision_, {}, TEST_NOW);
     }
 
-    PlacedPiece build(const char* kind, std::uint8_t ax, std::uint8_t az, std::uint8_t level = 0,
-                      std::uint8_t rot = 0, std::int64_t account = ALICE) {
+    PlacedPiece build(const char* kind, std::uint8_t ax, std::uint8_t az, std::uint8_t level = 0, std::uint8_t rot = 0,
+                      std::int64_t account = ALICE) {
         const Result<BuildOutcome> built = try_build(kind, ax, az, level, rot, account);
         EXPECT_TRUE(built.ok()) << kind << ": " << built.error();
         return built ? built->piece : PlacedPiece{};

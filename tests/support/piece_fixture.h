@@ -23,8 +23,8 @@ inline PieceTable one_type_per_kind() {
     const char* ids[] = {"piso", "parede", "porta", "janela", "escada", "bau", "forno"};
     PieceTable table;
     for (std::uint16_t type = 0; type <= KILN; ++type) {
-        table.pieces.push_back(PieceDef{ids[type], ids[type], static_cast<PieceKind>(type), PieceMaterial::stone,
-                                        100.0f, 0, {}});
+        table.pieces.push_back(
+            PieceDef{ids[type], ids[type], static_cast<PieceKind>(type), PieceMaterial::stone, 100.0f, 0, {}});
         table.by_id.emplace(ids[type], type);
     }
     return table;

@@ -4,9 +4,9 @@
 
 #include "common/console.h"
 #include "db/database.h"
+#include "db_triggers.h"
 #include "game/world.h"
 #include "items/item_catalog.h"
-#include "db_triggers.h"
 #include "test_clock.h"
 
 #include <gtest/gtest.h>
