@@ -87,7 +87,7 @@ TEST_F(MachineAccess, KilnMustBeLoaded) {
     }
 }
 
-TEST_F(MachineAccess, LoadedMachineFollowsItsOwnersPlot) {
+TEST_F(MachineAccess, LoadedKilnFollowsItsOwnersPlot) {
     world().plot_slots[test::OWNER_PLOT] = PlotSlot{};
     world().plot_slots[200] = PlotSlot::player(test::KILN_OWNER);
     const PlotCorner& corner = world().plot_corners[200];
