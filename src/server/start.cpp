@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "common/console.h"
 #include "common/utf8_text.h"
 #include "items/item_catalog.h"

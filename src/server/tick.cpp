@@ -15,6 +15,9 @@ void update_connections(Server& server) {
     }
 }
 
+// The steps without a body are where the work of the tick order that is not
+// built yet goes; each moves to a file of its own as it is written.
+
 // Connections and disconnections, and the login handshakes under way.
 void handle_connections(Server&, Tick&) {}
 
