@@ -9,7 +9,7 @@
 #include "common/processors.h"
 #include "vk_context/image_barrier.h"
 #include "vk_context/one_shot.h"
-#include "vk_context/vk_result.h"
+#include "vk_context/sampler.h"
 
 namespace ilvo {
 namespace {
@@ -17,13 +17,7 @@ namespace {
 void record_level_copies(VkCommandBuffer commands, const SkyTexture& sky, const SkyTexels& texels,
                          const GpuBuffer& staging) {
     const auto level_count = static_cast<std::uint32_t>(sky.bake.levels.size());
-    change_image_layout(commands, sky.image.image, 0, level_count,
-                        {.from = VK_IMAGE_LAYOUT_UNDEFINED,
-                         .to = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                         .from_access = 0,
-                         .to_access = VK_ACCESS_TRANSFER_WRITE_BIT,
-                         .from_stage = VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                         .to_stage = VK_PIPELINE_STAGE_TRANSFER_BIT});
+    change_image_layout(commands, sky.image.image, 0, level_count, NEW_TO_TRANSFER_DST);
 
     std::vector<VkBufferImageCopy> regions;
     for (std::uint32_t i = 0; i < level_count; ++i) {
@@ -37,13 +31,7 @@ void record_level_copies(VkCommandBuffer commands, const SkyTexture& sky, const 
     vkCmdCopyBufferToImage(commands, staging.buffer, sky.image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                            level_count, regions.data());
 
-    change_image_layout(commands, sky.image.image, 0, level_count,
-                        {.from = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                         .to = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                         .from_access = VK_ACCESS_TRANSFER_WRITE_BIT,
-                         .to_access = VK_ACCESS_SHADER_READ_BIT,
-                         .from_stage = VK_PIPELINE_STAGE_TRANSFER_BIT,
-                         .to_stage = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT});
+    change_image_layout(commands, sky.image.image, 0, level_count, TRANSFER_DST_TO_SHADER);
 }
 
 Status upload_levels(const VkContext& context, SkyTexture& sky) {
@@ -76,27 +64,14 @@ Status upload_levels(const VkContext& context, SkyTexture& sky) {
     return uploaded;
 }
 
+// Longitude wraps around; latitude stops at the poles.
 Result<VkSampler> create_sky_sampler(const VkContext& context, std::uint32_t level_count) {
-    VkSamplerCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    info.magFilter = VK_FILTER_LINEAR;
-    info.minFilter = VK_FILTER_LINEAR;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
-    // Longitude wraps around; latitude stops at the poles.
-    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.mipLodBias = 0.0f;
-    info.anisotropyEnable = VK_FALSE;
-    info.compareEnable = VK_FALSE;
-    info.minLod = 0.0f;
-    info.maxLod = static_cast<float>(level_count);
-    info.unnormalizedCoordinates = VK_FALSE;
-    VkSampler sampler = VK_NULL_HANDLE;
-    if (const VkResult result = vkCreateSampler(context.device, &info, nullptr, &sampler); result != VK_SUCCESS) {
-        return vk_error(result);
-    }
-    return sampler;
+    LinearSamplerDesc desc;
+    desc.address_u = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    desc.address_v = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    desc.address_w = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    desc.max_lod = static_cast<float>(level_count);
+    return create_linear_sampler(context, desc);
 }
 
 }  // namespace
