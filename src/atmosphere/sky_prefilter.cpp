@@ -57,21 +57,9 @@ WrappedSource wrap_source(const SkyLevel& source) {
     return wrapped;
 }
 
-// sum[j] += weight x source[stride j] for every destination column j. With
-// equal widths the columns go four at a time, which the compiler turns into
-// vector instructions: this loop is most of the bake's time.
-void accumulate(float* __restrict sum, const float* __restrict source, float weight, std::uint32_t width,
-                std::uint32_t stride) {
-    std::uint32_t j = 0;
-    if (stride == 1) {
-        for (; j + 4 <= width; j += 4) {
-            sum[j] += weight * source[j];
-            sum[j + 1] += weight * source[j + 1];
-            sum[j + 2] += weight * source[j + 2];
-            sum[j + 3] += weight * source[j + 3];
-        }
-    }
-    for (; j < width; ++j) sum[j] += weight * source[std::size_t{stride} * j];
+// sum[j] += weight x source[stride j] for every destination column j.
+void accumulate(float* sum, const float* source, float weight, std::uint32_t width, std::uint32_t stride) {
+    for (std::uint32_t j = 0; j < width; ++j) sum[j] += weight * source[std::size_t{stride} * j];
 }
 
 // The sky is prefiltered by a kernel that only depends on the angle between
