@@ -53,8 +53,8 @@ Setup& setup() {
 }
 
 // A copy of the city's render lists the upload may empty.
-Scene fresh_city() {
-    Scene scene;
+SceneRenderData fresh_city() {
+    SceneRenderData scene;
     scene.vertices = setup().city.vertices;
     scene.indices = setup().city.indices;
     scene.textures = setup().city.textures;
@@ -73,7 +73,7 @@ void BM_WholeSceneUpload(benchmark::State& state) {
     const ConsoleCapture quiet;
     for (auto _ : state) {
         state.PauseTiming();
-        Scene scene = fresh_city();
+        SceneRenderData scene = fresh_city();
         SkinnedGeometry skinned;
         state.ResumeTiming();
         Result<SceneGpu> gpu = upload_scene(*setup().context, scene, skinned, available_processors());
@@ -94,7 +94,7 @@ void BM_GeometryUpload(benchmark::State& state) {
     if (!have_device(state)) return;
     for (auto _ : state) {
         state.PauseTiming();
-        Scene scene;
+        SceneRenderData scene;
         scene.vertices = setup().city.vertices;
         scene.indices = setup().city.indices;
         SkinnedGeometry skinned;
@@ -104,9 +104,9 @@ void BM_GeometryUpload(benchmark::State& state) {
         if (gpu) destroy_scene_gpu(*setup().context, *gpu);
         state.ResumeTiming();
     }
-    state.counters["MiB"] = static_cast<double>(setup().city.vertices.size() * sizeof(SceneVertex) +
-                                                setup().city.indices.size() * 4) /
-                            (1024.0 * 1024.0);
+    state.counters["MiB"] =
+        static_cast<double>(setup().city.vertices.size() * sizeof(SceneVertex) + setup().city.indices.size() * 4) /
+        (1024.0 * 1024.0);
 }
 BENCHMARK(BM_GeometryUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -45,7 +45,8 @@ AirMedia air_media(float altitude, float haze) {
     media.rayleigh = RAYLEIGH_AT_GROUND * rayleigh_density;
     media.mie_scattering = MIE_SCATTERING_AT_GROUND * haze * mie_density;
     const float mie_extinction = MIE_EXTINCTION_AT_GROUND * haze * mie_density;
-    media.extinction = media.rayleigh + Rgb{mie_extinction, mie_extinction, mie_extinction} + OZONE_PEAK * ozone_density;
+    media.extinction =
+        media.rayleigh + Rgb{mie_extinction, mie_extinction, mie_extinction} + OZONE_PEAK * ozone_density;
     return media;
 }
 
@@ -131,8 +132,8 @@ AltitudeTable multiple_scattering_table(const SkyParams& params, const AltitudeT
                 const float altitude = altitude_along(r, d.y, (static_cast<float>(s) + 0.5f) * step);
                 const AirMedia media = air_media(altitude, params.haze);
                 const Rgb segment = exp(Rgb{} - media.extinction * step);
-                const Rgb scattered =
-                    scattering(media) * (Rgb{1.0f, 1.0f, 1.0f} - segment) * through / max(media.extinction, MIN_EXTINCTION);
+                const Rgb scattered = scattering(media) * (Rgb{1.0f, 1.0f, 1.0f} - segment) * through /
+                                      max(media.extinction, MIN_EXTINCTION);
                 second_order += lookup_altitude(transmittance, altitude) * scattered / FOUR_PI;
                 transfer += scattered;
                 through *= segment;

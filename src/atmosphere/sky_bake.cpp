@@ -52,8 +52,8 @@ SkyBake bake_sky(const SkyParams& params, std::uint32_t width, std::optional<uns
     for (std::uint32_t i = 2; i < count; ++i) {
         const std::uint32_t level_width = width >> i;
         const SkyLevel& source = level_width >= width / 4 ? quarter : eighth;
-        bake.levels.push_back(prefilter_sky_level(source, level_width, (width / 2) >> i,
-                                                  sky_prefilter_power(width, i), processors));
+        bake.levels.push_back(
+            prefilter_sky_level(source, level_width, (width / 2) >> i, sky_prefilter_power(width, i), processors));
     }
     return bake;
 }

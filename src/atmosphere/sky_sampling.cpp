@@ -24,9 +24,7 @@ SkyModel make_sky_model(const SkyParams& params) {
     return model;
 }
 
-Rgb sun_color(const SkyModel& model) {
-    return lookup_altitude(model.transmittance, VIEWER_ALTITUDE) * model.sun_scale;
-}
+Rgb sun_color(const SkyModel& model) { return lookup_altitude(model.transmittance, VIEWER_ALTITUDE) * model.sun_scale; }
 
 ViewRay march_view_ray(const SkyModel& model, float elevation) {
     const float b = VIEWER_RADIUS * elevation;

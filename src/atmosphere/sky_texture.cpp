@@ -28,8 +28,8 @@ void record_level_copies(VkCommandBuffer commands, const SkyTexture& sky, const 
         region.imageExtent = {level.width, level.height, 1};
         regions.push_back(region);
     }
-    vkCmdCopyBufferToImage(commands, staging.buffer, sky.image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                           level_count, regions.data());
+    vkCmdCopyBufferToImage(commands, staging.buffer, sky.image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, level_count,
+                           regions.data());
 
     change_image_layout(commands, sky.image.image, 0, level_count, TRANSFER_DST_TO_SHADER);
 }

@@ -26,7 +26,7 @@ Status move_to_gpu(const VkContext& context, std::vector<T>& items, VkBufferUsag
     return {};
 }
 
-Status upload_geometry(const VkContext& context, Scene& scene, SkinnedGeometry& skinned, SceneGpu& gpu) {
+Status upload_geometry(const VkContext& context, SceneRenderData& scene, SkinnedGeometry& skinned, SceneGpu& gpu) {
     if (Status s = move_to_gpu(context, scene.vertices, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, gpu.vertex_buffer); !s) {
         return s;
     }
@@ -34,8 +34,7 @@ Status upload_geometry(const VkContext& context, Scene& scene, SkinnedGeometry& 
         return s;
     }
     if (skinned.vertices.empty()) return {};
-    if (Status s = move_to_gpu(context, skinned.vertices, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                               gpu.skinned_vertex_buffer);
+    if (Status s = move_to_gpu(context, skinned.vertices, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, gpu.skinned_vertex_buffer);
         !s) {
         return s;
     }
@@ -46,7 +45,7 @@ Status upload_geometry(const VkContext& context, Scene& scene, SkinnedGeometry& 
     return move_to_gpu(context, skinned.indices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT, gpu.skinned_index_buffer);
 }
 
-Status fill_scene_gpu(const VkContext& context, Scene& scene, SkinnedGeometry& skinned,
+Status fill_scene_gpu(const VkContext& context, SceneRenderData& scene, SkinnedGeometry& skinned,
                       std::optional<unsigned> processors, SceneGpu& gpu) {
     if (Status s = upload_geometry(context, scene, skinned, gpu); !s) return s;
     if (Status s = upload_textures(context, scene.textures, texture_decode_workers(processors), gpu.gpu_textures,
@@ -62,7 +61,7 @@ Status fill_scene_gpu(const VkContext& context, Scene& scene, SkinnedGeometry& s
 
 }  // namespace
 
-Result<SceneGpu> upload_scene(const VkContext& context, Scene& scene, SkinnedGeometry& skinned,
+Result<SceneGpu> upload_scene(const VkContext& context, SceneRenderData& scene, SkinnedGeometry& skinned,
                               std::optional<unsigned> processors) {
     SceneGpu gpu;
     if (Status s = fill_scene_gpu(context, scene, skinned, processors, gpu); !s) {

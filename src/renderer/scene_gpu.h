@@ -14,7 +14,7 @@
 
 #include "common/result.h"
 #include "renderer/texture_upload.h"
-#include "scene/scene.h"
+#include "scene/render_data.h"
 #include "vk_context/gpu_memory.h"
 #include "vk_context/vk_context.h"
 
@@ -36,7 +36,7 @@ struct SceneGpu {
     GpuBuffer skinned_vertex_buffer;
     GpuBuffer skin_buffer;
     GpuBuffer skinned_index_buffer;
-    std::vector<GpuImage> gpu_textures;           // by texture index
+    std::vector<GpuImage> gpu_textures;            // by texture index
     std::vector<TextureAverage> texture_averages;  // by texture index
     VkSampler texture_sampler = VK_NULL_HANDLE;
     VkDescriptorPool material_pool = VK_NULL_HANDLE;  // none without materials
@@ -47,7 +47,7 @@ struct SceneGpu {
 // characters' lists), then decodes and uploads every texture on `processors`
 // threads (at least 2) and makes the sampler. On failure everything made so
 // far is released again.
-Result<SceneGpu> upload_scene(const VkContext& context, Scene& scene, SkinnedGeometry& skinned,
+Result<SceneGpu> upload_scene(const VkContext& context, SceneRenderData& scene, SkinnedGeometry& skinned,
                               std::optional<unsigned> processors);
 
 // One descriptor set per material with `layout`: bindings 0, 1 and 2 are its

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scene/geometry.h"
-#include "scene/scene.h"
+#include "scene/render_data.h"
 
 namespace ilvo {
 
@@ -21,7 +21,7 @@ struct DecodedTexture {
     std::vector<std::uint8_t> pixels;  // RGBA8, rows packed; empty when there is no image
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::optional<Vec3> average;  // linear RGB, when the texture wants it
+    std::optional<Vec3> average;                  // linear RGB, when the texture wants it
     std::uint32_t color = MISSING_TEXTURE_COLOR;  // RGBA8, red in the lowest byte: used without pixels
 };
 

@@ -13,7 +13,7 @@
 #include "common/result.h"
 #include "renderer/texture_decode.h"
 #include "scene/geometry.h"
-#include "scene/scene.h"
+#include "scene/render_data.h"
 #include "vk_context/gpu_memory.h"
 #include "vk_context/vk_context.h"
 

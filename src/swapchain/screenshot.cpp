@@ -11,8 +11,8 @@
 #include "swapchain/image_file.h"
 #include "swapchain/screenshot_pixels.h"
 #include "vk_context/gpu_memory.h"
-#include "vk_context/one_shot.h"
 #include "vk_context/image_barrier.h"
+#include "vk_context/one_shot.h"
 #include "vk_context/vk_result.h"
 
 namespace ilvo {

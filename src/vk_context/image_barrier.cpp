@@ -2,8 +2,8 @@
 
 namespace ilvo {
 
-void change_image_layout(VkCommandBuffer commands, VkImage image, std::uint32_t first_level,
-                         std::uint32_t level_count, const LayoutChange& change) {
+void change_image_layout(VkCommandBuffer commands, VkImage image, std::uint32_t first_level, std::uint32_t level_count,
+                         const LayoutChange& change) {
     VkImageMemoryBarrier barrier{};
     barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
     barrier.srcAccessMask = change.from_access;

@@ -22,7 +22,8 @@ void expect_same_bake(const SkyBake& a, const SkyBake& b, const char* what) {
             ASSERT_TRUE(x.r == y.r && x.g == y.g && x.b == y.b) << what << ": level " << l << ", texel " << i;
         }
     }
-    for (std::size_t k = 0; k < a.sh_irradiance.size(); ++k) EXPECT_EQ(a.sh_irradiance[k].g, b.sh_irradiance[k].g) << what;
+    for (std::size_t k = 0; k < a.sh_irradiance.size(); ++k)
+        EXPECT_EQ(a.sh_irradiance[k].g, b.sh_irradiance[k].g) << what;
 }
 
 TEST(SkyBake, LevelsHalveDownToTheCount) {
@@ -98,8 +99,8 @@ TEST(SkyBake, FullSizeGivesSevenLevelsFrom512Down) {
 
     const std::string line = sky_baked_line(41.6, bake);
     EXPECT_EQ(line.rfind("Sky baked in 42 ms (7 levels, sun [", 0), 0u) << line;
-    const std::string sun = fmt::format("[{:.2f}, {:.2f}, {:.2f}])", bake.sun_color.r, bake.sun_color.g,
-                                        bake.sun_color.b);
+    const std::string sun =
+        fmt::format("[{:.2f}, {:.2f}, {:.2f}])", bake.sun_color.r, bake.sun_color.g, bake.sun_color.b);
     EXPECT_EQ(line.substr(line.size() - sun.size()), sun);
 }
 

@@ -34,7 +34,8 @@ TEST(ShIrradiance, OfAConstantSkyIsThatConstantForEveryNormal) {
 TEST(ShIrradiance, ALitUpperHalfLightsUpwardNormalsMore) {
     SkyLevel map{{}, 64, 32};
     for (std::uint32_t row = 0; row < 32; ++row) {
-        for (std::uint32_t column = 0; column < 64; ++column) map.texels.push_back(Rgb{1.0f, 1.0f, 1.0f} * (row < 16 ? 1.0f : 0.0f));
+        for (std::uint32_t column = 0; column < 64; ++column)
+            map.texels.push_back(Rgb{1.0f, 1.0f, 1.0f} * (row < 16 ? 1.0f : 0.0f));
     }
     const std::array<Rgb, 9> sh = sh_irradiance(map);
     EXPECT_GT(evaluate(sh, {0.0f, 1.0f, 0.0f}).r, 0.9f);

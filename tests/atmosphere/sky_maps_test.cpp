@@ -74,16 +74,18 @@ TEST(ParallelSkyRows, FillsEveryTexelInRowMajorOrderWhateverTheThreadCount) {
     // Each texel's colour encodes its direction, so a misplaced band shows.
     const SkySampleFunction sample = [](Vec3 d) { return Rgb{d.x, d.y, d.z}; };
     const std::vector<Vec3> directions = sky_band_directions(16, 8, {0, 8});
-    for (const std::optional<unsigned> processors : {std::optional<unsigned>{1}, std::optional<unsigned>{3},
-                                                     std::optional<unsigned>{8}, std::optional<unsigned>{100},
-                                                     std::optional<unsigned>{}}) {
+    for (const std::optional<unsigned> processors :
+         {std::optional<unsigned>{1}, std::optional<unsigned>{3}, std::optional<unsigned>{8},
+          std::optional<unsigned>{100}, std::optional<unsigned>{}}) {
         const SkyLevel level = parallel_sky_rows(16, 8, sample, processors);
         EXPECT_EQ(level.width, 16u);
         EXPECT_EQ(level.height, 8u);
         ASSERT_EQ(level.texels.size(), directions.size());
         for (std::size_t i = 0; i < directions.size(); ++i) {
-            EXPECT_EQ(level.texels[i].g, directions[i].y) << "texel " << i << ", " << processors.value_or(0) << " threads";
-            EXPECT_EQ(level.texels[i].b, directions[i].z) << "texel " << i << ", " << processors.value_or(0) << " threads";
+            EXPECT_EQ(level.texels[i].g, directions[i].y)
+                << "texel " << i << ", " << processors.value_or(0) << " threads";
+            EXPECT_EQ(level.texels[i].b, directions[i].z)
+                << "texel " << i << ", " << processors.value_or(0) << " threads";
         }
     }
 }

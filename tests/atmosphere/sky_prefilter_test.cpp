@@ -87,7 +87,8 @@ TEST(PrefilterSkyLevel, PowerZeroIsTheMeanOfTheHemisphere) {
     // it, one looking straight down none, one on the horizon half.
     SkyLevel source{{}, 16, 8};
     for (std::uint32_t row = 0; row < 8; ++row) {
-        for (std::uint32_t column = 0; column < 16; ++column) source.texels.push_back({row < 4 ? 1.0f : 0.0f, 0.0f, 0.0f});
+        for (std::uint32_t column = 0; column < 16; ++column)
+            source.texels.push_back({row < 4 ? 1.0f : 0.0f, 0.0f, 0.0f});
     }
     const SkyLevel level = prefilter_sky_level(source, 16, 8, 0.0f, 2);
     EXPECT_GT(level.texels[0].r, 0.9f);

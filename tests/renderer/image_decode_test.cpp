@@ -18,10 +18,12 @@ namespace {
 using test::read_file_bytes;
 
 // Three by two pixels, each its own colour and alpha.
+// clang-format off
 const std::vector<std::uint8_t> PIXELS = {
     255, 0, 0, 255,   0, 255, 0, 128,  0, 0, 255, 0,
     10, 20, 30, 255,  40, 50, 60, 255, 70, 80, 90, 1,
 };
+// clang-format on
 
 class ImageDecode : public testing::Test {
 protected:
@@ -97,7 +99,8 @@ TEST_F(ImageDecode, FailuresSayWhy) {
         {"unknown extension", decode_image_file(unknown), "not a .png, .jpg or .jpeg file"},
         {"no extension", decode_image_file((dir_.path() / "real").string()), "not a .png, .jpg or .jpeg file"},
         {"PNG bytes in a .jpg file", decode_image_file(misnamed), ""},
-        {"bytes of no known image", decode_image_bytes(std::vector<std::uint8_t>{'G', 'I', 'F', '8'}), "not a PNG or JPEG image"},
+        {"bytes of no known image", decode_image_bytes(std::vector<std::uint8_t>{'G', 'I', 'F', '8'}),
+         "not a PNG or JPEG image"},
         {"no bytes at all", decode_image_bytes({}), "not a PNG or JPEG image"},
         {"truncated PNG", decode_image_bytes(truncated), ""},
         {"only a JPEG's start", decode_image_bytes(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0}), ""},

@@ -6,15 +6,15 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../support/decoded_image.h"
 #include "../support/gpu_suite.h"
 #include "../support/image_readback.h"
 #include "../support/temp_dir.h"
-#include "../support/decoded_image.h"
 #include "renderer/scene_gpu.h"
 #include "renderer/texture_decode.h"
 #include "scene/assembly.h"
@@ -64,7 +64,8 @@ SceneTexture embedded_png(std::uint32_t width, std::uint32_t height, std::array<
 
 class SceneUploadGpu : public test::GpuSuite {
 protected:
-    Result<SceneGpu> upload(Scene& scene, std::optional<unsigned> processors, std::vector<ConsoleLine>& lines) {
+    Result<SceneGpu> upload(SceneRenderData& scene, std::optional<unsigned> processors,
+                            std::vector<ConsoleLine>& lines) {
         SkinnedGeometry skinned;
         std::optional<Result<SceneGpu>> result;
         lines = printed_by([&] { result.emplace(upload_scene(context(), scene, skinned, processors)); });
@@ -123,7 +124,7 @@ TEST_F(SceneUploadGpu, TheWholeCityGoesUpWithItsTexturesAndMaterials) {
 }
 
 TEST_F(SceneUploadGpu, AnEmptySceneMakesNoBuffersNoPoolAndNoProgressLine) {
-    Scene scene;
+    SceneRenderData scene;
     std::vector<ConsoleLine> lines;
     Result<SceneGpu> uploaded = upload(scene, 8, lines);
     ASSERT_TRUE(uploaded.ok()) << uploaded.error();
@@ -144,7 +145,7 @@ TEST_F(SceneUploadGpu, AnEmptySceneMakesNoBuffersNoPoolAndNoProgressLine) {
 
 TEST_F(SceneUploadGpu, TexturesBecomeMipmappedImagesOrTheirFallbackColour) {
     test::TempDir dir;
-    Scene scene;
+    SceneRenderData scene;
     scene.vertices.resize(3);
     scene.indices = {0, 1, 2};
     scene.textures.push_back(solid(0xFF336699u));  // 0: a solid colour
@@ -155,7 +156,7 @@ TEST_F(SceneUploadGpu, TexturesBecomeMipmappedImagesOrTheirFallbackColour) {
     scene.textures.push_back(missing);
     // 2: a 2048 x 1024 image: 12 levels, every one of them its colour.
     scene.textures.push_back(embedded_png(2048, 1024, {10, 200, 30, 255}, (dir.path() / "big.png").string()));
-    scene.textures.push_back(SceneTexture{});  // 3: nothing at all
+    scene.textures.push_back(SceneTexture{});                                                // 3: nothing at all
     for (std::uint32_t i = 0; i < 5; ++i) scene.textures.push_back(solid(0xFF000000u | i));  // 4 to 8
     SceneMaterial material;
     material.albedo_texture = 2;
@@ -170,8 +171,8 @@ TEST_F(SceneUploadGpu, TexturesBecomeMipmappedImagesOrTheirFallbackColour) {
     SceneGpu gpu = std::move(*uploaded);
     EXPECT_EQ(texts_on(lines, Stream::out),
               (std::vector<std::string>{"Textures: 4 / 9", "Textures: 8 / 9", "Textures: 9 / 9"}));
-    EXPECT_EQ(texts_on(lines, Stream::err),
-              std::vector<std::string>{fmt::format("Texture load failed: {} ({})", missing.path, std::strerror(ENOENT))});
+    EXPECT_EQ(texts_on(lines, Stream::err), std::vector<std::string>{fmt::format("Texture load failed: {} ({})",
+                                                                                 missing.path, std::strerror(ENOENT))});
 
     struct Case {
         const char* name;
@@ -212,7 +213,7 @@ TEST_F(SceneUploadGpu, TexturesBecomeMipmappedImagesOrTheirFallbackColour) {
 }
 
 TEST_F(SceneUploadGpu, CharactersGeometryGoesUpWhenThereIsAny) {
-    Scene scene;
+    SceneRenderData scene;
     SkinnedGeometry skinned;
     skinned.vertices.resize(4);
     skinned.skin_attributes.resize(4 * 12);

@@ -3,14 +3,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <optional>
-#include <utility>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/decoded_image.h"
@@ -138,7 +138,8 @@ TEST_F(TextureDecode, ResultsComeInIndexOrderWhateverTheThreads) {
         }
     }
     for (const unsigned workers : {1u, 2u, 3u, 8u, 64u}) {
-        for (const auto& [first, end] : {std::pair{0u, 23u}, std::pair{5u, 17u}, std::pair{22u, 23u}, std::pair{7u, 7u}}) {
+        for (const auto& [first, end] :
+             {std::pair{0u, 23u}, std::pair{5u, 17u}, std::pair{22u, 23u}, std::pair{7u, 7u}}) {
             const std::vector<DecodedTexture> decoded = decode_textures_parallel(workers, first, end, textures);
             ASSERT_EQ(decoded.size(), end - first) << workers << " workers";
             for (std::uint32_t i = first; i < end; ++i) {

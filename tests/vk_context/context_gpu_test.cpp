@@ -25,7 +25,8 @@ class VkContextGpu : public test::GpuSuite {};
 TEST_F(VkContextGpu, CreationPrintsTheGpuLineAndRunsWithValidation) {
     const std::string name(context().properties.deviceName);
     EXPECT_EQ(texts_on(creation_lines(), Stream::out), std::vector<std::string>{"GPU: " + name});
-    EXPECT_EQ(texts_on(creation_lines(), Stream::err), std::vector<std::string>{}) << "the validation layer is installed";
+    EXPECT_EQ(texts_on(creation_lines(), Stream::err), std::vector<std::string>{})
+        << "the validation layer is installed";
     EXPECT_NE(context().messenger, VK_NULL_HANDLE);
     EXPECT_NE(context().queue, VK_NULL_HANDLE);
     EXPECT_NE(context().transient_pool, VK_NULL_HANDLE);
