@@ -135,12 +135,11 @@ Status write_key_file(const fs::path& path, const Ed25519Seed& seed) {
 }
 
 Result<SigningKey> create_key_file(const fs::path& path) {
-    WipedBytes<32> seed;
-    randombytes_buf(seed.bytes.data(), seed.bytes.size());
-    Status written = write_key_file(path, seed.bytes);
+    SigningKey key = random_identity();
+    Status written = write_key_file(path, key.seed());
     if (!written) return std::move(written).take_error();
     console_out(fmt::format("[net] created identity {}", path_text(path)));
-    return SigningKey(seed.bytes);
+    return key;
 }
 
 }  // namespace
