@@ -16,3 +16,10 @@ endif()
 if(ILVO_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# The renderer: Vulkan through the system loader, GLFW for the window surface,
+# glslc and spirv-val for the shaders, libspng and TurboJPEG for screenshots.
+find_package(Vulkan REQUIRED COMPONENTS glslc)
+find_package(glfw3 REQUIRED)
+find_program(ILVO_SPIRV_VAL spirv-val REQUIRED)
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)

@@ -1,0 +1,153 @@
+// The Vulkan context and memory helpers on a real device (lavapipe under
+// Xvfb), with validation on: any validation error fails the run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../support/gpu_window.h"
+#include "shaders/embedded_shaders.h"
+#include "vk_context/gpu_memory.h"
+#include "vk_context/one_shot.h"
+#include "vk_context/shader_module.h"
+#include "vk_context/vk_context.h"
+
+namespace ilvo {
+namespace {
+
+using test::GpuWindow;
+using test::printed_by;
+using test::texts_on;
+
+class VkContextGpu : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        window_ = new GpuWindow(test::WindowMode::windowed);
+        lines_ = printed_by([] {
+            Result<VkContext> created = create_vk_context(window_->get(), true);
+            if (!created) {
+                ADD_FAILURE() << created.error();
+                return;
+            }
+            context_ = *created;
+        });
+    }
+    static void TearDownTestSuite() {
+        if (context_) destroy_vk_context(*context_);
+        context_.reset();
+        delete window_;
+        window_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(context_) << "no context"; }
+
+    static const VkContext& context() { return *context_; }
+
+    static GpuWindow* window_;
+    static std::optional<VkContext> context_;
+    static std::vector<ConsoleLine> lines_;
+};
+
+GpuWindow* VkContextGpu::window_ = nullptr;
+std::optional<VkContext> VkContextGpu::context_;
+std::vector<ConsoleLine> VkContextGpu::lines_;
+
+TEST_F(VkContextGpu, CreationPrintsTheGpuLineAndRunsWithValidation) {
+    const std::string name(context().properties.deviceName);
+    EXPECT_EQ(texts_on(lines_, Stream::out), std::vector<std::string>{"GPU: " + name});
+    EXPECT_EQ(texts_on(lines_, Stream::err), std::vector<std::string>{}) << "the validation layer is installed";
+    EXPECT_NE(context().messenger, VK_NULL_HANDLE);
+    EXPECT_NE(context().queue, VK_NULL_HANDLE);
+    EXPECT_NE(context().transient_pool, VK_NULL_HANDLE);
+    EXPECT_GE(context().properties.apiVersion, VK_API_VERSION_1_2);
+}
+
+TEST_F(VkContextGpu, BuffersAreMappedOnlyWhenHostVisible) {
+    struct Case {
+        const char* name;
+        VkMemoryPropertyFlags properties;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"device-local only", VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, false},
+        {"host-visible and coherent", VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+         true},
+    };
+    for (const Case& c : cases) {
+        Result<GpuBuffer> buffer = create_gpu_buffer(context(), 4096, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, c.properties);
+        ASSERT_TRUE(buffer.ok()) << c.name << ": " << buffer.error();
+        EXPECT_EQ(buffer->mapped != nullptr, c.mapped) << c.name;
+        EXPECT_EQ(buffer->size, 4096u) << c.name;
+        destroy_gpu_buffer(context(), *buffer);
+        EXPECT_EQ(buffer->buffer, VK_NULL_HANDLE) << c.name;
+    }
+}
+
+TEST_F(VkContextGpu, AnEmptyBufferIsAnErrorNotAnInvalidCall) {
+    const Result<GpuBuffer> buffer = create_gpu_buffer(context(), 0, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                                       VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    ASSERT_FALSE(buffer.ok());
+    EXPECT_EQ(buffer.error(), "Cannot create an empty GPU buffer");
+}
+
+TEST_F(VkContextGpu, UploadedBytesArriveInAnUnmappedDeviceBuffer) {
+    std::vector<std::uint8_t> bytes(1000);
+    std::iota(bytes.begin(), bytes.end(), std::uint8_t{7});
+    Result<GpuBuffer> uploaded = upload_to_device_buffer(context(), bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    ASSERT_TRUE(uploaded.ok()) << uploaded.error();
+    EXPECT_EQ(uploaded->mapped, nullptr);
+
+    Result<GpuBuffer> readback =
+        create_gpu_buffer(context(), bytes.size(), VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    ASSERT_TRUE(readback.ok()) << readback.error();
+    Result<VkCommandBuffer> commands = begin_one_shot_commands(context());
+    ASSERT_TRUE(commands.ok()) << commands.error();
+    const VkBufferCopy region{0, 0, bytes.size()};
+    vkCmdCopyBuffer(*commands, uploaded->buffer, readback->buffer, 1, &region);
+    const Status ended = end_one_shot_commands(context(), *commands);
+    ASSERT_TRUE(ended.ok()) << ended.error();
+    EXPECT_EQ(std::memcmp(readback->mapped, bytes.data(), bytes.size()), 0);
+
+    destroy_gpu_buffer(context(), *readback);
+    destroy_gpu_buffer(context(), *uploaded);
+}
+
+TEST_F(VkContextGpu, ImagesOfTheRenderTargetKinds) {
+    struct Case {
+        const char* name;
+        GpuImageDesc desc;
+    };
+    const Case cases[] = {
+        {"lazily allocated MSAA colour, where the GPU may have no lazy memory",
+         {.width = 1920, .height = 1080, .samples = VK_SAMPLE_COUNT_4_BIT, .format = VK_FORMAT_B8G8R8A8_SRGB,
+          .usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT,
+          .prefer_lazy = true}},
+        {"sampled depth",
+         {.width = 640, .height = 360, .format = VK_FORMAT_D32_SFLOAT,
+          .usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+          .aspect = VK_IMAGE_ASPECT_DEPTH_BIT}},
+        {"a texture with its whole mip chain",
+         {.width = 256, .height = 256, .mip_levels = 9, .format = VK_FORMAT_R8G8B8A8_SRGB,
+          .usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT}},
+    };
+    for (const Case& c : cases) {
+        Result<GpuImage> image = create_gpu_image(context(), c.desc);
+        ASSERT_TRUE(image.ok()) << c.name << ": " << image.error();
+        EXPECT_NE(image->view, VK_NULL_HANDLE) << c.name;
+        destroy_gpu_image(context(), *image);
+    }
+}
+
+TEST_F(VkContextGpu, EveryEmbeddedShaderMakesAModule) {
+    for (const shaders::EmbeddedShader& shader : shaders::EMBEDDED_SHADERS) {
+        const Result<VkShaderModule> module = create_shader_module(context(), shader.bytes);
+        ASSERT_TRUE(module.ok()) << shader.file_name << ": " << module.error();
+        vkDestroyShaderModule(context().device, *module, nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace ilvo
