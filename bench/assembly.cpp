@@ -3,8 +3,8 @@
 // start, and of the server's variant, which also builds its collision world
 // and then drops the render data.
 
-#include "common/console.h"
 #include "scene/assembly.h"
+#include "common/console.h"
 #include "scene/scene.h"
 #include "sim/collision.h"
 

@@ -3,7 +3,8 @@
 // other tick only adds to the timer.
 
 #include "common/console.h"
-#include "construction/piece_check.h"
+#include "db/clock.h"
+#include "game/piece_checks.h"
 #include "game/world.h"
 #include "items/item_catalog.h"
 
@@ -23,7 +24,7 @@ World full_world() {
     ConsoleCapture quiet;
     Result<ItemTable> items = load_item_catalog((DATA_DIR / "items.toml").string());
     if (!items) std::abort();
-    Result<World> world = load_world(":memory:", std::move(*items), {}, DATA_DIR);
+    Result<World> world = load_world(":memory:", std::move(*items), {}, DATA_DIR, unix_now());
     if (!world) std::abort();
     const std::uint16_t floor = world->construction.piece_table.by_id.at("piso_pedra");
     for (std::size_t slot = 0; slot < world->plot_slots.size(); ++slot) {

@@ -71,16 +71,22 @@ std::unique_ptr<BenchWorld> build_world() {
     std::vector<std::vector<PieceHp>> by_plot(PLOTS);
     for (int i = 0; i < PIECES_PER_PLOT; ++i) {
         for (int plot = 0; plot < PLOTS; ++plot) {
-            const PieceValues piece{made.accounts[static_cast<std::size_t>(plot)], "parede_tijolo",
-                                 static_cast<std::uint8_t>(i % 40), static_cast<std::uint8_t>(i / 40),
-                                 static_cast<std::uint8_t>(i % 4), static_cast<std::uint8_t>(i % 4), 60, 240.0f};
+            const PieceValues piece{made.accounts[static_cast<std::size_t>(plot)],
+                                    "parede_tijolo",
+                                    static_cast<std::uint8_t>(i % 40),
+                                    static_cast<std::uint8_t>(i / 40),
+                                    static_cast<std::uint8_t>(i % 4),
+                                    static_cast<std::uint8_t>(i % 4),
+                                    60,
+                                    240.0f};
             Result<std::int64_t> id = insert_piece(db, piece, 1);
             if (!id) fail(id.error());
             by_plot[static_cast<std::size_t>(plot)].push_back({*id, 240.0f});
         }
     }
     // The flush lists plot after plot, each plot's pieces in their own order.
-    for (const std::vector<PieceHp>& plot : by_plot) made.piece_hp.insert(made.piece_hp.end(), plot.begin(), plot.end());
+    for (const std::vector<PieceHp>& plot : by_plot)
+        made.piece_hp.insert(made.piece_hp.end(), plot.begin(), plot.end());
     if (Status committed = transaction->commit(); !committed) fail(committed.error());
     return made_world;
 }
@@ -112,8 +118,8 @@ void BM_SavePlayers(benchmark::State& state) {
     std::vector<AccountSaveRow> rows;
     for (const std::int64_t id : bench.accounts) {
         rows.push_back({"pedra 150 55 0\ntijolo_recuperado 200 60 0\nmadeira 150 65 0\npa 1 50 38\n",
-                        "checked 1700000000\ncoleta 1234.5 1300 1700000000\nalvenaria 250 250 1699990000\n",
-                        "olaria", id, 12.5f, 0.0f, -40.25f, 1.5f});
+                        "checked 1700000000\ncoleta 1234.5 1300 1700000000\nalvenaria 250 250 1699990000\n", "olaria",
+                        id, 12.5f, 0.0f, -40.25f, 1.5f});
     }
     for (auto _ : state) {
         for (AccountSaveRow& row : rows) row.x += 0.5f;

@@ -75,7 +75,8 @@ void BM_ServerSendsSnapshotsToAllClients(benchmark::State& state) {
     }
 
     std::vector<Message> snapshots;
-    for (std::size_t i = 0; i < CLIENTS; ++i) snapshots.push_back(Message(300 + (i * 37) % 901, static_cast<std::uint8_t>(i)));
+    for (std::size_t i = 0; i < CLIENTS; ++i)
+        snapshots.push_back(Message(300 + (i * 37) % 901, static_cast<std::uint8_t>(i)));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -3,9 +3,10 @@
 // down, and the same plots with idle kilns waiting for their inputs.
 
 #include "common/console.h"
+#include "db/clock.h"
+#include "game/production_tick.h"
 #include "game/world.h"
 #include "items/item_catalog.h"
-#include "production/kiln_tick.h"
 #include "production/production_load.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@ World full_world(bool running) {
     ConsoleCapture quiet;
     Result<ItemTable> items = load_item_catalog((DATA_DIR / "items.toml").string());
     if (!items) std::abort();
-    Result<World> world = load_world(":memory:", std::move(*items), {}, DATA_DIR);
+    Result<World> world = load_world(":memory:", std::move(*items), {}, DATA_DIR, unix_now());
     if (!world) std::abort();
     const PieceTable& table = world->construction.piece_table;
     const std::uint16_t floor = table.by_id.at("piso_pedra");
@@ -40,10 +41,10 @@ World full_world(bool running) {
             const bool is_kiln = i % (PIECES_PER_PLOT / KILNS_PER_PLOT) == 0;
             const auto id = static_cast<std::uint32_t>(slot * PIECES_PER_PLOT + i + 1);
             pieces.push_back(PlacedPiece{id, 250.0f, is_kiln ? kiln : floor, static_cast<std::uint8_t>(i % 41),
-                                         static_cast<std::uint8_t>(i / 41 % 41), static_cast<std::uint8_t>(i / 1681),
-                                         0, 50});
+                                         static_cast<std::uint8_t>(i / 41 % 41), static_cast<std::uint8_t>(i / 1681), 0,
+                                         50});
             if (!is_kiln) continue;
-            MachineState state = new_machine_state(kiln_store_slots(table.pieces[kiln]));
+            MachineState state = new_machine_state(machine_store_slots(table.pieces[kiln]));
             if (running) state.job = KilnJob{account, 1.0e9f, 2, recipe, 50};
             world->production.machines.emplace(id, std::move(state));
         }

@@ -15,8 +15,9 @@ const MoveState POSE{10.0f, 1.7f, -20.0f, 0.0f};
 EntityStates players_in_view() {
     EntityStates states{};
     for (std::uint16_t slot = 0; slot < PLAYERS_IN_VIEW; ++slot) {
-        states[slot] = quantise_entity(static_cast<float>(slot) * 1.5f - 160.0f, 1.7f, static_cast<float>(slot % 17) * 9.0f,
-                                       static_cast<std::uint16_t>(slot * 300), static_cast<std::int16_t>(slot * 50));
+        states[slot] =
+            quantise_entity(static_cast<float>(slot) * 1.5f - 160.0f, 1.7f, static_cast<float>(slot % 17) * 9.0f,
+                            static_cast<std::uint16_t>(slot * 300), static_cast<std::int16_t>(slot * 50));
     }
     return states;
 }
@@ -78,7 +79,8 @@ void BM_SnapshotDecode(benchmark::State& state) {
     std::int32_t tick = 1;
     for (auto _ : state) {
         // A newer tick each time, or the ring would drop it as a repeat.
-        for (std::size_t i = 0; i < 4; ++i) message[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(tick) >> (8 * i));
+        for (std::size_t i = 0; i < 4; ++i)
+            message[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(tick) >> (8 * i));
         ++tick;
         const std::optional<DecodedSnapshot> decoded = decode_snapshot(ring, message);
         benchmark::DoNotOptimize(decoded);

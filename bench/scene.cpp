@@ -1,8 +1,8 @@
 // Time and peak heap memory of generating the city, as every client and
 // server start does.
 
-#include "scene/city.h"
 #include "scene/scene.h"
+#include "scene/city.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,15 +3,17 @@
 // contents and jobs), 20000 ground items and 2000 resource nodes. Reports the
 // load time and the memory the loaded world holds.
 
-#include "common/console.h"
-#include "db/database.h"
 #include "game/world.h"
+#include "common/console.h"
+#include "db/clock.h"
+#include "db/database.h"
 #include "items/item_catalog.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <stdlib.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -62,13 +64,26 @@ std::vector<NodeSpot> node_spots() {
     return spots;
 }
 
+// A folder of this run's own below the temporary directory, removed at exit,
+// so that runs side by side do not share or delete each other's database.
+struct RunFolder {
+    std::filesystem::path path;
+    RunFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-bench-world-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path = pattern;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // Made once per run: filling 324000 rows takes longer than loading them.
 const std::string& full_database() {
+    static const RunFolder folder;
     static const std::string path = [] {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ilvo-bench-world";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / "server.db").string();
+        const std::string file = (folder.path / "server.db").string();
         Result<Database> db = open_database(file);
         if (!db || !db->execute(FILL_SQL)) std::abort();
         return file;
@@ -95,7 +110,7 @@ void BM_LoadFullWorld(benchmark::State& state) {
     for (auto _ : state) {
         ConsoleCapture quiet;
         const std::size_t before = heap_in_use();
-        Result<World> world = load_world(path, *items, spots, DATA_DIR);
+        Result<World> world = load_world(path, *items, spots, DATA_DIR, unix_now());
         if (!world) std::abort();
         world_bytes = heap_in_use() - before;
         sqlite_bytes = sqlite3_memory_used();

@@ -11,12 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const ilvo::Bytes message(data, size);
 
-    const ilvo::Result<ilvo::LoginRequest> request = ilvo::read_login_request(message);
+    const ilvo::Result<ilvo::LoginRequest> request = ilvo::decode_login_request(message);
     if (request.ok()) {
         // A decoded name is valid UTF-8 and survives its own round trip, unless
         // its replacement characters made it longer than a string can hold.
         const ilvo::Message again = ilvo::encode_login_request(request->name, request->public_key);
-        const ilvo::Result<ilvo::LoginRequest> reread = ilvo::read_login_request(again);
+        const ilvo::Result<ilvo::LoginRequest> reread = ilvo::decode_login_request(again);
         const bool fits = request->name.size() <= ilvo::MAX_STR_BYTES;
         if (!reread.ok() || (fits && reread->name != request->name) || reread->public_key != request->public_key) {
             __builtin_trap();
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ilvo::verify_login_proof(message, *request, challenge).ok()) __builtin_trap();
     }
 
-    (void)ilvo::read_login_challenge(message);
-    (void)ilvo::read_login_refused(message);
+    (void)ilvo::decode_login_challenge(message);
+    (void)ilvo::decode_login_refused(message);
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
     (void)ilvo::validate_player_name(raw);
     (void)ilvo::lower_case_name(raw.substr(0, 255));

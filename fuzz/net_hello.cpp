@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    if (const std::optional<ilvo::Hello> hello = ilvo::parse_hello(bytes)) {
+    if (const std::optional<ilvo::Hello> hello = ilvo::decode_hello(bytes)) {
         const auto encoded = ilvo::encode_hello(*hello);
         if (std::memcmp(encoded.data(), data, size) != 0) std::abort();
     }

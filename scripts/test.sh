@@ -2,6 +2,8 @@
 # Sets up a fresh Debian 12 machine, builds everything and runs every test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
+# Tests on, whatever an earlier configuration of build/ chose.
+"$root/scripts/build.sh" -DILVO_TESTS=ON
 jobs=$(nproc)
-ctest --test-dir "$root/build" --output-on-failure --timeout 300 -j "$jobs"
+# A build without tests is a failure, not a pass.
+ctest --test-dir "$root/build" --output-on-failure --timeout 300 --no-tests=error -j "$jobs"

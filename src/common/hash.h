@@ -22,8 +22,8 @@ constexpr std::uint64_t fnv1a(const void* data, std::size_t size, std::uint64_t 
 }
 
 template <class T>
-    requires std::is_trivially_copyable_v<T>
-std::uint64_t fnv1a(std::span<const T> values, std::uint64_t hash = FNV1A_OFFSET) {
+requires std::is_trivially_copyable_v<T> std::uint64_t fnv1a(std::span<const T> values,
+                                                             std::uint64_t hash = FNV1A_OFFSET) {
     return fnv1a(values.data(), values.size_bytes(), hash);
 }
 

@@ -22,17 +22,32 @@ public:
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    T& value() & { assert(ok()); return std::get<0>(state_); }
-    const T& value() const& { assert(ok()); return std::get<0>(state_); }
-    T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
+    T& value() & {
+        assert(ok());
+        return std::get<0>(state_);
+    }
+    const T& value() const& {
+        assert(ok());
+        return std::get<0>(state_);
+    }
+    T&& value() && {
+        assert(ok());
+        return std::get<0>(std::move(state_));
+    }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
     T&& operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    const std::string& error() const { assert(!ok()); return std::get<1>(state_).text; }
-    Error take_error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
+    const std::string& error() const {
+        assert(!ok());
+        return std::get<1>(state_).text;
+    }
+    Error take_error() && {
+        assert(!ok());
+        return std::get<1>(std::move(state_));
+    }
 
 private:
     std::variant<T, Error> state_;
@@ -46,8 +61,14 @@ public:
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
-    const std::string& error() const { assert(failed_); return error_.text; }
-    Error take_error() && { assert(failed_); return std::move(error_); }
+    const std::string& error() const {
+        assert(failed_);
+        return error_.text;
+    }
+    Error take_error() && {
+        assert(failed_);
+        return std::move(error_);
+    }
 
 private:
     Error error_;

@@ -1,12 +1,10 @@
 #pragma once
-// Chests: only the owner opens one, from within reach, and moves stacks
-// between it and the inventory. Every change is written before it stands,
-// since nothing writes chests again later.
+// Moving one stack between a chest and a player's inventory, on copies:
+// what does not fit stays where it was.
 
 #include "common/result.h"
 #include "items/item_catalog.h"
 #include "items/item_stack.h"
-#include "scene/geometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,32 +12,15 @@
 
 namespace ilvo {
 
-struct World;
-
 struct ChestMove {
     ItemSlots inventory;
     ItemSlots chest;
     std::string notice;
 };
 
-struct ChestTransferOutcome {
-    ItemSlots inventory;
-    std::string notice;
-};
-
-// The chest's store inside the world, valid until the chests change.
-Result<const ItemSlots*> open_chest(const World& world, std::int64_t account, const Vec3& feet,
-                                    std::uint32_t piece_id);
-
 // Offers one stack from the chest (from_chest) or from the inventory to the
 // other side; what does not fit stays where it was.
 Result<ChestMove> move_chest_stack(const ItemTable& items, const ItemSlots& chest, const ItemSlots& inventory,
                                    bool from_chest, std::size_t slot);
-
-// On success the chest's new store is written and stands in the world. A
-// failed write refuses the transfer and changes nothing.
-Result<ChestTransferOutcome> chest_transfer_request(World& world, std::int64_t account, const ItemSlots& inventory,
-                                                    const Vec3& feet, std::uint32_t piece_id, bool from_chest,
-                                                    std::size_t slot);
 
 }  // namespace ilvo

@@ -16,8 +16,8 @@ std::optional<OwnedPiece> resolve_stored_piece(const StoredPiece& row, const Pie
         console_err(fmt::format("[build] piece {} has unknown kind '{}', ignored", row.id, row.kind));
         return std::nullopt;
     }
-    return OwnedPiece{row.account, PlacedPiece{static_cast<std::uint32_t>(row.id), row.hp, type->second, row.ax,
-                                               row.az, row.level, row.rot, row.quality}};
+    return OwnedPiece{row.account, PlacedPiece{static_cast<std::uint32_t>(row.id), row.hp, type->second, row.ax, row.az,
+                                               row.level, row.rot, row.quality}};
 }
 
 std::string_view stored_inventory_text(const StoredStores& stores, std::int64_t id) {
@@ -57,9 +57,8 @@ Result<ConstructionState> load_construction(Database& db, const ItemTable& items
         for (const PlacedPiece& piece : pieces) restore_chest(state, *stores, items, piece);
     }
 
-    console_out(fmt::format("[build] {} piece types, {} pieces on {} plots, {} chests",
-                            state.piece_table.pieces.size(), piece_count, state.pieces_by_owner.size(),
-                            state.chests.size()));
+    console_out(fmt::format("[build] {} piece types, {} pieces on {} plots, {} chests", state.piece_table.pieces.size(),
+                            piece_count, state.pieces_by_owner.size(), state.chests.size()));
     return state;
 }
 

@@ -3,10 +3,10 @@
 // piece type is its 16-bit index in `pieces`; the database names it by text id.
 
 #include "common/result.h"
-#include "construction/piece_kind.h"
 #include "items/catalog_file.h"
 #include "items/item_catalog.h"
 #include "items/item_stack.h"
+#include "scene/piece_kind.h"
 
 #include <array>
 #include <cstddef>
@@ -24,23 +24,23 @@ struct PieceDef {
     std::string name;
     PieceKind kind = PieceKind::floor;
     PieceMaterial material = PieceMaterial::stone;
-    float hp = 0.0f;                // before the quality factor of the placed piece
-    std::uint8_t storage = 0;       // chest slots; a kiln has max(storage, 1) per store
-    std::vector<ItemCount> cost;    // ascending byte order of the item ids
+    float hp = 0.0f;              // before the quality factor of the placed piece
+    std::uint8_t storage = 0;     // chest slots; a kiln has max(storage, 1) per store
+    std::vector<ItemCount> cost;  // ascending byte order of the item ids
 
     bool operator==(const PieceDef&) const = default;
 };
 
 struct PieceTable {
-    std::vector<PieceDef> pieces;                        // position = piece type
+    std::vector<PieceDef> pieces;                          // position = piece type
     std::unordered_map<std::string, std::uint16_t> by_id;  // a repeated id maps to its last entry
 
     bool operator==(const PieceTable&) const = default;
 };
 
 // The keywords of "pieces.toml", indexed by code.
-constexpr std::array<std::string_view, 7> PIECE_KIND_KEYWORDS = {
-    "floor", "wall", "wall_door", "wall_window", "stairs", "chest", "kiln"};
+constexpr std::array<std::string_view, 7> PIECE_KIND_KEYWORDS = {"floor",  "wall",  "wall_door", "wall_window",
+                                                                 "stairs", "chest", "kiln"};
 constexpr std::array<std::string_view, 4> PIECE_MATERIAL_KEYWORDS = {"stone", "brick", "wood", "fired_brick"};
 
 // The piece types a 16-bit count can announce.

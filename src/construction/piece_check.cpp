@@ -1,7 +1,5 @@
 #include "construction/piece_check.h"
 
-#include "game/world.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -31,29 +29,6 @@ std::vector<PlotPieceUpdate> changed_piece_entries(std::span<const PlacedPiece> 
         if (hp_percent(table, before[i]) != hp_percent(table, after[i])) changed.push_back({plot, after[i]});
     }
     return changed;
-}
-
-std::vector<PlotPieceUpdate> tick_piece_checks(World& world, float dt) {
-    ConstructionState& construction = world.construction;
-    construction.check_timer += dt;
-    if (construction.check_timer < PIECE_CHECK_INTERVAL) return {};
-    // The whole accumulated time wears the pieces; nothing is carried over.
-    const float elapsed = construction.check_timer;
-    construction.check_timer = 0.0f;
-
-    std::vector<PlotPieceUpdate> updates;
-    for (std::size_t slot = 0; slot < world.plot_slots.size(); ++slot) {
-        const PlotSlot& holder = world.plot_slots[slot];
-        if (holder.kind != PlotSlotKind::player) continue;
-        const auto owned = construction.pieces_by_owner.find(holder.account);
-        if (owned == construction.pieces_by_owner.end()) continue;
-        std::vector<PlacedPiece> decayed = decay_pieces(owned->second, construction.piece_table, elapsed);
-        const std::vector<PlotPieceUpdate> changed = changed_piece_entries(
-            owned->second, decayed, construction.piece_table, static_cast<std::uint16_t>(slot));
-        updates.insert(updates.end(), changed.begin(), changed.end());
-        owned->second = std::move(decayed);
-    }
-    return updates;
 }
 
 }  // namespace ilvo

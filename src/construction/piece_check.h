@@ -12,8 +12,6 @@
 
 namespace ilvo {
 
-struct World;
-
 constexpr float PIECE_CHECK_INTERVAL = 10.0f;  // seconds
 constexpr float PIECE_DECAY_PER_HOUR = 0.02f;  // of the maximum hit points
 constexpr float PIECE_MIN_HP = 1.0f;
@@ -33,8 +31,5 @@ std::vector<PlacedPiece> decay_pieces(std::span<const PlacedPiece> pieces, const
 std::vector<PlotPieceUpdate> changed_piece_entries(std::span<const PlacedPiece> before,
                                                    std::span<const PlacedPiece> after, const PieceTable& table,
                                                    std::uint16_t plot);
-
-// Called once per tick with its length; returns nothing on most calls.
-std::vector<PlotPieceUpdate> tick_piece_checks(World& world, float dt);
 
 }  // namespace ilvo

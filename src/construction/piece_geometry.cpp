@@ -2,6 +2,7 @@
 
 #include "common/numeric.h"
 #include "construction/placement.h"
+#include "scene/piece_shapes.h"
 
 #include <algorithm>
 #include <array>
@@ -111,8 +112,8 @@ PieceBounds piece_bounds(const PieceDef& def, const PlacedPiece& piece, float co
         bounds.surfaces.emplace_back(FlatSurface{at.base + FLOOR_WALK_HEIGHT, min_x, min_z, max_x, max_z});
     } else if (def.kind == PieceKind::stairs) {
         const float top = (at.base + LEVEL_HEIGHT) + FLOOR_WALK_HEIGHT;
-        bounds.surfaces.emplace_back(RampSurface{static_cast<std::uint8_t>(piece.rot % 4), at.base, top, min_x,
-                                                 min_z, max_x, max_z});
+        bounds.surfaces.emplace_back(
+            RampSurface{static_cast<std::uint8_t>(piece.rot % 4), at.base, top, min_x, min_z, max_x, max_z});
     }
     return bounds;
 }

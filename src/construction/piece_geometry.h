@@ -6,7 +6,6 @@
 
 #include "construction/placed_piece.h"
 #include "scene/geometry.h"
-#include "scene/scene.h"
 #include "sim/collision.h"
 
 #include <cstdint>

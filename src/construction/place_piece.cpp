@@ -1,9 +1,9 @@
 #include "construction/place_piece.h"
 
-#include "construction/material_lines.h"
 #include "construction/piece_geometry.h"
-#include "construction/plot_pieces.h"
+#include "construction/piece_reach.h"
 #include "items/inventory.h"
+#include "items/material_lines.h"
 #include "items/quality.h"
 
 #include <fmt/format.h>
@@ -40,10 +40,9 @@ bool somebody_in_the_way(const PieceDef& def, const PlacedPiece& candidate, cons
 }
 
 // Quality from the consumed materials' average and the building skill's level
-// before this build's award; the factor in the order the building rule writes it.
+// before this build's award.
 std::uint8_t built_quality(std::span<const ConsumedStack> consumed, float xp) {
-    const float factor = skill_efficacy(skill_level(xp)) * 0.3f + 0.85f;
-    return product_quality(average_quality(consumed) * factor);
+    return product_quality(average_quality(consumed) * quality_factor(skill_level(xp)));
 }
 
 // 64-bit like the quality sums, so that huge stacks cannot wrap the count.
@@ -59,8 +58,8 @@ std::string piece_cost_lines(const ItemTable& items, const ItemSlots& inventory,
     return fmt::format("Faltam: {}", join_lines(missing_material_lines(def.cost, inventory, items)));
 }
 
-Result<PlacedOutcome> place_piece(const PlacementContext& context, const ItemSlots& inventory,
-                                  const SkillSet& skills, const BuildRequest& request, std::int64_t now) {
+Result<PlacedOutcome> place_piece(const PlacementContext& context, const ItemSlots& inventory, const SkillSet& skills,
+                                  const BuildRequest& request, std::int64_t now) {
     if (request.type >= context.pieces.pieces.size()) return Error{"Peça desconhecida"};
     const PieceDef& def = context.pieces.pieces[request.type];
 

@@ -7,10 +7,10 @@
 #include "common/result.h"
 #include "construction/placed_piece.h"
 #include "construction/placement.h"
-#include "game/plot_slot.h"
 #include "items/item_catalog.h"
 #include "items/item_stack.h"
 #include "scene/geometry.h"
+#include "scene/zone.h"
 #include "skills/skill_set.h"
 
 #include <cstddef>
@@ -46,7 +46,7 @@ std::string piece_cost_lines(const ItemTable& items, const ItemSlots& inventory,
 
 // Known type, the plot's limit, the placement rule, reach, nobody in the way
 // and materials, in that order; the first failure is the player's refusal.
-Result<PlacedOutcome> place_piece(const PlacementContext& context, const ItemSlots& inventory,
-                                  const SkillSet& skills, const BuildRequest& request, std::int64_t now);
+Result<PlacedOutcome> place_piece(const PlacementContext& context, const ItemSlots& inventory, const SkillSet& skills,
+                                  const BuildRequest& request, std::int64_t now);
 
 }  // namespace ilvo

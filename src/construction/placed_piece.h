@@ -9,14 +9,14 @@
 namespace ilvo {
 
 struct PlacedPiece {
-    std::uint32_t id = 0;       // plot_pieces row id, from 1; 0 for a candidate not stored yet
-    float hp = 0.0f;            // at most piece_max_hp
-    std::uint16_t type = 0;     // index into the PieceTable
-    std::uint8_t ax = 0;        // slot on the plot, 0 to 40
+    std::uint32_t id = 0;    // plot_pieces row id, from 1; 0 for a candidate not stored yet
+    float hp = 0.0f;         // at most piece_max_hp
+    std::uint16_t type = 0;  // index into the PieceTable
+    std::uint8_t ax = 0;     // slot on the plot, 0 to 40
     std::uint8_t az = 0;
-    std::uint8_t level = 0;     // 0 to 3
-    std::uint8_t rot = 0;       // quarter-turns, 0 to 3
-    std::uint8_t quality = 0;   // 1 to 100
+    std::uint8_t level = 0;    // 0 to 3
+    std::uint8_t rot = 0;      // quarter-turns, 0 to 3
+    std::uint8_t quality = 0;  // 1 to 100
 
     bool operator==(const PlacedPiece&) const = default;
 };

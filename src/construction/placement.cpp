@@ -44,9 +44,8 @@ struct ListFinder {
 
     bool operator()(Bearer bearer, const Slot& slot, std::uint32_t excluded_id) const {
         return std::any_of(pieces.begin(), pieces.end(), [&](const PlacedPiece& piece) {
-            return piece.id != excluded_id && known_type(table, piece) && piece.ax == slot.ax &&
-                   piece.az == slot.az && piece.level == slot.level &&
-                   bearer_of(kind_of(table, piece)) == bearer;
+            return piece.id != excluded_id && known_type(table, piece) && piece.ax == slot.ax && piece.az == slot.az &&
+                   piece.level == slot.level && bearer_of(kind_of(table, piece)) == bearer;
         });
     }
 };
@@ -79,8 +78,9 @@ public:
         if (!in_byte(slot.ax) || !in_byte(slot.az) || !in_byte(slot.level)) return false;
         const std::uint32_t k = key(bearer, static_cast<std::uint8_t>(slot.ax), static_cast<std::uint8_t>(slot.az),
                                     static_cast<std::uint8_t>(slot.level));
-        const auto found = std::lower_bound(entries_.begin(), entries_.end(), k,
-                                            [](const Entry& entry, std::uint32_t wanted) { return entry.key < wanted; });
+        const auto found =
+            std::lower_bound(entries_.begin(), entries_.end(), k,
+                             [](const Entry& entry, std::uint32_t wanted) { return entry.key < wanted; });
         if (found == entries_.end() || found->key != k) return false;
         return found->mixed || found->id != excluded_id;
     }

@@ -6,15 +6,12 @@
 #include "construction/placed_piece.h"
 #include "items/item_catalog.h"
 #include "items/item_stack.h"
-#include "scene/geometry.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace ilvo {
-
-struct World;
 
 // Below this share of the maximum lost, a piece needs no repair.
 constexpr float REPAIR_THRESHOLD = 0.01f;
@@ -27,23 +24,11 @@ struct RepairedPiece {
     std::string notice;
 };
 
-struct RepairOutcome {
-    ItemSlots inventory;
-    std::uint16_t plot = 0;
-    PlacedPiece piece;
-    std::string notice;
-};
-
 // For each cost entry, ceil(count × 0.5 × missing) in single precision; entries
 // that come to 0 are left out.
 std::vector<ItemCount> repair_cost(const std::vector<ItemCount>& cost, float missing);
 
 Result<RepairedPiece> repair_piece(const PieceTable& pieces, const ItemTable& items, const PlacedPiece& piece,
                                    const ItemSlots& inventory);
-
-// On success the piece's hit points are changed in the owner's list and
-// written; a failed write is printed and left to the next batch save.
-Result<RepairOutcome> repair_request(World& world, std::int64_t account, const ItemSlots& inventory,
-                                     const Vec3& feet, std::uint32_t piece_id);
 
 }  // namespace ilvo

@@ -48,9 +48,16 @@ Result<RecipeDef> build_recipe(RawRecipe& entry, const ItemTable& items) {
     if (!output) return Error{fmt::format("recipe {}: unknown item '{}'", entry.id, entry.output)};
     // Not-a-number fails the comparison and becomes the minimum too.
     const float seconds = entry.seconds >= 0.5f ? entry.seconds : 0.5f;
-    return RecipeDef{std::move(entry.id), std::move(entry.name), *skill,           seconds,
-                     entry.xp,            tool,                  std::move(entry.station), std::move(*inputs),
-                     *output,             entry.qty == 0 ? 1 : entry.qty};
+    return RecipeDef{std::move(entry.id),
+                     std::move(entry.name),
+                     *skill,
+                     seconds,
+                     entry.xp,
+                     tool,
+                     std::move(entry.station),
+                     std::move(*inputs),
+                     *output,
+                     entry.qty == 0 ? 1 : entry.qty};
 }
 
 }  // namespace

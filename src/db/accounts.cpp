@@ -88,5 +88,13 @@ Status save_players(Database& db, std::span<const AccountSaveRow> rows) {
                      });
 }
 
-}  // namespace ilvo
+Status save_player_items(Database& db, std::int64_t account, std::string_view inventory, std::string_view skills) {
+    return run_statement(db, "UPDATE accounts SET inventory = ?2, skills = ?3 WHERE id = ?1",
+                         [&](Statement& statement) {
+                             statement.bind_integer(1, account);
+                             statement.bind_text(2, inventory);
+                             statement.bind_text(3, skills);
+                         });
+}
 
+}  // namespace ilvo

@@ -3,7 +3,6 @@
 // and logout times, and the batch save of every player's state.
 
 #include "common/result.h"
-#include "db/clock.h"
 #include "db/database.h"
 
 #include <array>
@@ -53,11 +52,13 @@ struct AccountSaveRow {
 // Names match without regard to ASCII letter case; none when no account has the name.
 Result<std::optional<AccountRecord>> find_account(Database& db, std::string_view name);
 // Fails when the name is taken, whatever its letter case.
-Result<std::int64_t> create_account(Database& db, std::string_view name, const PublicKey& public_key,
-                                    std::int64_t now = unix_now());
-Status set_last_login(Database& db, std::int64_t account, std::int64_t now = unix_now());
-Status set_last_logout(Database& db, std::int64_t account, std::int64_t now = unix_now());
+Result<std::int64_t> create_account(Database& db, std::string_view name, const PublicKey& public_key, std::int64_t now);
+Status set_last_login(Database& db, std::int64_t account, std::int64_t now);
+Status set_last_logout(Database& db, std::int64_t account, std::int64_t now);
 // All rows or none.
 Status save_players(Database& db, std::span<const AccountSaveRow> rows);
+// The stored inventory and skills texts of one account, as a rule that moves
+// items writes them together with its own rows.
+Status save_player_items(Database& db, std::int64_t account, std::string_view inventory, std::string_view skills);
 
 }  // namespace ilvo

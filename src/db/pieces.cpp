@@ -19,21 +19,21 @@ Status write_piece_hp(Database& db, std::span<const PieceHp> rows) {
 }  // namespace
 
 Result<std::vector<StoredPiece>> load_plot_pieces(Database& db) {
-    return load_rows<StoredPiece>(
-        db, "SELECT id, account, kind, ax, az, level, rot, quality, hp FROM plot_pieces", [](ColumnReader& columns) {
-            StoredPiece piece;
-            piece.id = columns.integer(0);
-            piece.account = columns.integer(1);
-            piece.kind = columns.text(2);
-            // Narrowing keeps the low bits.
-            piece.ax = static_cast<std::uint8_t>(columns.integer(3));
-            piece.az = static_cast<std::uint8_t>(columns.integer(4));
-            piece.level = static_cast<std::uint8_t>(columns.integer(5));
-            piece.rot = static_cast<std::uint8_t>(columns.integer(6));
-            piece.quality = static_cast<std::uint8_t>(columns.integer(7));
-            piece.hp = columns.real(8);
-            return piece;
-        });
+    return load_rows<StoredPiece>(db, "SELECT id, account, kind, ax, az, level, rot, quality, hp FROM plot_pieces",
+                                  [](ColumnReader& columns) {
+                                      StoredPiece piece;
+                                      piece.id = columns.integer(0);
+                                      piece.account = columns.integer(1);
+                                      piece.kind = columns.text(2);
+                                      // Narrowing keeps the low bits.
+                                      piece.ax = static_cast<std::uint8_t>(columns.integer(3));
+                                      piece.az = static_cast<std::uint8_t>(columns.integer(4));
+                                      piece.level = static_cast<std::uint8_t>(columns.integer(5));
+                                      piece.rot = static_cast<std::uint8_t>(columns.integer(6));
+                                      piece.quality = static_cast<std::uint8_t>(columns.integer(7));
+                                      piece.hp = columns.real(8);
+                                      return piece;
+                                  });
 }
 
 Result<std::int64_t> insert_piece(Database& db, const PieceValues& piece, std::int64_t now) {

@@ -3,7 +3,6 @@
 // and their removal together with a chest's or kiln's stores and job.
 
 #include "common/result.h"
-#include "db/clock.h"
 #include "db/database.h"
 
 #include <cstdint>
@@ -38,7 +37,7 @@ struct PieceHp {
 
 Result<std::vector<StoredPiece>> load_plot_pieces(Database& db);
 // Returns the new row id.
-Result<std::int64_t> insert_piece(Database& db, const PieceValues& piece, std::int64_t now = unix_now());
+Result<std::int64_t> insert_piece(Database& db, const PieceValues& piece, std::int64_t now);
 // All rows or none.
 Status save_piece_hp(Database& db, std::span<const PieceHp> rows);
 // Removes the piece, the stores kept under its id and its negated id, and its

@@ -3,7 +3,6 @@
 // that the nodes regrow over the time the server was down.
 
 #include "common/result.h"
-#include "db/clock.h"
 #include "db/database.h"
 
 #include <cstdint>
@@ -25,6 +24,6 @@ struct NodeAmount {
 // Node index to its stored amount; a later row of the same index wins.
 Result<std::map<std::uint32_t, StoredNodeAmount>> load_resource_nodes(Database& db);
 // All rows or none, each stamped with the same time.
-Status save_resource_nodes(Database& db, std::span<const NodeAmount> rows, std::int64_t now = unix_now());
+Status save_resource_nodes(Database& db, std::span<const NodeAmount> rows, std::int64_t now);
 
 }  // namespace ilvo

@@ -65,13 +65,9 @@ void Statement::note_bind(int code) {
     if (code != SQLITE_OK && !bind_error_) bind_error_ = sqlite3_errmsg(db_);
 }
 
-void Statement::bind_integer(int index, std::int64_t value) {
-    note_bind(sqlite3_bind_int64(handle_, index, value));
-}
+void Statement::bind_integer(int index, std::int64_t value) { note_bind(sqlite3_bind_int64(handle_, index, value)); }
 
-void Statement::bind_real(int index, double value) {
-    note_bind(sqlite3_bind_double(handle_, index, value));
-}
+void Statement::bind_real(int index, double value) { note_bind(sqlite3_bind_double(handle_, index, value)); }
 
 // SQLite binds NULL for a null pointer, which an empty view or span may
 // carry; an empty value is bound from a pointer that is never null.
@@ -136,9 +132,9 @@ bool ColumnReader::expect(int column, int storage_class, bool null_allowed) {
     if (storage_class == SQLITE_FLOAT && found == SQLITE_INTEGER) return true;
     if (found == SQLITE_NULL && null_allowed) return false;
     if (!error_) {
-        error_ = fmt::format("column {} (index {}) holds {} where {} is expected",
-                             sqlite3_column_name(statement_, column), column, storage_class_name(found),
-                             storage_class_name(storage_class));
+        error_ =
+            fmt::format("column {} (index {}) holds {} where {} is expected", sqlite3_column_name(statement_, column),
+                        column, storage_class_name(found), storage_class_name(storage_class));
     }
     return false;
 }

@@ -6,8 +6,8 @@
 namespace ilvo {
 
 Result<Statement> StatementCache::take(sqlite3* db, std::string_view sql) {
-    const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                    [sql](const Statement& entry) { return entry.sql() == sql; });
+    const auto found =
+        std::find_if(entries_.begin(), entries_.end(), [sql](const Statement& entry) { return entry.sql() == sql; });
     if (found == entries_.end()) return Statement::prepare(db, sql, StatementLifetime::cached);
     Statement statement = std::move(*found);
     entries_.erase(found);

@@ -40,8 +40,7 @@ private:
 // when the scope ends, on every road out of it.
 class CachedStatement {
 public:
-    CachedStatement(StatementCache& cache, Statement statement)
-        : cache_(&cache), statement_(std::move(statement)) {}
+    CachedStatement(StatementCache& cache, Statement statement) : cache_(&cache), statement_(std::move(statement)) {}
     CachedStatement(CachedStatement&& other) noexcept;
     CachedStatement& operator=(CachedStatement&&) = delete;
     CachedStatement(const CachedStatement&) = delete;

@@ -5,27 +5,39 @@
 namespace ilvo {
 
 Result<Transaction> Transaction::begin(Database& db) {
-    if (Status begun = db.execute("BEGIN DEFERRED"); !begun) return std::move(begun).take_error();
-    return Transaction(db);
+    const bool outermost = !db.in_transaction();
+    // Outside a transaction a savepoint begins a deferred one.
+    if (Status begun = db.execute("SAVEPOINT ilvo"); !begun) return std::move(begun).take_error();
+    return Transaction(db, outermost);
 }
 
-Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Transaction::Transaction(Transaction&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), outermost_(other.outermost_) {}
 
 Transaction::~Transaction() {
     if (db_ != nullptr) roll_back();
 }
 
 Status Transaction::commit() {
-    Database& db = *std::exchange(db_, nullptr);
-    Status committed = db.execute("COMMIT");
-    if (!committed && db.in_transaction()) (void)db.execute("ROLLBACK");
+    Status committed = db_->execute("RELEASE ilvo");
+    if (committed) {
+        db_ = nullptr;
+        return committed;
+    }
+    roll_back();
     return committed;
 }
 
 void Transaction::roll_back() {
-    // Nothing useful can be done when the rollback itself fails; the error
-    // that led here is the one reported.
-    (void)std::exchange(db_, nullptr)->execute("ROLLBACK");
+    // Nothing useful can be done when the rollback itself fails (SQLite may
+    // already have ended the whole transaction); the error that led here is
+    // the one reported.
+    Database& db = *std::exchange(db_, nullptr);
+    if (outermost_) {
+        if (db.in_transaction()) (void)db.execute("ROLLBACK");
+    } else {
+        (void)db.execute("ROLLBACK TO ilvo; RELEASE ilvo");
+    }
 }
 
 }  // namespace ilvo

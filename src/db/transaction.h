@@ -1,6 +1,8 @@
 #pragma once
 // A deferred transaction that is rolled back unless committed, so statements
-// that must stand together are written all or not at all.
+// that must stand together are written all or not at all. Transactions nest:
+// one begun inside another is a savepoint of it, so a rule can write its own
+// rows and the player's in one transaction while each writer keeps its own.
 
 #include "common/result.h"
 #include "db/database.h"
@@ -17,15 +19,17 @@ public:
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
 
-    // On a failed commit the transaction is rolled back if it is still open,
-    // and the commit's error returned.
+    // The outermost commit writes everything since it began; an inner one
+    // hands its writes to the transaction around it. On a failed commit this
+    // level is rolled back, and the commit's error returned.
     Status commit();
 
 private:
-    explicit Transaction(Database& db) : db_(&db) {}
+    Transaction(Database& db, bool outermost) : db_(&db), outermost_(outermost) {}
     void roll_back();
 
     Database* db_;  // null once committed or rolled back
+    bool outermost_;
 };
 
 }  // namespace ilvo

@@ -5,21 +5,21 @@
 namespace ilvo {
 
 Result<std::vector<StoredItem>> load_world_items(Database& db) {
-    return load_rows<StoredItem>(
-        db, "SELECT id, item, qty, quality, x, y, z, plot_owner, dur FROM world_items", [](ColumnReader& columns) {
-            StoredItem item;
-            item.id = columns.integer(0);
-            item.item = columns.text(1);
-            // Narrowing keeps the low bits.
-            item.qty = static_cast<std::uint32_t>(columns.integer(2));
-            item.quality = static_cast<std::uint8_t>(columns.integer(3));
-            item.x = columns.real(4);
-            item.y = columns.real(5);
-            item.z = columns.real(6);
-            item.plot_owner = columns.optional_integer(7);
-            item.dur = static_cast<std::uint16_t>(columns.integer(8));
-            return item;
-        });
+    return load_rows<StoredItem>(db, "SELECT id, item, qty, quality, x, y, z, plot_owner, dur FROM world_items",
+                                 [](ColumnReader& columns) {
+                                     StoredItem item;
+                                     item.id = columns.integer(0);
+                                     item.item = columns.text(1);
+                                     // Narrowing keeps the low bits.
+                                     item.qty = static_cast<std::uint32_t>(columns.integer(2));
+                                     item.quality = static_cast<std::uint8_t>(columns.integer(3));
+                                     item.x = columns.real(4);
+                                     item.y = columns.real(5);
+                                     item.z = columns.real(6);
+                                     item.plot_owner = columns.optional_integer(7);
+                                     item.dur = static_cast<std::uint16_t>(columns.integer(8));
+                                     return item;
+                                 });
 }
 
 Result<std::int64_t> insert_world_item(Database& db, const WorldItemValues& item, std::int64_t now) {

@@ -3,7 +3,6 @@
 // owner's plot (at plot-local positions) whether the owner is present or not.
 
 #include "common/result.h"
-#include "db/clock.h"
 #include "db/database.h"
 
 #include <cstdint>
@@ -32,7 +31,7 @@ struct StoredItem : WorldItemValues {
 
 Result<std::vector<StoredItem>> load_world_items(Database& db);
 // Returns the new row id.
-Result<std::int64_t> insert_world_item(Database& db, const WorldItemValues& item, std::int64_t now = unix_now());
+Result<std::int64_t> insert_world_item(Database& db, const WorldItemValues& item, std::int64_t now);
 Status update_world_item_qty(Database& db, std::int64_t item_id, std::uint32_t qty);
 Status delete_world_item(Database& db, std::int64_t item_id);
 

@@ -1,6 +1,7 @@
 #include "game/gathering.h"
 
 #include "common/utf8_text.h"
+#include "game/player_save.h"
 #include "game/world.h"
 #include "game/world_random.h"
 #include "items/inventory.h"
@@ -17,17 +18,17 @@ namespace {
 
 struct YieldRow {
     std::string_view item;
-    float low = 0.0f;   // quality range
+    float low = 0.0f;  // quality range
     float high = 0.0f;
     std::string_view tool;
 };
 
 YieldRow yield_row(NodeKind kind, float r1) {
     switch (kind) {
-    case NodeKind::clay_deposit: return {"argila", 20.0f, 70.0f, "pa"};
-    case NodeKind::stone_deposit: return {"pedra", 20.0f, 70.0f, "picareta"};
-    case NodeKind::tree: return {"madeira", 20.0f, 70.0f, "machado"};
-    case NodeKind::debris_heap: break;
+        case NodeKind::clay_deposit: return {"argila", 20.0f, 70.0f, "pa"};
+        case NodeKind::stone_deposit: return {"pedra", 20.0f, 70.0f, "picareta"};
+        case NodeKind::tree: return {"madeira", 20.0f, 70.0f, "machado"};
+        case NodeKind::debris_heap: break;
     }
     if (r1 < 0.15f) return {"tijolo_recuperado", 10.0f, 70.0f, "pa"};
     if (r1 < 0.45f) return {"pedra", 20.0f, 80.0f, "pa"};
@@ -59,7 +60,7 @@ Result<GatherOutcome> gather_from_node(const World& world, NodeKind kind, std::u
 
     const float level = skill_level(skills.skills[static_cast<std::size_t>(SkillId::coleta)].xp);
     const float efficacy = skill_efficacy(level);
-    const std::uint8_t quality = product_quality(base * (0.3f * efficacy + 0.85f) + bonus);
+    const std::uint8_t quality = product_quality(base * efficacy_quality_factor(efficacy) + bonus);
     const std::uint32_t count = draws.r3 < 0.5f * efficacy ? 2 : 1;
 
     AddResult added = inventory_add(items, inventory, ItemStack{*yield, count, 0, quality});
@@ -78,26 +79,33 @@ Result<GatherOutcome> gather_from_node(const World& world, NodeKind kind, std::u
     }
     std::string notice = fmt::format("+{} {} (qualidade {}){}", count, item_display_name(items, *yield),
                                      static_cast<int>(quality), remark);
-    return GatherOutcome{add_xp(skills, SkillId::coleta, GATHER_XP, now), std::move(result), std::move(notice),
-                         tool_slot.has_value()};
+    return GatherOutcome{
+        PlayerChange{std::move(result), add_xp(skills, SkillId::coleta, GATHER_XP, now), std::move(notice)},
+        tool_slot.has_value()};
 }
 
-Result<GatherOutcome> harvest_node(World& world, const ItemSlots& inventory, const SkillSet& skills, Vec3 feet,
-                                   std::uint32_t node, std::int64_t now) {
+Result<GatherOutcome> harvest_node(World& world, const Actor& actor, std::uint32_t node, std::int64_t now) {
     if (node >= world.nodes.size()) return Error{"Alvo inválido"};
     ResourceNode& target = world.nodes[node];
-    if (horizontal_distance(feet, Vec3{target.x, 0.0f, target.z}) > target.radius + GATHER_REACH) {
+    if (horizontal_distance(actor.feet, Vec3{target.x, 0.0f, target.z}) > target.radius + GATHER_REACH) {
         return Error{"Longe demais"};
     }
     if (target.amount < 1.0f) return Error{"Este recurso está esgotado por enquanto"};
 
+    std::uint64_t rng = world.rng;
     GatherDraws draws;
-    draws.r1 = next_random(world.rng);
-    draws.r2 = next_random(world.rng);
-    draws.r3 = next_random(world.rng);
+    draws.r1 = next_random(rng);
+    draws.r2 = next_random(rng);
+    draws.r3 = next_random(rng);
     Result<GatherOutcome> outcome =
-        gather_from_node(world, target.kind, target.danger, draws, inventory, skills, now);
-    if (outcome) target.amount -= 1.0f;
+        gather_from_node(world, target.kind, target.danger, draws, actor.inventory, actor.skills, now);
+    if (!outcome) {
+        world.rng = rng;
+        return outcome;
+    }
+    if (Status saved = save_player(world, actor, outcome->player); !saved) return save_refusal(saved.error());
+    world.rng = rng;
+    target.amount -= 1.0f;
     return outcome;
 }
 

@@ -6,13 +6,12 @@
 // inventory and skills come back new; the caller stores them.
 
 #include "common/result.h"
+#include "game/actor.h"
 #include "items/item_stack.h"
-#include "scene/geometry.h"
-#include "scene/scene.h"
+#include "scene/layout.h"
 #include "skills/skill_set.h"
 
 #include <cstdint>
-#include <string>
 
 namespace ilvo {
 
@@ -33,17 +32,16 @@ struct GatherDraws {
 };
 
 struct GatherOutcome {
-    SkillSet skills;
-    ItemSlots inventory;
-    std::string notice;
+    PlayerChange player;     // coleta trained, with the notice
     bool tool_used = false;  // a tool of the node's kind was found and worn
 };
 
-// Works node `node` (an index from the request) from the feet position. On
-// success the node has lost one unit. The draws are taken once the node is
-// known to be in reach and not spent, and stay taken when the yield fails.
-Result<GatherOutcome> harvest_node(World& world, const ItemSlots& inventory, const SkillSet& skills, Vec3 feet,
-                                   std::uint32_t node, std::int64_t now);
+// Works node `node` (an index from the request) from the player's feet. On
+// success the player's inventory and skills are written and the node has lost
+// one unit. The draws are taken once the node is known to be in reach and not
+// spent, and stay taken when the yield fails; a failed write refuses with
+// "Erro ao salvar: {}" and leaves the node, the draws and the player as they were.
+Result<GatherOutcome> harvest_node(World& world, const Actor& actor, std::uint32_t node, std::int64_t now);
 
 // The yield of one success: item, quality, count, tool wear, XP and notice.
 // Reads only the world's item catalogue.

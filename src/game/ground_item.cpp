@@ -21,9 +21,8 @@ LoadedGroundItems restore_ground_items(std::span<const StoredItem> rows, const I
             loaded.stored[*row.plot_owner].push_back(
                 StoredPlotItem{row.id, row.qty, *item, row.dur, row.quality, position});
         } else {
-            loaded.ground.insert_or_assign(
-                ground_item_key(row.id),
-                WorldItem{std::nullopt, position, row.id, row.qty, *item, row.dur, row.quality, position});
+            loaded.ground.insert_or_assign(ground_item_key(row.id), WorldItem{std::nullopt, position, row.id, row.qty,
+                                                                              *item, row.dur, row.quality, position});
         }
     }
     return loaded;

@@ -23,10 +23,10 @@ struct WorldItem {
     Vec3 local;                         // relative to the owner's plot corner; y is the height
     std::int64_t id = 0;                // world_items row id
     std::uint32_t qty = 0;
-    std::uint16_t item = 0;             // index into the item table
+    std::uint16_t item = 0;  // index into the item table
     std::uint16_t uses = 0;
     std::uint8_t quality = 0;
-    Vec3 position;                      // world position
+    Vec3 position;  // world position
 };
 
 struct StoredPlotItem {

@@ -1,6 +1,7 @@
 #include "game/ground_item_rules.h"
 
 #include "db/world_items.h"
+#include "game/player_save.h"
 #include "game/world.h"
 #include "items/inventory.h"
 #include "scene/zone.h"
@@ -33,39 +34,42 @@ Result<GroundStackGift> give_ground_stack(const World& world, const ItemSlots& i
     return GroundStackGift{std::move(added.slots), stack.qty - added.leftover, added.leftover};
 }
 
-Result<PickUpOutcome> pick_up_item(World& world, std::int64_t account, const ItemSlots& inventory, Vec3 feet,
-                                   std::uint32_t item_id) {
+Result<PickUpOutcome> pick_up_item(World& world, const Actor& actor, std::uint32_t item_id) {
     const auto found = world.ground_items.find(item_id);
     if (found == world.ground_items.end()) return Error{"Esse item não está mais aí"};
     WorldItem& item = found->second;
-    if (horizontal_distance(feet, item.position) > PICK_UP_REACH) return Error{"Longe demais"};
-    if (item.owner && *item.owner != account) return Error{"Este item está no lote de outra pessoa"};
+    if (horizontal_distance(actor.feet, item.position) > PICK_UP_REACH) return Error{"Longe demais"};
+    if (item.owner && *item.owner != actor.account) return Error{"Este item está no lote de outra pessoa"};
     Result<GroundStackGift> gift =
-        give_ground_stack(world, inventory, ItemStack{item.item, item.qty, item.uses, item.quality});
+        give_ground_stack(world, actor.inventory, ItemStack{item.item, item.qty, item.uses, item.quality});
     if (!gift) return std::move(gift).take_error();
 
     std::string notice = fmt::format("+{} {} (qualidade {})", gift->taken,
                                      item_display_name(world.item_table, item.item), static_cast<int>(item.quality));
     const bool still_on_ground = gift->leftover > 0;
-    const Status saved = still_on_ground ? update_world_item_qty(world.db, item.id, gift->leftover)
-                                         : delete_world_item(world.db, item.id);
-    if (!saved) return Error{fmt::format("Erro ao salvar: {}", saved.error())};
+    PlayerChange player{std::move(gift->inventory), std::nullopt, std::move(notice)};
+    const Status saved = save_with_player(world, actor, player, [&](Database& db) {
+        return still_on_ground ? update_world_item_qty(db, item.id, gift->leftover) : delete_world_item(db, item.id);
+    });
+    if (!saved) return save_refusal(saved.error());
     if (still_on_ground) {
         item.qty = gift->leftover;
     } else {
         world.ground_items.erase(found);
     }
-    return PickUpOutcome{std::move(gift->inventory), std::move(notice), still_on_ground};
+    return PickUpOutcome{std::move(player), still_on_ground};
 }
 
-Result<DropOutcome> drop_item(World& world, std::int64_t account, const ItemSlots& inventory,
-                              const CollisionWorld& collision, Vec3 feet, float yaw, std::size_t slot) {
+Result<DropOutcome> drop_item(World& world, const Actor& actor, std::size_t slot, const CollisionWorld& collision,
+                              std::int64_t now) {
     if (world.ground_items.size() >= MAX_GROUND_ITEMS) return Error{"Há itens demais no chão do mundo"};
-    const float x = feet.x + std::sin(yaw) * DROP_DISTANCE;
-    const float z = feet.z - std::cos(yaw) * DROP_DISTANCE;
+    const Vec3 feet = actor.feet;
+    const float x = feet.x + std::sin(actor.facing) * DROP_DISTANCE;
+    const float z = feet.z - std::cos(actor.facing) * DROP_DISTANCE;
     const float y = ground_height(collision, x, z, feet.y);
-    Result<std::optional<std::uint16_t>> plot = drop_plot(world, account, x, z);
+    Result<std::optional<std::uint16_t>> plot = drop_plot(world, actor.account, x, z);
     if (!plot) return std::move(plot).take_error();
+    const ItemSlots& inventory = actor.inventory;
     if (slot >= inventory.size() || !inventory[slot]) return Error{"Espaço vazio"};
     const ItemStack stack = *inventory[slot];
     if (stack.item >= world.item_table.items.size()) return Error{"Item desconhecido"};
@@ -75,20 +79,28 @@ Result<DropOutcome> drop_item(World& world, std::int64_t account, const ItemSlot
     Vec3 stored = position;
     if (*plot) {
         const PlotCorner& corner = world.plot_corners[**plot];
-        owner = account;
+        owner = actor.account;
         stored = Vec3{x - corner.x, y, z - corner.z};
     }
-    const Result<std::int64_t> row = insert_world_item(
-        world.db, WorldItemValues{world.item_table.items[stack.item].id, stack.qty, stack.quality, stored.x,
-                                  stored.y, stored.z, owner, stack.uses});
-    if (!row) return Error{fmt::format("Erro ao salvar: {}", row.error())};
+    PlayerChange player{inventory, std::nullopt, std::nullopt};
+    player.inventory[slot].reset();
+    std::int64_t row = 0;
+    const Status saved = save_with_player(world, actor, player, [&](Database& db) {
+        Result<std::int64_t> inserted =
+            insert_world_item(db,
+                              WorldItemValues{world.item_table.items[stack.item].id, stack.qty, stack.quality, stored.x,
+                                              stored.y, stored.z, owner, stack.uses},
+                              now);
+        if (!inserted) return Status{std::move(inserted).take_error()};
+        row = *inserted;
+        return Status{};
+    });
+    if (!saved) return save_refusal(saved.error());
 
-    const std::uint32_t key = ground_item_key(*row);
+    const std::uint32_t key = ground_item_key(row);
     world.ground_items.insert_or_assign(
-        key, WorldItem{owner, stored, *row, stack.qty, stack.item, stack.uses, stack.quality, position});
-    ItemSlots remaining = inventory;
-    remaining[slot].reset();
-    return DropOutcome{std::move(remaining), key};
+        key, WorldItem{owner, stored, row, stack.qty, stack.item, stack.uses, stack.quality, position});
+    return DropOutcome{std::move(player), key};
 }
 
 }  // namespace ilvo

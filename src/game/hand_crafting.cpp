@@ -1,9 +1,10 @@
 #include "game/hand_crafting.h"
 
-#include "construction/material_lines.h"
+#include "game/player_save.h"
 #include "game/world.h"
 #include "items/inventory.h"
 #include "items/inventory_text.h"
+#include "items/material_lines.h"
 #include "items/quality.h"
 
 #include <fmt/format.h>
@@ -36,19 +37,23 @@ std::optional<std::string> requirement_text(const World& world, const RecipeDef&
     return std::nullopt;
 }
 
-Result<const RecipeDef*> check_recipe_request(const World& world, std::uint16_t recipe, const ItemSlots& inventory) {
+Result<const RecipeDef*> check_recipe_request(const World& world, const Actor& actor, std::uint16_t recipe) {
     const std::vector<RecipeDef>& recipes = world.production.recipes.recipes;
     if (recipe >= recipes.size()) return Error{"Receita desconhecida"};
     const RecipeDef& def = recipes[recipe];
-    if (std::optional<std::string> missing = requirement_text(world, def, inventory)) return Error{std::move(*missing)};
+    if (std::optional<std::string> missing = requirement_text(world, def, actor.inventory)) {
+        return Error{std::move(*missing)};
+    }
     return &def;
 }
 
-Result<CraftOutcome> craft_request(const World& world, std::uint16_t recipe, const ItemSlots& inventory,
-                                   const SkillSet& skills, std::int64_t now) {
+Result<CraftOutcome> craft_request(World& world, const Actor& actor, std::uint16_t recipe, std::int64_t now) {
     const std::vector<RecipeDef>& recipes = world.production.recipes.recipes;
     if (recipe >= recipes.size()) return Error{"Receita desconhecida"};
-    return craft_by_hand(world, recipes[recipe], inventory, skills, now);
+    Result<CraftOutcome> outcome = craft_by_hand(world, recipes[recipe], actor.inventory, actor.skills, now);
+    if (!outcome) return outcome;
+    if (Status saved = save_player(world, actor, *outcome); !saved) return save_refusal(saved.error());
+    return outcome;
 }
 
 Result<CraftOutcome> craft_by_hand(const World& world, const RecipeDef& recipe, const ItemSlots& inventory,
@@ -77,7 +82,7 @@ Result<CraftOutcome> craft_by_hand(const World& world, const RecipeDef& recipe, 
 
     std::string notice = fmt::format("+{} {} (qualidade {}){}", recipe.qty, item_display_name(items, recipe.output),
                                      static_cast<int>(quality), remark);
-    return CraftOutcome{add_xp(skills, recipe.skill, recipe.xp, now), std::move(added.slots), std::move(notice)};
+    return CraftOutcome{std::move(added.slots), add_xp(skills, recipe.skill, recipe.xp, now), std::move(notice)};
 }
 
 }  // namespace ilvo

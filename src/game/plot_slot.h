@@ -19,8 +19,8 @@ enum class PlotSlotKind : std::uint16_t { player = 0, bot = 1, vacant = 2 };
 // its last occupant mean nothing.
 struct PlotSlot {
     PlotSlotKind kind = PlotSlotKind::vacant;
-    std::uint16_t bot = 0;       // player-slot number, for a bot
-    std::int64_t account = 0;    // account id, for a player
+    std::uint16_t bot = 0;     // player-slot number, for a bot
+    std::int64_t account = 0;  // account id, for a player
 
     static PlotSlot player(std::int64_t account) { return PlotSlot{PlotSlotKind::player, 0, account}; }
     static PlotSlot for_bot(std::uint16_t player_slot) { return PlotSlot{PlotSlotKind::bot, player_slot, 0}; }
@@ -28,20 +28,7 @@ struct PlotSlot {
     bool operator==(const PlotSlot&) const = default;
 };
 
-// World position of a plot's corner; the plot is the 40 m square from it.
-struct PlotCorner {
-    float x = 0.0f;
-    float z = 0.0f;
-
-    bool operator==(const PlotCorner&) const = default;
-};
-
 using PlotSlots = std::array<PlotSlot, PLOT_SLOT_COUNT>;
-using PlotCorners = std::array<PlotCorner, PLOT_SLOT_COUNT>;
-
-// The corners in plot-index order: cells of 50 m numbered row by row (rows
-// along Z), the central 3 x 3 cells skipped, as zone_at numbers them.
-PlotCorners compute_plot_corners();
 
 PlotSlots vacant_plot_slots();
 

@@ -4,7 +4,7 @@
 // was down: each saved amount carries the time it was written.
 
 #include "db/resource_nodes.h"
-#include "scene/scene.h"
+#include "scene/layout.h"
 
 #include <cstdint>
 #include <map>
@@ -16,12 +16,12 @@ namespace ilvo {
 struct World;
 
 struct ResourceNode {
-    float amount = 0.0f;    // gathering takes 1.0 per success
+    float amount = 0.0f;  // gathering takes 1.0 per success
     float capacity = 0.0f;
     float x = 0.0f;
     float z = 0.0f;
     float radius = 0.0f;
-    float size = 0.0f;      // the spot's size factor
+    float size = 0.0f;  // the spot's size factor
     NodeKind kind = NodeKind::debris_heap;
     std::uint8_t danger = 0;  // non-zero in the danger zone
 
@@ -38,6 +38,6 @@ std::vector<ResourceNode> restore_node_amounts(std::span<const NodeSpot> spots,
                                                std::int64_t now);
 
 // Writes every amount; a failure is printed and the next save writes them all again.
-void save_node_amounts(World& world, std::int64_t now = unix_now());
+void save_node_amounts(World& world, std::int64_t now);
 
 }  // namespace ilvo

@@ -28,20 +28,16 @@ Result<World> load_world(const std::string& db_path, ItemTable item_table, std::
     Result<ProductionState> production = load_recipes(*db, item_table, *construction, data_dir);
     if (!production) return std::move(production).take_error();
 
-    World world{std::move(item_table),
-                std::move(nodes),
-                compute_plot_corners(),
-                vacant_plot_slots(),
-                std::move(*construction),
-                std::move(*production),
-                std::move(*db),
-                std::move(items.ground),
-                std::move(items.stored),
-                1};
-    console_out(fmt::format("[game] {} item types, {} resource nodes, {} plot slots, {} items on public ground, "
-                            "{} stored on plots",
-                            world.item_table.items.size(), world.nodes.size(), world.plot_slots.size(),
-                            world.ground_items.size(), stored_plot_item_count(world.stored_plot_items)));
+    World world{std::move(item_table),    std::move(nodes),
+                compute_plot_corners(),   vacant_plot_slots(),
+                std::move(*construction), std::move(*production),
+                std::move(*db),           std::move(items.ground),
+                std::move(items.stored),  1};
+    console_out(
+        fmt::format("[game] {} item types, {} resource nodes, {} plot slots, {} items on public ground, "
+                    "{} stored on plots",
+                    world.item_table.items.size(), world.nodes.size(), world.plot_slots.size(),
+                    world.ground_items.size(), stored_plot_item_count(world.stored_plot_items)));
     world.rng = seed_world_random();
     return world;
 }

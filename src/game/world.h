@@ -1,17 +1,21 @@
 #pragma once
-// The server's rule state, owned by the server loop for the whole run. Every
-// world rule takes it first; rules live in files of their own as free
-// functions over it.
+// The server's rule state, owned by the server loop for the whole run: the
+// hub one tier above the part states. It composes the construction part
+// (construction/: piece catalogue, every account's pieces, chest stores), the
+// production part (production/: recipes, kilns, permissions) and the parts of
+// its own (items on the ground, plots, resource nodes, the random state).
+// Every rule that takes the World lives here in game/, as free functions in
+// files of their own; construction/ and production/ hold their states and
+// the decisions taken on copies, and never include game/.
 
 #include "construction/construction_state.h"
-#include "db/clock.h"
 #include "db/database.h"
 #include "game/ground_item.h"
 #include "game/plot_slot.h"
 #include "game/resource_node.h"
 #include "items/item_catalog.h"
 #include "production/machine_state.h"
-#include "scene/scene.h"
+#include "scene/layout.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,9 +33,9 @@ struct World {
     ConstructionState construction;
     ProductionState production;
     Database db;
-    GroundItems ground_items;          // public ground and plots of present owners
+    GroundItems ground_items;           // public ground and plots of present owners
     StoredPlotItems stored_plot_items;  // plots of absent owners
-    std::uint64_t rng = 1;             // xorshift state, never 0; tests may set it
+    std::uint64_t rng = 1;              // xorshift state, never 0; tests may set it
 };
 
 // Opens the database at `db_path` and builds the world from it, the item
@@ -40,6 +44,6 @@ struct World {
 // amounts are grown to. Every plot slot starts vacant, every owned item
 // stored. On an error the parts built so far are dropped, the database closed.
 Result<World> load_world(const std::string& db_path, ItemTable item_table, std::span<const NodeSpot> spots,
-                         const std::filesystem::path& data_dir, std::int64_t now = unix_now());
+                         const std::filesystem::path& data_dir, std::int64_t now);
 
 }  // namespace ilvo

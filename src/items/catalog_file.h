@@ -43,8 +43,8 @@ Result<File> read_catalog_file(std::string_view path, Result<File> (*parse)(std:
     Result<File> file = parse(*text);
     if (!file) return Error{fmt::format("{}: {}", path, file.error())};
     if (file->entries.size() > max_entries) {
-        return Error{fmt::format("{}: too many {} ({}, at most {})", path, entry_noun, file->entries.size(),
-                                 max_entries)};
+        return Error{
+            fmt::format("{}: too many {} ({}, at most {})", path, entry_noun, file->entries.size(), max_entries)};
     }
     return file;
 }

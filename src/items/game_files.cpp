@@ -42,9 +42,7 @@ const std::filesystem::path& game_files_dir() {
     return dir;
 }
 
-std::string game_file_path(std::string_view relative) {
-    return lossy_utf8((game_files_dir() / relative).native());
-}
+std::string game_file_path(std::string_view relative) { return lossy_utf8((game_files_dir() / relative).native()); }
 
 std::string assets_dir() { return game_file_path("assets"); }
 

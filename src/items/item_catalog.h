@@ -27,7 +27,7 @@ struct ItemDef {
 };
 
 struct ItemTable {
-    std::vector<ItemDef> items;                          // position = item index
+    std::vector<ItemDef> items;  // position = item index
     std::unordered_map<std::string, std::uint16_t> by_id;
 
     bool operator==(const ItemTable&) const = default;

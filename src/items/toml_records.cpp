@@ -133,9 +133,7 @@ ReadError RecordReader::invalid_type(const toml::node& node, std::string_view ex
         case toml::node_type::boolean: found = fmt::format("boolean `{}`", node.as_boolean()->get()); break;
         case toml::node_type::date:
         case toml::node_type::time:
-        case toml::node_type::date_time:
-            found = fmt::format("date-time `{}`", source_.text_of(node.source()));
-            break;
+        case toml::node_type::date_time: found = fmt::format("date-time `{}`", source_.text_of(node.source())); break;
         case toml::node_type::array: found = "sequence"; break;
         case toml::node_type::table: found = "map"; break;
         case toml::node_type::none: found = "nothing"; break;

@@ -104,16 +104,16 @@ public:
             };
             [&]<std::size_t... I>(std::index_sequence<I...>) {
                 (read_field(std::get<I>(shape.fields), seen[I]) || ...);
-            }(std::index_sequence_for<T...>{});
+            }
+            (std::index_sequence_for<T...>{});
             if (error) return error;
         }
         std::optional<std::string_view> missing;
         const auto check_present = [&](const auto& field, bool field_seen) {
             if (!missing && field.required && !field_seen) missing = field.key;
         };
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (check_present(std::get<I>(shape.fields), seen[I]), ...);
-        }(std::index_sequence_for<T...>{});
+        [&]<std::size_t... I>(std::index_sequence<I...>) { (check_present(std::get<I>(shape.fields), seen[I]), ...); }
+        (std::index_sequence_for<T...>{});
         if (missing) return error_at(node, fmt::format("missing field `{}`", *missing));
         return std::nullopt;
     }

@@ -19,13 +19,13 @@ constexpr float MOUSE_SENSITIVITY = 0.0022f;  // radians per cursor pixel
 struct CameraController {
     double last_cursor_x = 0.0;  // the cursor as the previous mouse_look saw it
     double last_cursor_y = 0.0;
-    Vec3 position;               // eye, metres
-    float yaw = 0.0f;            // radians; 0 looks along -Z, growing towards +X; not wrapped
-    float pitch = 0.0f;          // radians, positive up
+    Vec3 position;       // eye, metres
+    float yaw = 0.0f;    // radians; 0 looks along -Z, growing towards +X; not wrapped
+    float pitch = 0.0f;  // radians, positive up
     float sensitivity = MOUSE_SENSITIVITY;
-    bool noclip = false;         // free flight (offline only)
-    bool first_mouse = true;     // the next mouse_look only takes its reference
-    bool f_held = false;         // F was down at the last toggle_noclip
+    bool noclip = false;      // free flight (offline only)
+    bool first_mouse = true;  // the next mouse_look only takes its reference
+    bool f_held = false;      // F was down at the last toggle_noclip
 };
 
 // (sin yaw cos pitch, sin pitch, -cos yaw cos pitch): where the eye looks.

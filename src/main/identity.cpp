@@ -149,9 +149,7 @@ fs::path identity_folder(const std::optional<std::string>& appdata) {
     return fs::path(usable ? *appdata : std::string(".")) / IDENTITY_FOLDER;
 }
 
-std::string identity_file_name(std::string_view name) {
-    return fmt::format("identity-{}.key", lower_case_name(name));
-}
+std::string identity_file_name(std::string_view name) { return fmt::format("identity-{}.key", lower_case_name(name)); }
 
 Result<SigningKey> load_or_create_identity(std::string_view name, const std::optional<std::string>& appdata) {
     if (!validate_player_name(name)) return random_identity();
@@ -195,10 +193,10 @@ Result<SigningKey> client_identity(const LaunchOptions& options, const NetAddres
             "server on this machine (--host, or --connect to a loopback address)",
             to_string(server))};
     }
-    console_err(fmt::format(
-        "[net] warning: --test-identity signs \"{}\" in with a key derived from the name; anyone who knows "
-        "the name can take this account",
-        options.name));
+    console_err(
+        fmt::format("[net] warning: --test-identity signs \"{}\" in with a key derived from the name; anyone who knows "
+                    "the name can take this account",
+                    options.name));
     return identity_from_name(options.name);
 }
 

@@ -22,14 +22,10 @@ RunMode decide_run_mode(const LaunchOptions& options) {
 
 Result<std::optional<NetAddress>> server_address(const LaunchOptions& options) {
     switch (decide_run_mode(options)) {
-    case RunMode::Connect:
-        return resolved(*options.connect);
-    case RunMode::Host:
-        return std::optional<NetAddress>(NetAddress{{127, 0, 0, 1}, options.port});
-    case RunMode::Offline:
-        return std::optional<NetAddress>();
-    case RunMode::DefaultServer:
-        return resolved(DEFAULT_SERVER_HOST);
+        case RunMode::Connect: return resolved(*options.connect);
+        case RunMode::Host: return std::optional<NetAddress>(NetAddress{{127, 0, 0, 1}, options.port});
+        case RunMode::Offline: return std::optional<NetAddress>();
+        case RunMode::DefaultServer: return resolved(DEFAULT_SERVER_HOST);
     }
     return std::optional<NetAddress>();
 }

@@ -17,6 +17,8 @@ enum class DisconnectKind : std::uint8_t {
     SendChannelExhausted,
     ReceiveChannelExhausted,
     InvalidChannel,
+    ReceivedMessageTooLarge,  // from a client, above MAX_CLIENT_MESSAGE
+    ReceiveLimitExceeded,     // a client's data held, above MAX_CLIENT_HELD
 };
 
 struct DisconnectReason {

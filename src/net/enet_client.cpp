@@ -34,18 +34,18 @@ Status EnetClient::update(Duration step) {
 
 void EnetClient::handle(const ENetEvent& event) {
     switch (event.type) {
-    case ENET_EVENT_TYPE_CONNECT:
-        if (stage_ != Stage::Connecting) break;
-        stage_ = Stage::AwaitingAccept;
-        stage_started_ = now_;
-        send_control(*peer_, encode_hello(hello_));
-        break;
-    case ENET_EVENT_TYPE_RECEIVE:
-        on_receive(event.channelID, {event.packet->data, event.packet->dataLength});
-        enet_packet_destroy(event.packet);
-        break;
-    case ENET_EVENT_TYPE_DISCONNECT: on_disconnect(event.data); break;
-    case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_CONNECT:
+            if (stage_ != Stage::Connecting) break;
+            stage_ = Stage::AwaitingAccept;
+            stage_started_ = now_;
+            send_control(*peer_, encode_hello(hello_));
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            on_receive(event.channelID, {event.packet->data, event.packet->dataLength});
+            enet_packet_destroy(event.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT: on_disconnect(event.data); break;
+        case ENET_EVENT_TYPE_NONE: break;
     }
 }
 
@@ -71,13 +71,13 @@ void EnetClient::on_receive(std::uint8_t channel, std::span<const std::uint8_t> 
 
 void EnetClient::on_disconnect(std::uint32_t data) {
     switch (stage_) {
-    case Stage::Ended: return;
-    case Stage::Connecting: end({DisconnectKind::ConnectionRequestTimedOut}); return;
-    case Stage::AwaitingAccept:
-    case Stage::Connected:
-        end(reason_from_wire(data));
-        reason_held_ = !incoming_.empty();
-        return;
+        case Stage::Ended: return;
+        case Stage::Connecting: end({DisconnectKind::ConnectionRequestTimedOut}); return;
+        case Stage::AwaitingAccept:
+        case Stage::Connected:
+            end(reason_from_wire(data));
+            reason_held_ = !incoming_.empty();
+            return;
     }
 }
 

@@ -19,19 +19,24 @@ struct EnetServer::Connection {
     ClientId id = 0;
     DisconnectReason departure;
     OutgoingQueue outgoing;
-    IncomingQueues incoming;
+    IncomingQueues incoming{ClientLimits{}};
     LinkFigures figures;
 };
 
 namespace {
 
-std::size_t peer_index(const ENetHost& host, const ENetPeer& peer) { return static_cast<std::size_t>(&peer - host.peers); }
+std::size_t peer_index(const ENetHost& host, const ENetPeer& peer) {
+    return static_cast<std::size_t>(&peer - host.peers);
+}
 
 }  // namespace
 
 Result<std::unique_ptr<EnetServer>> EnetServer::create(const NetAddress& bind, std::size_t max_clients) {
     Result<EnetHostPtr> host = create_enet_host(bind, max_clients + SPARE_PEERS);
     if (!host) return std::move(host).take_error();
+    // ENet keeps no more of one peer's packets waiting for delivery than a
+    // client may make the server hold at all.
+    (*host)->maximumWaitingData = MAX_CLIENT_HELD;
     return std::unique_ptr<EnetServer>(new EnetServer(std::move(*host), max_clients));
 }
 
@@ -50,6 +55,7 @@ Status EnetServer::update(Duration step) {
     now_ += step;
     raise_departures();
     if (Status taken = service_events(*host_, [this](const ENetEvent& event) { handle(event); }); !taken) return taken;
+    drop_overfilling();
     deny_pending(HELLO_TIMEOUT);
     for (Connection* connection : in_stage(Stage::Accepted)) {
         connection->figures.advance(now_, connection->peer->packetsSent, connection->peer->packetsLost);
@@ -68,13 +74,13 @@ void EnetServer::raise_departures() {
 
 void EnetServer::handle(const ENetEvent& event) {
     switch (event.type) {
-    case ENET_EVENT_TYPE_CONNECT: on_connect(*event.peer); break;
-    case ENET_EVENT_TYPE_RECEIVE:
-        on_receive(*event.peer, event.channelID, {event.packet->data, event.packet->dataLength});
-        enet_packet_destroy(event.packet);
-        break;
-    case ENET_EVENT_TYPE_DISCONNECT: on_disconnect(*event.peer, event.data); break;
-    case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_CONNECT: on_connect(*event.peer); break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            on_receive(*event.peer, event.channelID, {event.packet->data, event.packet->dataLength});
+            enet_packet_destroy(event.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT: on_disconnect(*event.peer, event.data); break;
+        case ENET_EVENT_TYPE_NONE: break;
     }
 }
 
@@ -84,10 +90,25 @@ void EnetServer::on_connect(ENetPeer& peer) {
     connections_.push_back(std::move(connection));
 }
 
+// A large packet still being put together counts as soon as its first part
+// arrives, so a peer sending one is dropped before it is complete.
+void EnetServer::drop_overfilling() {
+    for (Connection* connection : in_stage(Stage::Pending)) drop_if_overfilling(*connection);
+    for (Connection* connection : in_stage(Stage::Accepted)) drop_if_overfilling(*connection);
+}
+
+void EnetServer::drop_if_overfilling(Connection& connection) {
+    if (auto over = connection.incoming.check_arriving(connection.peer->totalWaitingData)) close(connection, *over);
+}
+
 void EnetServer::on_receive(ENetPeer& peer, std::uint8_t channel, std::span<const std::uint8_t> message) {
     auto* connection = static_cast<Connection*>(peer.data);
     if (connection == nullptr) return;  // a peer we are already closing
     connection->figures.count_received(message.size());
+    if (message.size() > MAX_CLIENT_MESSAGE) {
+        close(*connection, {DisconnectKind::ReceivedMessageTooLarge});
+        return;
+    }
     if (connection->stage == Stage::Pending) {
         // Game traffic before the accept is dropped.
         if (channel == CONTROL_CHANNEL) answer_hello(*connection, message);
@@ -143,17 +164,17 @@ void EnetServer::close(Connection& connection, DisconnectReason reason) {
     ENetPeer& peer = *connection.peer;
     peer.data = nullptr;
     switch (reason.kind) {
-    case DisconnectKind::ConnectionDenied:
-        enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::ConnectionDenied));
-        break;
-    case DisconnectKind::DisconnectedByServer:
-        connection.outgoing.hand_over(peer, std::numeric_limits<std::size_t>::max());
-        enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
-        break;
-    default:
-        // A peer that broke the rules: what is still queued is not worth sending.
-        enet_peer_disconnect(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
-        break;
+        case DisconnectKind::ConnectionDenied:
+            enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::ConnectionDenied));
+            break;
+        case DisconnectKind::DisconnectedByServer:
+            connection.outgoing.hand_over(peer, std::numeric_limits<std::size_t>::max());
+            enet_peer_disconnect_later(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
+            break;
+        default:
+            // A peer that broke the rules: what is still queued is not worth sending.
+            enet_peer_disconnect(&peer, reason_to_wire(DisconnectKind::DisconnectedByServer));
+            break;
     }
     if (connection.stage == Stage::Accepted) events_.push_back(ClientDisconnected{connection.id, reason});
     forget(connection);

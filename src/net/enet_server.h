@@ -50,6 +50,9 @@ private:
     void on_connect(ENetPeer& peer);
     void on_receive(ENetPeer& peer, std::uint8_t channel, std::span<const std::uint8_t> message);
     void on_disconnect(ENetPeer& peer, std::uint32_t data);
+    // Drops the peers that would make the server hold more than a client may.
+    void drop_overfilling();
+    void drop_if_overfilling(Connection& connection);
     void answer_hello(Connection& connection, std::span<const std::uint8_t> hello);
     // Denies the peers that have waited `waited` or longer without a hello.
     void deny_pending(Duration waited);

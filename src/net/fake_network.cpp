@@ -12,7 +12,7 @@ struct FakeLink {
     bool accepted = false;
     // Set once the connection has ended, with what the client reports.
     std::optional<DisconnectReason> client_reason;
-    IncomingQueues to_server;
+    IncomingQueues to_server{ClientLimits{}};
     IncomingQueues to_client;
     std::vector<std::pair<NetChannel, Message>> client_outbox;
     std::vector<std::pair<NetChannel, Message>> server_outbox;
@@ -41,7 +41,8 @@ std::optional<Message> FakeServer::receive(ClientId client, NetChannel channel) 
 }
 
 void FakeServer::send(ClientId client, NetChannel channel, std::span<const std::uint8_t> message) {
-    if (FakeLink* link = find_open(client)) link->server_outbox.emplace_back(channel, Message(message.begin(), message.end()));
+    if (FakeLink* link = find_open(client))
+        link->server_outbox.emplace_back(channel, Message(message.begin(), message.end()));
 }
 
 void FakeServer::send_packets() {
@@ -120,7 +121,8 @@ FakeLink* FakeServer::find_open(ClientId client) const {
 
 FakeClient::FakeClient(FakeServer& server, ClientId client_id, std::string_view player_name,
                        std::optional<NetAddress> address)
-    : server_(&server), hello_{NET_PROTOCOL_ID, client_id, make_user_data(player_name)},
+    : server_(&server),
+      hello_{NET_PROTOCOL_ID, client_id, make_user_data(player_name)},
       link_(std::make_shared<FakeLink>()) {
     link_->address = address;
 }

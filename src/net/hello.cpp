@@ -32,7 +32,7 @@ std::array<std::uint8_t, HELLO_SIZE> encode_hello(const Hello& hello) {
     return bytes;
 }
 
-std::optional<Hello> parse_hello(std::span<const std::uint8_t> bytes) {
+std::optional<Hello> decode_hello(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != HELLO_SIZE) return std::nullopt;
     Hello hello;
     hello.protocol_id = read_u64(bytes.data());
@@ -41,8 +41,6 @@ std::optional<Hello> parse_hello(std::span<const std::uint8_t> bytes) {
     return hello;
 }
 
-bool is_accept_message(std::span<const std::uint8_t> bytes) {
-    return std::ranges::equal(bytes, ACCEPT_MESSAGE);
-}
+bool is_accept_message(std::span<const std::uint8_t> bytes) { return std::ranges::equal(bytes, ACCEPT_MESSAGE); }
 
 }  // namespace ilvo

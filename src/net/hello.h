@@ -38,7 +38,7 @@ UserData make_user_data(std::string_view player_name);
 std::array<std::uint8_t, HELLO_SIZE> encode_hello(const Hello& hello);
 
 // Nothing unless the bytes are exactly one hello.
-std::optional<Hello> parse_hello(std::span<const std::uint8_t> bytes);
+std::optional<Hello> decode_hello(std::span<const std::uint8_t> bytes);
 
 bool is_accept_message(std::span<const std::uint8_t> bytes);
 
@@ -46,7 +46,7 @@ bool is_accept_message(std::span<const std::uint8_t> bytes);
 // `held` holds the ids of the accepted connections; its size counts them.
 template <class HeldIds>
 std::optional<ClientId> admit(std::span<const std::uint8_t> bytes, const HeldIds& held, std::size_t max_clients) {
-    const std::optional<Hello> hello = parse_hello(bytes);
+    const std::optional<Hello> hello = decode_hello(bytes);
     if (!hello || hello->protocol_id != NET_PROTOCOL_ID) return std::nullopt;
     if (held.contains(hello->client_id)) return std::nullopt;
     if (held.size() >= max_clients) return std::nullopt;

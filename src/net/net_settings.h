@@ -25,6 +25,14 @@ constexpr std::size_t ENET_CHANNELS = 4;
 constexpr std::size_t CHANNEL_MEMORY = 5 * 1024 * 1024;
 constexpr std::size_t BYTES_PER_TICK = 60000;
 
+// What one client may make the server hold. The largest message a client
+// sends is its login request, under 300 bytes: a larger message than
+// MAX_CLIENT_MESSAGE ends the connection, and so does holding more than
+// MAX_CLIENT_HELD of its data, unread messages and packets still arriving
+// together.
+constexpr std::size_t MAX_CLIENT_MESSAGE = 1024;
+constexpr std::size_t MAX_CLIENT_HELD = 64 * 1024;
+
 // ENet peers beyond the client limit, so that a full server can still answer
 // with an explicit refusal.
 constexpr std::size_t SPARE_PEERS = 8;

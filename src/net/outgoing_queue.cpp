@@ -3,9 +3,7 @@
 namespace ilvo {
 namespace {
 
-void release_channel_memory(ENetPacket* packet) {
-    *static_cast<std::size_t*>(packet->userData) -= packet->dataLength;
-}
+void release_channel_memory(ENetPacket* packet) { *static_cast<std::size_t*>(packet->userData) -= packet->dataLength; }
 
 }  // namespace
 
@@ -13,7 +11,8 @@ OutgoingQueue::~OutgoingQueue() { clear(); }
 
 std::optional<DisconnectReason> OutgoingQueue::push(NetChannel channel, std::span<const std::uint8_t> message) {
     if (channel == NetChannel::Unreliable) {
-        queue_.push_back({channel, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT)});
+        queue_.push_back(
+            {channel, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT)});
         return std::nullopt;
     }
     std::size_t& unacknowledged = memory_->unacknowledged[channel_index(channel)];

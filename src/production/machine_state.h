@@ -2,6 +2,7 @@
 // The production part of the world: the recipe catalogue, the state of every
 // kiln (loaded plot or not) and who may use whose machines.
 
+#include "construction/piece_catalog.h"
 #include "crafting/recipe_catalog.h"
 #include "items/item_stack.h"
 #include "skills/skill_set.h"
@@ -63,5 +64,11 @@ struct ProductionState {
 
 // An idle kiln with two stores of `slots` empty slots: what a new kiln gets.
 MachineState new_machine_state(std::size_t slots);
+
+// Slots of each of a kiln's two stores: its storage, at least 1.
+std::size_t machine_store_slots(const PieceDef& def);
+
+// A new kiln's state, replacing any state under the id.
+void add_machine(ProductionState& production, std::uint32_t piece_id, const PieceDef& def);
 
 }  // namespace ilvo

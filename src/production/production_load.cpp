@@ -7,17 +7,15 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
 namespace ilvo {
 namespace {
 
-Result<StoredKilns> load_stored_kilns(Database& db) {
+Result<StoredMachines> load_stored_machines(Database& db) {
     Result<StoredStores> stores = load_chest_items(db);
     if (!stores) return std::move(stores).take_error();
     Result<std::vector<MachineJob>> jobs = load_machine_jobs(db);
     if (!jobs) return std::move(jobs).take_error();
-    StoredKilns stored{std::move(*stores), {}};
+    StoredMachines stored{std::move(*stores), {}};
     for (MachineJob& job : *jobs) stored.jobs.insert_or_assign(job.piece_id, std::move(job));
     return stored;
 }
@@ -43,15 +41,13 @@ Status check_stations(const RecipeTable& recipes, const PieceTable& pieces) {
     return {};
 }
 
-std::size_t kiln_store_slots(const PieceDef& def) { return std::max<std::size_t>(def.storage, 1); }
-
 void restore_kiln(const PieceTable& pieces, const RecipeTable& recipes, const ItemTable& items,
-                  const StoredKilns& stored, const PlacedPiece& piece,
+                  const StoredMachines& stored, const PlacedPiece& piece,
                   std::unordered_map<std::uint32_t, MachineState>& machines) {
     if (piece.type >= pieces.pieces.size()) return;
     const PieceDef& def = pieces.pieces[piece.type];
     if (def.kind != PieceKind::kiln) return;
-    const std::size_t slots = kiln_store_slots(def);
+    const std::size_t slots = machine_store_slots(def);
     const auto id = static_cast<std::int64_t>(piece.id);
 
     MachineState state = new_machine_state(slots);
@@ -74,7 +70,7 @@ Result<ProductionState> load_recipes(Database& db, const ItemTable& items, const
         return std::move(stations).take_error();
     }
 
-    Result<StoredKilns> stored = load_stored_kilns(db);
+    Result<StoredMachines> stored = load_stored_machines(db);
     if (!stored) return std::move(stored).take_error();
     ProductionState state{std::move(*recipes), {}, {}};
     for (const auto& [owner, pieces] : construction.pieces_by_owner) {

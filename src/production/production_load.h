@@ -20,7 +20,7 @@ namespace ilvo {
 
 // What the database holds for kilns: both stores under the piece id and its
 // negation, and the running job by piece id.
-struct StoredKilns {
+struct StoredMachines {
     StoredStores stores;
     std::map<std::int64_t, MachineJob> jobs;
 };
@@ -28,14 +28,11 @@ struct StoredKilns {
 // Every station a recipe names must be a kiln piece type.
 Status check_stations(const RecipeTable& recipes, const PieceTable& pieces);
 
-// Slots of each of a kiln's two stores: its storage, at least 1.
-std::size_t kiln_store_slots(const PieceDef& def);
-
 // Adds the state of a kiln piece to `machines`, with its stores and its job
 // as stored; a job whose recipe is gone is dropped, its row left until the
 // kiln is saved. Pieces of other kinds are skipped.
 void restore_kiln(const PieceTable& pieces, const RecipeTable& recipes, const ItemTable& items,
-                  const StoredKilns& stored, const PlacedPiece& piece,
+                  const StoredMachines& stored, const PlacedPiece& piece,
                   std::unordered_map<std::uint32_t, MachineState>& machines);
 
 // Reads "recipes.toml" from `data_dir`, restores every kiln of every account

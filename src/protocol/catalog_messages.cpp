@@ -24,6 +24,9 @@ bool known_piece_codes(const PieceDef& def) {
     return static_cast<int>(def.kind) < PIECE_KIND_COUNT && static_cast<int>(def.material) < PIECE_MATERIAL_COUNT;
 }
 
+// The client indexes its four skill rows by a recipe's skill.
+bool known_skill(const RecipeDef& def) { return static_cast<std::size_t>(def.skill) < SKILL_COUNT; }
+
 // Lists arrive with at most 65535 entries, so every position fits the index.
 template <class Def>
 std::unordered_map<std::string, std::uint16_t> index_by_id(const std::vector<Def>& defs) {
@@ -39,7 +42,7 @@ std::optional<MessageCursor> body(Bytes message) {
 }
 
 template <class Catalog, class Table>
-std::optional<Catalog> read_catalog(Bytes message, std::optional<Table> (*decode)(MessageCursor&)) {
+std::optional<Catalog> decode_catalog(Bytes message, std::optional<Table> (*decode)(MessageCursor&)) {
     std::optional<MessageCursor> cursor = body(message);
     if (!cursor) return std::nullopt;
     std::optional<Table> table = decode(*cursor);
@@ -62,7 +65,7 @@ void encode_piece_catalog(Message& buffer, const PieceTable& pieces) {
                                  [](Message& out, const PieceDef& def) { write_field_list(out, piece_fields(def)); });
 }
 
-void encode_recipe_catalog(Message& buffer, const RecipeTable& recipes) {
+void encode_recipe_list(Message& buffer, const RecipeTable& recipes) {
     write_counted<std::uint16_t>(buffer, std::span(recipes.recipes),
                                  [](Message& out, const RecipeDef& def) { write_field_list(out, recipe_fields(def)); });
 }
@@ -88,16 +91,17 @@ std::optional<PieceTable> decode_piece_catalog(MessageCursor& cursor) {
     return table;
 }
 
-std::optional<RecipeTable> decode_recipe_catalog(MessageCursor& cursor) {
+std::optional<RecipeTable> decode_recipe_list(MessageCursor& cursor) {
     std::optional<std::vector<RecipeDef>> recipes = read_counted<std::uint16_t, RecipeDef>(
-        cursor, [](MessageCursor& in, RecipeDef& def) { return read_field_list(in, recipe_fields(def)); });
+        cursor,
+        [](MessageCursor& in, RecipeDef& def) { return read_field_list(in, recipe_fields(def)) && known_skill(def); });
     if (!recipes) return std::nullopt;
     RecipeTable table{.recipes = std::move(*recipes), .by_id = {}};
     table.by_id = index_by_id(table.recipes);
     return table;
 }
 
-std::optional<ItemNames> read_item_names(Bytes message) {
+std::optional<ItemNames> decode_item_names(Bytes message) {
     std::optional<MessageCursor> cursor = body(message);
     if (!cursor) return std::nullopt;
     const std::optional<std::uint16_t> count = cursor->read_u16();
@@ -105,12 +109,12 @@ std::optional<ItemNames> read_item_names(Bytes message) {
     return ItemNames{decode_item_names(*cursor, *count)};
 }
 
-std::optional<PieceCatalog> read_piece_catalog(Bytes message) {
-    return read_catalog<PieceCatalog>(message, &decode_piece_catalog);
+std::optional<PieceCatalog> decode_piece_catalog(Bytes message) {
+    return decode_catalog<PieceCatalog>(message, &decode_piece_catalog);
 }
 
-std::optional<RecipeCatalog> read_recipe_catalog(Bytes message) {
-    return read_catalog<RecipeCatalog>(message, &decode_recipe_catalog);
+std::optional<RecipeCatalog> decode_recipe_catalog(Bytes message) {
+    return decode_catalog<RecipeCatalog>(message, &decode_recipe_list);
 }
 
 }  // namespace ilvo

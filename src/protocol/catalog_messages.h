@@ -51,7 +51,7 @@ void encode_piece_catalog(Message& buffer, const PieceTable& pieces);
 // count, then per recipe id, name, skill, float32 seconds and XP, the tool as
 // an int16 (-1 none), the station (empty none), the inputs, the output item
 // and its uint32 quantity.
-void encode_recipe_catalog(Message& buffer, const RecipeTable& recipes);
+void encode_recipe_list(Message& buffer, const RecipeTable& recipes);
 
 // Reads up to `count` names and stops at the first one cut short; never fails.
 std::vector<std::string> decode_item_names(MessageCursor& cursor, std::uint16_t count);
@@ -61,14 +61,14 @@ std::vector<std::string> decode_item_names(MessageCursor& cursor, std::uint16_t 
 // last piece of a repeated id, as the loaded catalogue does.
 std::optional<PieceTable> decode_piece_catalog(MessageCursor& cursor);
 
-// Every field of every record must be present. The skill byte is kept as it
-// came: whoever looks a recipe's skill up checks it against SKILL_COUNT.
-std::optional<RecipeTable> decode_recipe_catalog(MessageCursor& cursor);
+// Every field of every record must be present, and a skill of 4 or more
+// rejects the whole catalogue: the client looks its skill rows up by it.
+std::optional<RecipeTable> decode_recipe_list(MessageCursor& cursor);
 
 // The client's reading of a whole message, tag included. ItemNames without
 // its count is dropped; with it, it gives the names that could be read.
-std::optional<ItemNames> read_item_names(Bytes message);
-std::optional<PieceCatalog> read_piece_catalog(Bytes message);
-std::optional<RecipeCatalog> read_recipe_catalog(Bytes message);
+std::optional<ItemNames> decode_item_names(Bytes message);
+std::optional<PieceCatalog> decode_piece_catalog(Bytes message);
+std::optional<RecipeCatalog> decode_recipe_catalog(Bytes message);
 
 }  // namespace ilvo

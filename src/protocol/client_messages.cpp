@@ -8,40 +8,39 @@ namespace {
 // A request whose short form is answered with REQUEST_INVALID.
 template <class Request>
 ClientRequest required(Bytes message) {
-    if (std::optional<Request> request = read_tagged<Request>(message)) return *request;
+    if (std::optional<Request> request = decode_tagged<Request>(message)) return *request;
     return InvalidRequest{Request::TAG};
 }
 
 // A request whose short form is dropped without reply.
 template <class Request>
 ClientRequest optional_reply(Bytes message) {
-    if (std::optional<Request> request = read_tagged<Request>(message)) return *request;
+    if (std::optional<Request> request = decode_tagged<Request>(message)) return *request;
     return IgnoredMessage{};
 }
 
 // A request whose missing fields take their defaults.
 template <class Request>
 Request defaulted(Bytes message) {
-    return read_tagged<Request>(message).value_or(Request{});
+    return decode_tagged<Request>(message).value_or(Request{});
 }
 
-ClientRequest read_interact(Bytes message) {
-    const std::optional<Interact> request = read_tagged<Interact>(message);
+ClientRequest decode_interact(Bytes message) {
+    const std::optional<Interact> request = decode_tagged<Interact>(message);
     if (!request) return InvalidRequest{ClientMsg::Interact};
     switch (request->target) {
         case InteractTarget::resource_node:
-        case InteractTarget::ground_item:
-            return *request;
+        case InteractTarget::ground_item: return *request;
     }
     return InvalidRequest{ClientMsg::Interact};
 }
 
 }  // namespace
 
-ClientRequest read_client_request(Bytes message) {
+ClientRequest decode_client_request(Bytes message) {
     if (message.empty()) return IgnoredMessage{};
     switch (static_cast<ClientMsg>(message[0])) {
-        case ClientMsg::Interact: return read_interact(message);
+        case ClientMsg::Interact: return decode_interact(message);
         case ClientMsg::DropItem: return required<DropItem>(message);
         case ClientMsg::TeleportHome: return TeleportHome{};
         case ClientMsg::PlacePiece: return required<PlacePiece>(message);
@@ -56,8 +55,7 @@ ClientRequest read_client_request(Bytes message) {
         case ClientMsg::TogglePermission: return optional_reply<TogglePermission>(message);
         case ClientMsg::CloseContainer: return CloseContainer{};
         case ClientMsg::LoginRequest:
-        case ClientMsg::LoginProof:
-            break;
+        case ClientMsg::LoginProof: break;
     }
     return IgnoredMessage{};
 }

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <variant>
 
+#include "construction/placement.h"
 #include "protocol/groups.h"
 #include "protocol/message.h"
 #include "protocol/tags.h"
@@ -43,15 +44,14 @@ struct TeleportHome {
     bool operator==(const TeleportHome&) const = default;
 };
 
-// The fields of a build request, in its order: piece type, cell, storey, quarter turns.
+// The build request as the building rule takes it: piece type, cell,
+// storey, quarter turns.
 struct PlacePiece {
     static constexpr ClientMsg TAG = ClientMsg::PlacePiece;
-    std::uint16_t piece_type = 0;
-    std::uint8_t ax = 0;
-    std::uint8_t az = 0;
-    std::uint8_t level = 0;
-    std::uint8_t rot = 0;
-    static auto fields(auto& self) { return std::tie(self.piece_type, self.ax, self.az, self.level, self.rot); }
+    BuildRequest piece;
+    static auto fields(auto& self) {
+        return std::tie(self.piece.type, self.piece.ax, self.piece.az, self.piece.level, self.piece.rot);
+    }
     bool operator==(const PlacePiece&) const = default;
 };
 
@@ -77,12 +77,17 @@ struct OpenContainer {
     bool operator==(const OpenContainer&) const = default;
 };
 
-// Area 0: an inventory slot into the container; 1: a chest or kiln-input slot
-// into the inventory; 2: a kiln-output slot into the inventory.
+// Where a container transfer takes its stack from: an inventory slot into
+// the container, a chest or kiln-input slot into the inventory, or a
+// kiln-output slot into the inventory. Another byte reaches the rules as it
+// came: a chest reads it as a move into the chest, a kiln refuses it.
+enum class ContainerArea : std::uint8_t { inventory = 0, store = 1, output = 2 };
+
+// The request the chest and kiln transfer rules take.
 struct ContainerTransfer {
     static constexpr ClientMsg TAG = ClientMsg::ContainerTransfer;
     std::uint32_t piece_id = 0;
-    std::uint8_t area = 0;
+    ContainerArea area = ContainerArea::inventory;
     std::uint8_t slot = 0;
     static auto fields(auto& self) { return std::tie(self.piece_id, self.area, self.slot); }
     bool operator==(const ContainerTransfer&) const = default;
@@ -146,13 +151,12 @@ struct IgnoredMessage {
     bool operator==(const IgnoredMessage&) const = default;
 };
 
-using ClientRequest =
-    std::variant<IgnoredMessage, InvalidRequest, Interact, DropItem, TeleportHome, PlacePiece, DismantlePiece,
-                 RepairPiece, OpenContainer, ContainerTransfer, CraftRequest, SetOfflineTraining, OfferLesson,
-                 AcceptLesson, TogglePermission, CloseContainer>;
+using ClientRequest = std::variant<IgnoredMessage, InvalidRequest, Interact, DropItem, TeleportHome, PlacePiece,
+                                   DismantlePiece, RepairPiece, OpenContainer, ContainerTransfer, CraftRequest,
+                                   SetOfflineTraining, OfferLesson, AcceptLesson, TogglePermission, CloseContainer>;
 
 // The server's reading of one channel-1 message of a logged-in player. Bytes
 // after the last field are ignored.
-ClientRequest read_client_request(Bytes message);
+ClientRequest decode_client_request(Bytes message);
 
 }  // namespace ilvo

@@ -15,8 +15,7 @@ void write_position(Message& buffer, const EntityState& state) {
 
 }  // namespace
 
-void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline,
-                         const EntityState& current) {
+void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline, const EntityState& current) {
     write_u16(buffer, slot);
     if (!current.is_present()) {
         write_u8(buffer, DELTA_REMOVED);
@@ -34,8 +33,8 @@ void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState&
     const int dz = current.z - baseline.z;
     std::uint8_t flags = 0;
     if (dx != 0 || dy != 0 || dz != 0) {
-        flags = fits_small_move(dx) && fits_small_move(dy) && fits_small_move(dz) ? DELTA_SMALL_MOVE
-                                                                                    : DELTA_FULL_POSITION;
+        flags =
+            fits_small_move(dx) && fits_small_move(dy) && fits_small_move(dz) ? DELTA_SMALL_MOVE : DELTA_FULL_POSITION;
     }
     if (current.yaw != baseline.yaw) flags |= DELTA_YAW;
     if (current.pitch != baseline.pitch) flags |= DELTA_PITCH;

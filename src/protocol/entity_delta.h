@@ -22,8 +22,7 @@ constexpr std::uint8_t DELTA_ENTER = DELTA_FULL_POSITION | DELTA_YAW | DELTA_PIT
 // Appends slot, flags and the changed fields. An absent baseline (present 0)
 // sends everything; an absent current state removes the slot. A slot with
 // nothing changed is written with flags 0.
-void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline,
-                         const EntityState& current);
+void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline, const EntityState& current);
 
 // A slot and its new state; an absent state (present 0) means removed.
 struct EntityChange {

@@ -52,10 +52,8 @@ void write_field(Message& buffer, const std::array<std::uint8_t, N>& value) {
 }
 
 template <class Enum>
-    requires std::is_enum_v<Enum>
-void write_field(Message& buffer, Enum value) {
-    write_field(buffer, static_cast<std::underlying_type_t<Enum>>(value));
-}
+requires std::is_enum_v<Enum>
+void write_field(Message& buffer, Enum value) { write_field(buffer, static_cast<std::underlying_type_t<Enum>>(value)); }
 
 namespace detail {
 
@@ -100,7 +98,7 @@ bool read_field(MessageCursor& cursor, std::array<std::uint8_t, N>& out) {
 // Enums travel as their underlying value; whether the value names a member is
 // for the reader of the record to decide.
 template <class Enum>
-    requires std::is_enum_v<Enum>
+requires std::is_enum_v<Enum>
 bool read_field(MessageCursor& cursor, Enum& out) {
     std::underlying_type_t<Enum> raw{};
     if (!read_field(cursor, raw)) return false;
@@ -170,7 +168,7 @@ Message encode_tagged(const Record& record) {
 // Reads a record whose fields follow the tag byte; none when one is missing.
 // Bytes after the last field are ignored.
 template <class Record>
-std::optional<Record> read_tagged(Bytes message) {
+std::optional<Record> decode_tagged(Bytes message) {
     if (message.empty()) return std::nullopt;
     MessageCursor cursor(message, 1);
     Record record{};

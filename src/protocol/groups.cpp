@@ -1,6 +1,5 @@
 #include "protocol/groups.h"
 
-
 namespace ilvo {
 
 void write_pose(Message& buffer, const MoveState& pose) {

@@ -52,9 +52,7 @@ std::optional<SkillId> skill_from_byte(std::uint8_t byte);
 inline void write_field(Message& buffer, const MoveState& pose) { write_pose(buffer, pose); }
 inline bool read_field(MessageCursor& cursor, MoveState& out) { return detail::assign(read_pose(cursor), out); }
 inline void write_field(Message& buffer, const Appearance& appearance) { write_appearance(buffer, appearance); }
-inline bool read_field(MessageCursor& cursor, Appearance& out) {
-    return detail::assign(read_appearance(cursor), out);
-}
+inline bool read_field(MessageCursor& cursor, Appearance& out) { return detail::assign(read_appearance(cursor), out); }
 inline void write_field(Message& buffer, const std::optional<SkillId>& skill) { write_skill_index(buffer, skill); }
 inline bool read_field(MessageCursor& cursor, std::optional<SkillId>& out) {
     const std::optional<std::uint8_t> byte = cursor.read_u8();
@@ -63,7 +61,9 @@ inline bool read_field(MessageCursor& cursor, std::optional<SkillId>& out) {
     return true;
 }
 inline void write_field(Message& buffer, const ItemSlots& slots) { write_inventory_slots(buffer, slots); }
-inline bool read_field(MessageCursor& cursor, ItemSlots& out) { return detail::assign(read_inventory_slots(cursor), out); }
+inline bool read_field(MessageCursor& cursor, ItemSlots& out) {
+    return detail::assign(read_inventory_slots(cursor), out);
+}
 inline void write_field(Message& buffer, const std::vector<ItemCount>& counts) { write_item_counts(buffer, counts); }
 inline bool read_field(MessageCursor& cursor, std::vector<ItemCount>& out) {
     return detail::assign(read_item_counts(cursor), out);

@@ -30,28 +30,29 @@ Message encode_login_proof(const SigningKey& key, const LoginChallengeBytes& cha
     return encode_tagged(LoginProof{key.sign(build_auth_message(challenge, name))});
 }
 
-Result<LoginRequest> read_login_request(Bytes message) {
-    std::optional<LoginRequest> request = read_tagged<LoginRequest>(message);
+Result<LoginRequest> decode_login_request(Bytes message) {
+    std::optional<LoginRequest> request = decode_tagged<LoginRequest>(message);
     if (!request) return Error{std::string(LOGIN_REQUEST_INVALID)};
     return std::move(*request);
 }
 
 Status verify_login_proof(Bytes message, const LoginRequest& request, const LoginChallengeBytes& challenge) {
-    const std::optional<LoginProof> proof = read_tagged<LoginProof>(message);
-    if (!proof || !verify_signature(request.public_key, build_auth_message(challenge, request.name), proof->signature)) {
+    const std::optional<LoginProof> proof = decode_tagged<LoginProof>(message);
+    if (!proof ||
+        !verify_signature(request.public_key, build_auth_message(challenge, request.name), proof->signature)) {
         return Error{std::string(SIGNATURE_INVALID)};
     }
     return {};
 }
 
-std::optional<LoginChallengeBytes> read_login_challenge(Bytes message) {
-    const std::optional<LoginChallenge> challenge = read_tagged<LoginChallenge>(message);
+std::optional<LoginChallengeBytes> decode_login_challenge(Bytes message) {
+    const std::optional<LoginChallenge> challenge = decode_tagged<LoginChallenge>(message);
     if (!challenge) return std::nullopt;
     return challenge->challenge;
 }
 
-std::string read_login_refused(Bytes message) {
-    std::optional<LoginRefused> refused = read_tagged<LoginRefused>(message);
+std::string decode_login_refused(Bytes message) {
+    std::optional<LoginRefused> refused = decode_tagged<LoginRefused>(message);
     if (!refused) return {};
     return std::move(refused->reason);
 }

@@ -69,7 +69,7 @@ Message encode_login_proof(const SigningKey& key, const LoginChallengeBytes& cha
 
 // Server: the name (decoded leniently) and the key, or LOGIN_REQUEST_INVALID
 // when either is cut short. Bytes after the key are ignored.
-Result<LoginRequest> read_login_request(Bytes message);
+Result<LoginRequest> decode_login_request(Bytes message);
 
 // Server: accepts a proof of at least 65 bytes whose signature verifies with
 // the requester's key over build_auth_message(challenge, name); otherwise
@@ -77,9 +77,9 @@ Result<LoginRequest> read_login_request(Bytes message);
 Status verify_login_proof(Bytes message, const LoginRequest& request, const LoginChallengeBytes& challenge);
 
 // Client: the challenge of a message of at least 33 bytes, else none.
-std::optional<LoginChallengeBytes> read_login_challenge(Bytes message);
+std::optional<LoginChallengeBytes> decode_login_challenge(Bytes message);
 
 // Client: the reason, or the empty text when the message holds no complete string.
-std::string read_login_refused(Bytes message);
+std::string decode_login_refused(Bytes message);
 
 }  // namespace ilvo

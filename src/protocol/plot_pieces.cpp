@@ -16,9 +16,8 @@ Message encode_plot_pieces(const PieceTable& pieces, std::uint16_t plot, std::sp
     Message buffer;
     write_u8(buffer, tag_byte(PlotPieces::TAG));
     write_u16(buffer, plot);
-    write_counted<std::uint16_t>(buffer, list, [&](Message& out, const PlacedPiece& piece) {
-        write_piece_record(out, pieces, piece);
-    });
+    write_counted<std::uint16_t>(
+        buffer, list, [&](Message& out, const PlacedPiece& piece) { write_piece_record(out, pieces, piece); });
     return buffer;
 }
 
@@ -45,7 +44,7 @@ PlacedPiece piece_from_wire(const PieceDef& def, const WirePiece& wire) {
     return piece;
 }
 
-std::optional<PlotPieces> read_plot_pieces(Bytes message, const PieceTable& pieces) {
+std::optional<PlotPieces> decode_plot_pieces(Bytes message, const PieceTable& pieces) {
     if (message.empty()) return std::nullopt;
     MessageCursor cursor(message, 1);
     PlotPieces update;

@@ -66,6 +66,6 @@ struct PlotPieces {
 // not below 216. Records are read up to the announced count and up to the
 // first one cut short, keeping those before it; a record whose piece type is
 // outside the client's catalogue is skipped.
-std::optional<PlotPieces> read_plot_pieces(Bytes message, const PieceTable& pieces);
+std::optional<PlotPieces> decode_plot_pieces(Bytes message, const PieceTable& pieces);
 
 }  // namespace ilvo

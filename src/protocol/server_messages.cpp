@@ -5,7 +5,8 @@
 namespace ilvo {
 
 void write_field(Message& buffer, const std::vector<SkillRow>& rows) {
-    write_counted<std::uint8_t>(buffer, std::span(rows), [](Message& out, const SkillRow& row) { write_fields(out, row); });
+    write_counted<std::uint8_t>(buffer, std::span(rows),
+                                [](Message& out, const SkillRow& row) { write_fields(out, row); });
 }
 
 bool read_field(MessageCursor& cursor, std::vector<SkillRow>& out) {

@@ -3,7 +3,7 @@
 // (protocol/catalog_messages.h), the login messages (protocol/login.h) and
 // building pieces (protocol/plot_pieces.h). Each record lists its fields once;
 // the server encodes it with encode_tagged (protocol/fields.h) or one of the
-// encoders below, and the client reads it with read_server_message
+// encoders below, and the client reads it with decode_server_message
 // (protocol/server_reader.h).
 
 #include <cstdint>

@@ -27,10 +27,10 @@ using ServerMessage =
 // unknown types and restore hit points. An empty message, a tag outside 1 to
 // 36 or a client tag gives IgnoredMessage. Welcome reads a snapshot rate of
 // 0 as 1.
-ServerMessage read_server_message(Bytes message, const PieceTable& pieces);
+ServerMessage decode_server_message(Bytes message, const PieceTable& pieces);
 
 // The slot, name and bot flag must be complete; a missing or short appearance
 // reads as all zeros.
-std::optional<PlayerInfo> read_player_info(Bytes message);
+std::optional<PlayerInfo> decode_player_info(Bytes message);
 
 }  // namespace ilvo

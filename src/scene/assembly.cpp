@@ -26,8 +26,8 @@ Scene build_scene(std::string_view assets_dir) {
 
     scene.start_pose = StartPose{0.0f, 1.7f, 30.0f, 0.0f};
     console_out(fmt::format("Scene: {} vertices, {} triangles, {} draws, {} materials, {} textures",
-                            scene.vertices.size(), scene.indices.size() / 3, scene.draws.size(),
-                            scene.materials.size(), scene.textures.size()));
+                            scene.vertices.size(), scene.indices.size() / 3, scene.draws.size(), scene.materials.size(),
+                            scene.textures.size()));
     return scene;
 }
 

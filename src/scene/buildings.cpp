@@ -10,7 +10,7 @@ namespace {
 
 constexpr int BUILDING_COUNT = 150;
 constexpr int MAX_TRIES = 40000;
-constexpr float EDGE = 760.0f;         // buildings stay inside +-760 m
+constexpr float EDGE = 760.0f;            // buildings stay inside +-760 m
 constexpr float CITY_CLEARANCE = 395.0f;  // and outside the square +-395 m
 constexpr float SPACING = 7.0f;
 
@@ -49,7 +49,9 @@ BuildingPlacement place_buildings() {
     return placement;
 }
 
-Footprint footprint_of(const Building& building) { return Footprint{building.x0, building.z0, building.x1, building.z1}; }
+Footprint footprint_of(const Building& building) {
+    return Footprint{building.x0, building.z0, building.x1, building.z1};
+}
 
 int wall_material_number(const Building& building) {
     return std::min(saturating_cast<std::int32_t>(hash_1d(static_cast<std::int32_t>(building.id), 4711) * 4.0f), 3);

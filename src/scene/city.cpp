@@ -93,7 +93,8 @@ void build_buildings(Scene& scene, const std::vector<Building>& buildings, const
         Lcg stream = building_stream(building);
         const float max_top = build_walls(scene, building, materials, stream, builders, mounds);
         build_floors(building, max_top, stream, builders, mounds);
-        push_mesh_draw(scene, builders.outer, materials.walls[static_cast<std::size_t>(wall_material_number(building))].material);
+        push_mesh_draw(scene, builders.outer,
+                       materials.walls[static_cast<std::size_t>(wall_material_number(building))].material);
         push_mesh_draw(scene, builders.inner, materials.broken_brick);
         push_mesh_draw(scene, builders.floor, materials.concrete_floor);
         push_mesh_draw(scene, builders.under, materials.concrete_debris);

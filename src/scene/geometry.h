@@ -3,6 +3,7 @@
 // and the movement step. Plain 32-bit floats, each operation written out in
 // one fixed order: both sides must compute the same bits.
 
+#include <array>
 #include <cmath>
 
 namespace ilvo {
@@ -54,6 +55,11 @@ constexpr void unite(Aabb& box, const Aabb& other) {
     box.max = {other.max.x > box.max.x ? other.max.x : box.max.x, other.max.y > box.max.y ? other.max.y : box.max.y,
                other.max.z > box.max.z ? other.max.z : box.max.z};
 }
+
+using Mat4 = std::array<float, 16>;  // column-major
+
+constexpr Mat4 IDENTITY_MAT4{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                             0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
 // A 3 x 3 matrix given by its columns.
 struct Mat3 {

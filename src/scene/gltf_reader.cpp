@@ -43,6 +43,17 @@ std::size_t external_buffers(const tinygltf::Model& model) {
     }));
 }
 
+// Buffers load before anything else reads a file, and every image read
+// leaves an image behind: a load that ends with more reads than loaded
+// external buffers and no image ended on an external buffer. An inline
+// (data:) buffer reads no file; the reader names the buffer in its text when
+// one fails to decode or lacks its length.
+bool failed_on_a_buffer(const tinygltf::Model& model, const ExternalReads& reads, std::string_view err) {
+    if (model.images.empty() && reads.count > external_buffers(model)) return true;
+    return model.bufferViews.empty() &&
+           (err.find(" in Buffer\n") != std::string_view::npos || err.find(" in Buffer.\n") != std::string_view::npos);
+}
+
 // tinygltf ends its texts with a line feed and may give several lines; a
 // console line holds one.
 std::string one_line(std::string text) {
@@ -98,10 +109,7 @@ Result<tinygltf::Model> read_gltf(const std::string& path, const std::string& fo
                                    static_cast<unsigned int>(text.size()), folder)) {
         return model;
     }
-    // Buffers load before anything else reads a file, and every image read
-    // leaves an image behind: a load that ends with more reads than loaded
-    // external buffers and no image ended on a buffer.
-    if (model.images.empty() && reads.count > external_buffers(model)) {
+    if (failed_on_a_buffer(model, reads, err)) {
         return Error{fmt::format("Failed to load buffers of {}: {}", path, one_line(err))};
     }
     return Error{fmt::format("Failed to load {}: {}", path, one_line(err))};
@@ -136,8 +144,9 @@ std::optional<AccessorView> accessor_view(const tinygltf::Model& model, int acce
 }
 
 float read_float(const AccessorView& view, std::size_t element, int component, bool normalize) {
-    const unsigned char* at = view.first + element * view.stride + static_cast<std::size_t>(component) *
-                                                                        static_cast<std::size_t>(component_size(view.component_type));
+    const unsigned char* at =
+        view.first + element * view.stride +
+        static_cast<std::size_t>(component) * static_cast<std::size_t>(component_size(view.component_type));
     switch (view.component_type) {
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
             const float v = static_cast<float>(load<std::int8_t>(at));

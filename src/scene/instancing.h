@@ -4,8 +4,8 @@
 // the street furniture into the static draws with these, and the client fills
 // its per-frame lists (dropped items, pieces, the build ghost) the same way.
 
-#include "construction/piece_kind.h"
 #include "scene/geometry.h"
+#include "scene/piece_kind.h"
 #include "scene/scene.h"
 
 #include <optional>

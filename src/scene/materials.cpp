@@ -34,8 +34,9 @@ std::array<float, 256> channel_table(bool srgb) {
 }  // namespace
 
 std::uint32_t texture_cache_get(Scene& scene, const std::string& path, bool srgb) {
-    return register_texture(scene, path + (srgb ? "#srgb" : "#unorm"),
-                            SceneTexture{path, nullptr, MISSING_TEXTURE_COLOR, srgb ? std::uint8_t{1} : std::uint8_t{0}, 0});
+    return register_texture(
+        scene, path + (srgb ? "#srgb" : "#unorm"),
+        SceneTexture{path, nullptr, MISSING_TEXTURE_COLOR, srgb ? std::uint8_t{1} : std::uint8_t{0}, 0});
 }
 
 std::uint32_t solid_color_texture(Scene& scene, std::uint32_t rgba, bool srgb) {
@@ -76,7 +77,8 @@ Vec3 average_color(std::span<const std::uint8_t> pixels, bool srgb) {
         blue += static_cast<double>(table[px[2]]) * w;
     }
     if (weight > 0.0) {
-        return {static_cast<float>(red / weight), static_cast<float>(green / weight), static_cast<float>(blue / weight)};
+        return {static_cast<float>(red / weight), static_cast<float>(green / weight),
+                static_cast<float>(blue / weight)};
     }
     return {1.0f, 1.0f, 1.0f};
 }

@@ -2,7 +2,7 @@
 
 #include "scene/materials.h"
 #include "scene/mesh_builder.h"
-#include "sim/collision.h"
+#include "scene/piece_shapes.h"
 
 #include <array>
 #include <vector>

@@ -91,8 +91,8 @@ Mat4 multiply(const Mat4& a, const Mat4& b) {
     Mat4 out{};
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
-            out[c * 4 + r] = ((a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1]) + a[8 + r] * b[c * 4 + 2]) +
-                             a[12 + r] * b[c * 4 + 3];
+            out[c * 4 + r] =
+                ((a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1]) + a[8 + r] * b[c * 4 + 2]) + a[12 + r] * b[c * 4 + 3];
         }
     }
     return out;
@@ -175,7 +175,7 @@ struct PrimitiveData {
 // Nothing for a primitive that draws no triangle list, has no positions, or
 // whose data is malformed: an accessor past its buffer, no vertex, an
 // attribute count unlike the positions', an index past the vertices, a
-// material past the list.
+// material past the document's list of materials.
 std::optional<PrimitiveData> primitive_data(const tinygltf::Model& doc, const tinygltf::Primitive& primitive) {
     if (primitive.mode != TINYGLTF_MODE_TRIANGLES) return std::nullopt;
     const std::optional<int> position_accessor = attribute(primitive, "POSITION");
@@ -196,7 +196,8 @@ std::optional<PrimitiveData> primitive_data(const tinygltf::Model& doc, const ti
     if (!same_count("NORMAL", TINYGLTF_TYPE_VEC3, data.normals)) return std::nullopt;
     if (!same_count("TEXCOORD_0", TINYGLTF_TYPE_VEC2, data.uvs)) return std::nullopt;
 
-    if (primitive.material >= 0) {
+    // A document without materials draws every primitive with the one default.
+    if (primitive.material >= 0 && !doc.materials.empty()) {
         if (static_cast<std::size_t>(primitive.material) >= doc.materials.size()) return std::nullopt;
         data.material = static_cast<std::uint32_t>(primitive.material);
     }
@@ -268,12 +269,14 @@ std::vector<ModelPart> model_parts(Scene& scene, const tinygltf::Model& doc, std
     const tinygltf::Scene* shown = shown_scene(doc);
     if (shown == nullptr) return parts;
     std::vector<std::pair<int, Mat4>> stack;
-    for (auto root = shown->nodes.rbegin(); root != shown->nodes.rend(); ++root) stack.emplace_back(*root, IDENTITY_MAT4);
+    for (auto root = shown->nodes.rbegin(); root != shown->nodes.rend(); ++root)
+        stack.emplace_back(*root, IDENTITY_MAT4);
     std::vector<bool> taken(doc.nodes.size(), false);
     while (!stack.empty()) {
         const auto [index, parent] = stack.back();
         stack.pop_back();
-        if (index < 0 || static_cast<std::size_t>(index) >= doc.nodes.size() || taken[static_cast<std::size_t>(index)]) {
+        if (index < 0 || static_cast<std::size_t>(index) >= doc.nodes.size() ||
+            taken[static_cast<std::size_t>(index)]) {
             continue;
         }
         taken[static_cast<std::size_t>(index)] = true;
@@ -287,7 +290,8 @@ std::vector<ModelPart> model_parts(Scene& scene, const tinygltf::Model& doc, std
                 }
             }
         }
-        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) stack.emplace_back(*child, world);
+        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+            stack.emplace_back(*child, world);
     }
     return parts;
 }

@@ -13,10 +13,22 @@ namespace ilvo {
 
 // In loading order; each name is also its model's folder.
 constexpr std::array<std::string_view, 16> PROP_MODEL_NAMES{
-    "covered_car",      "concrete_road_barrier", "concrete_road_barrier_02", "metal_trash_can",
-    "old_tyre",         "barrel_stove",          "street_lamp_01",           "utility_box_02",
-    "trashbag",         "cardboard_box_01",      "dead_tree_trunk_02",       "fire_hydrant",
-    "rusted_wheel_rim_01", "cement_bag",         "water_manhole_cover",      "exterior_aircon_unit",
+    "covered_car",
+    "concrete_road_barrier",
+    "concrete_road_barrier_02",
+    "metal_trash_can",
+    "old_tyre",
+    "barrel_stove",
+    "street_lamp_01",
+    "utility_box_02",
+    "trashbag",
+    "cardboard_box_01",
+    "dead_tree_trunk_02",
+    "fire_hydrant",
+    "rusted_wheel_rim_01",
+    "cement_bag",
+    "water_manhole_cover",
+    "exterior_aircon_unit",
 };
 
 // Every model of the list from assets_dir/models/{name}/{name}.gltf.

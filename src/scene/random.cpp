@@ -21,9 +21,7 @@ float hash_finish(std::uint32_t h) {
 }
 
 // Lattice neighbours wrap like the hashes do, instead of overflowing.
-std::int32_t wrapping_next(std::int32_t i) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(i) + 1u);
-}
+std::int32_t wrapping_next(std::int32_t i) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(i) + 1u); }
 
 std::int32_t lattice_floor(float x) { return saturating_cast<std::int32_t>(std::floor(x)); }
 

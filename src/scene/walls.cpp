@@ -93,7 +93,8 @@ void add_jambs(MeshBuilder& inner, const WallEdge& wall, float u, std::span<cons
 }
 
 bool column_blocks(std::span<const Interval> segments) {
-    return std::any_of(segments.begin(), segments.end(), [](const Interval& s) { return s.lo < 1.85f && s.hi > 0.25f; });
+    return std::any_of(segments.begin(), segments.end(),
+                       [](const Interval& s) { return s.lo < 1.85f && s.hi > 0.25f; });
 }
 
 // One body-height box along each maximal run of blocking columns.
@@ -128,7 +129,8 @@ void add_foot_heaps(const Building& building, const WallEdge& wall, std::uint32_
         const float x = (wall.dir.x * m + wall.origin.x) + wall.normal.x * side;
         const float z = (wall.dir.z * m + wall.origin.z) + wall.normal.z * side;
         mounds.push_back(Mound{x, z, 1.4f + 1.4f * r1, 0.5f + 0.9f * r2,
-                               static_cast<std::int32_t>(seed * 31u + static_cast<std::uint32_t>(i)), MoundKind::rubble});
+                               static_cast<std::int32_t>(seed * 31u + static_cast<std::uint32_t>(i)),
+                               MoundKind::rubble});
     }
 }
 
@@ -225,8 +227,7 @@ float build_walls(Scene& scene, const Building& building, const CityMaterials& m
             const float top = column_top(building, k, seed, i, m);
             tops.push_back(top);
             const Interval whole{0.0f, top};
-            const std::vector<Interval> segments =
-                subtract_intervals(std::span(&whole, 1), openings_at(openings, m));
+            const std::vector<Interval> segments = subtract_intervals(std::span(&whole, 1), openings_at(openings, m));
             columns.segments.insert(columns.segments.end(), segments.begin(), segments.end());
             columns.start.push_back(columns.segments.size());
             max_top = std::max(max_top, top);
@@ -237,11 +238,11 @@ float build_walls(Scene& scene, const Building& building, const CityMaterials& m
             const float u1 = bounds[i + 1];
             const std::span<const Interval> own = columns.of(i);
             for (const Interval& seg : own) add_segment_faces(builders, wall, u0, u1, seg, c, outer.repeat);
-            const std::vector<Interval> left = i == 0 ? std::vector<Interval>(own.begin(), own.end())
-                                                      : subtract_intervals(own, columns.of(i - 1));
+            const std::vector<Interval> left =
+                i == 0 ? std::vector<Interval>(own.begin(), own.end()) : subtract_intervals(own, columns.of(i - 1));
             add_jambs(builders.inner, wall, u0, left, -wall.dir);
-            const std::vector<Interval> right = i == n - 1 ? std::vector<Interval>(own.begin(), own.end())
-                                                           : subtract_intervals(own, columns.of(i + 1));
+            const std::vector<Interval> right =
+                i == n - 1 ? std::vector<Interval>(own.begin(), own.end()) : subtract_intervals(own, columns.of(i + 1));
             add_jambs(builders.inner, wall, u1, right, wall.dir);
         }
 

@@ -3,6 +3,7 @@
 #include "common/numeric.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace ilvo {
 namespace {
@@ -11,6 +12,8 @@ constexpr float GRID_HALF = 375.0f;
 constexpr float CELL = 50.0f;
 constexpr float MARGIN = 5.0f;
 constexpr float DANGER_DISTANCE = 625.0f;
+constexpr std::int32_t GRID_CELLS = 15;
+constexpr float FIRST_CORNER = -370.0f;  // the first plot's corner, inside its margin
 
 bool in_square(std::int32_t cell) { return cell >= 6 && cell <= 8; }
 
@@ -49,5 +52,18 @@ Zone zone_at(float x, float z) {
 }
 
 std::uint8_t danger_flag(float x, float z) { return zone_at(x, z).kind == ZoneKind::danger ? 1 : 0; }
+
+PlotCorners compute_plot_corners() {
+    PlotCorners corners{};
+    std::size_t index = 0;
+    for (std::int32_t row = 0; row < GRID_CELLS; ++row) {
+        for (std::int32_t column = 0; column < GRID_CELLS; ++column) {
+            if (in_square(row) && in_square(column)) continue;
+            corners[index++] = PlotCorner{FIRST_CORNER + CELL * static_cast<float>(column),
+                                          FIRST_CORNER + CELL * static_cast<float>(row)};
+        }
+    }
+    return corners;
+}
 
 }  // namespace ilvo

@@ -1,8 +1,9 @@
 #pragma once
 // The zone of a world position: which plot, the central square, a street,
 // common land or the danger zone. A pure function of the position, shared by
-// server and client.
+// server and client; and where each plot lies.
 
+#include <array>
 #include <cstdint>
 
 namespace ilvo {
@@ -31,5 +32,19 @@ Zone zone_at(float x, float z);
 // 1 when (x, z) lies in the danger zone, else 0: the danger flag of the
 // generated buildings and node spots.
 std::uint8_t danger_flag(float x, float z);
+
+// World position of a plot's corner; the plot is the 40 m square from it.
+struct PlotCorner {
+    float x = 0.0f;
+    float z = 0.0f;
+
+    bool operator==(const PlotCorner&) const = default;
+};
+
+using PlotCorners = std::array<PlotCorner, PLOT_COUNT>;
+
+// The corners in plot-index order: cells of 50 m numbered row by row (rows
+// along Z), the central 3 x 3 cells skipped, as zone_at numbers them.
+PlotCorners compute_plot_corners();
 
 }  // namespace ilvo

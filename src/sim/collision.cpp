@@ -121,19 +121,6 @@ void widen(float& min_x, float& min_z, float& max_x, float& max_z, float lo_x, f
     max_z = std::fmax(max_z, hi_z);
 }
 
-constexpr Aabb wall_box(float min_x, float min_y, float max_x, float max_y) {
-    return Aabb{{min_x, min_y, -0.125f}, {max_x, max_y, 0.125f}};
-}
-
-constexpr std::array<Aabb, 1> WALL_BOXES{wall_box(-1.0f, 0.0f, 1.0f, 3.0f)};
-constexpr std::array<Aabb, 3> WALL_DOOR_BOXES{wall_box(-1.0f, 0.0f, -0.5f, 3.0f), wall_box(0.5f, 0.0f, 1.0f, 3.0f),
-                                              wall_box(-0.5f, 2.2f, 0.5f, 3.0f)};
-constexpr std::array<Aabb, 4> WALL_WINDOW_BOXES{wall_box(-1.0f, 0.0f, -0.5f, 3.0f), wall_box(0.5f, 0.0f, 1.0f, 3.0f),
-                                                wall_box(-0.5f, 0.0f, 0.5f, 1.0f), wall_box(-0.5f, 2.0f, 0.5f, 3.0f)};
-constexpr std::array<Aabb, 1> CHEST_BOXES{Aabb{{-0.5f, 0.2f, -0.3f}, {0.5f, 0.9f, 0.3f}}};
-constexpr std::array<Aabb, 2> KILN_BOXES{Aabb{{-0.8f, 0.2f, -0.8f}, {0.8f, 1.7f, 0.8f}},
-                                         Aabb{{0.2f, 1.7f, 0.2f}, {0.6f, 2.8f, 0.6f}}};
-
 }  // namespace
 
 std::vector<std::uint64_t> cells_in_rect(std::uint32_t cells_x, std::uint32_t cells_z, float min_x, float min_z,
@@ -148,7 +135,7 @@ std::vector<std::uint64_t> cells_in_rect(std::uint32_t cells_x, std::uint32_t ce
 
 CollisionWorld::CollisionWorld(std::shared_ptr<const StaticColliders> statics) : statics_(std::move(statics)) {}
 
-CollisionWorld build_collision_world(const Scene& scene) {
+CollisionWorld build_collision_world(const SceneLayout& scene) {
     auto statics = std::make_shared<StaticColliders>();
     statics->boxes = scene.colliders;
     statics->mounds = scene.mounds;
@@ -163,8 +150,8 @@ CollisionWorld build_collision_world(const Scene& scene) {
 
 bool body_blocked(const CollisionWorld& world, float x, float z, float bottom, float top) {
     const StaticColliders& statics = world.statics();
-    const CellRange range = cell_range(world.cells_x(), world.cells_z(), x - BODY_HALF, z - BODY_HALF, x + BODY_HALF,
-                                       z + BODY_HALF);
+    const CellRange range =
+        cell_range(world.cells_x(), world.cells_z(), x - BODY_HALF, z - BODY_HALF, x + BODY_HALF, z + BODY_HALF);
     bool blocked = false;
     for_each_cell(range, world.cells_x(), [&](std::uint64_t cell) {
         for (const std::uint32_t i : statics.box_cells.at(cell)) {
@@ -227,19 +214,6 @@ MoveState find_spawn_point(const CollisionWorld& world, float x0, float z0) {
         }
     }
     return MoveState{x0, EYE_HEIGHT, z0, 0.0f};
-}
-
-std::span<const Aabb> piece_collider_boxes(PieceKind kind) {
-    switch (kind) {
-        case PieceKind::wall: return WALL_BOXES;
-        case PieceKind::wall_door: return WALL_DOOR_BOXES;
-        case PieceKind::wall_window: return WALL_WINDOW_BOXES;
-        case PieceKind::chest: return CHEST_BOXES;
-        case PieceKind::kiln: return KILN_BOXES;
-        case PieceKind::floor:
-        case PieceKind::stairs: break;
-    }
-    return {};
 }
 
 void add_piece_colliders(CollisionWorld& world, std::uint32_t id, std::vector<Aabb> boxes,

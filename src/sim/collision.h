@@ -4,9 +4,8 @@
 // its piece part follows the building pieces of the loaded plots. Server and
 // client keep identical copies, since the movement step reads it on both sides.
 
-#include "construction/piece_kind.h"
 #include "scene/geometry.h"
-#include "scene/scene.h"
+#include "scene/layout.h"
 #include "sim/movement.h"
 
 #include <cstdint>
@@ -94,7 +93,8 @@ private:
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> piece_cells_;
 };
 
-CollisionWorld build_collision_world(const Scene& scene);
+// From the scene's collider boxes and mounds, in their order.
+CollisionWorld build_collision_world(const SceneLayout& scene);
 
 // Whether a 0.6 m square body at (x, z) spanning [bottom, top] overlaps any
 // static or piece box. Vertical contact counts; horizontal contact does not.
@@ -109,9 +109,6 @@ float ground_height(const CollisionWorld& world, float x, float z, float feet);
 // A standing pose at the first free spot of a spiral around (x0, z0); the
 // wished spot on flat ground when every candidate fails.
 MoveState find_spawn_point(const CollisionWorld& world, float x0, float z0);
-
-// The boxes of a piece kind in the piece's own frame.
-std::span<const Aabb> piece_collider_boxes(PieceKind kind);
 
 void add_piece_colliders(CollisionWorld& world, std::uint32_t id, std::vector<Aabb> boxes,
                          std::vector<WalkSurface> surfaces);

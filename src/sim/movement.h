@@ -16,8 +16,8 @@ constexpr std::uint8_t BUTTON_SPRINT = 16;
 // One movement command; 5 bytes on the wire.
 struct InputCommand {
     std::uint8_t buttons = 0;
-    std::uint16_t yaw = 0;    // a full turn is 65536; 0 looks along -Z
-    std::int16_t pitch = 0;   // pitch / (pi/2) * 32767; not used by the step
+    std::uint16_t yaw = 0;   // a full turn is 65536; 0 looks along -Z
+    std::int16_t pitch = 0;  // pitch / (pi/2) * 32767; not used by the step
     bool operator==(const InputCommand&) const = default;
 };
 

@@ -42,7 +42,9 @@ float skill_level(float xp) { return 10.0f * std::log2(std::fmax(xp, 0.0f) / 200
 
 float skill_efficacy(float level) { return level / (30.0f + level); }
 
-float quality_factor(float level) { return 0.3f * level / (30.0f + level) + 0.85f; }
+float efficacy_quality_factor(float efficacy) { return 0.3f * efficacy + 0.85f; }
+
+float quality_factor(float level) { return efficacy_quality_factor(skill_efficacy(level)); }
 
 SkillSet add_xp(const SkillSet& set, SkillId skill, float amount, std::int64_t now) {
     SkillSet result = set;

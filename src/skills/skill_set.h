@@ -33,13 +33,13 @@ constexpr std::int64_t SECONDS_PER_DAY = 86400;
 struct SkillProgress {
     std::int64_t last_used = 0;  // UNIX seconds; 0 when never used
     float xp = 0.0f;
-    float peak = 0.0f;           // highest xp reached
+    float peak = 0.0f;  // highest xp reached
 
     bool operator==(const SkillProgress&) const = default;
 };
 
 struct SkillSet {
-    std::optional<SkillId> training;               // skill trained while offline
+    std::optional<SkillId> training;                // skill trained while offline
     std::array<SkillProgress, SKILL_COUNT> skills;  // in SkillId order
     std::int64_t checked = 0;                       // decay has been applied up to this time
 
@@ -64,8 +64,11 @@ float skill_level(float xp);
 // level / (30 + level): 0 at level 0, 0.5 at level 30, toward 1 beyond.
 float skill_efficacy(float level);
 
-// 0.3 × level / (30 + level) + 0.85, rounded in that order: 0.85 at level 0,
-// 1.0 at level 30.
+// What a product's quality is multiplied by, from its maker's efficacy
+// level / (30 + level): 0.3 × efficacy + 0.85, so 0.85 at level 0 and 1.0 at
+// level 30. Every rule that makes something uses this one factor; a kiln
+// keeps its operator's efficacy rather than the level.
+float efficacy_quality_factor(float efficacy);
 float quality_factor(float level);
 
 // Each operation returns a new set and leaves its input unchanged.

@@ -21,6 +21,10 @@ std::string encode_skills_text(std::optional<std::string_view> first_line,
     return text;
 }
 
+std::string encode_skill_set_text(const SkillSet& skills) {
+    return encode_skills_text(fmt::format("checked {}\n", skills.checked), skills.skills);
+}
+
 SkillSet parse_skills(std::string_view text, std::optional<std::string_view> offline_skill,
                       std::int64_t default_checked) {
     SkillSet set;

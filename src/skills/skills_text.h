@@ -17,6 +17,10 @@ namespace ilvo {
 std::string encode_skills_text(std::optional<std::string_view> first_line,
                                const std::array<SkillProgress, SKILL_COUNT>& skills);
 
+// The whole stored text of a skill set: "checked {}" with its check time,
+// then its skill lines.
+std::string encode_skill_set_text(const SkillSet& skills);
+
 // Never fails and prints nothing: lines that do not read are ignored.
 // `checked` is `default_checked` unless a "checked" line gives it.
 SkillSet parse_skills(std::string_view text, std::optional<std::string_view> offline_skill,

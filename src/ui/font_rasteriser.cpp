@@ -19,12 +19,15 @@ struct FreeTypeErrorText {
     const char* text;
 };
 
+// clang-format off
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {v, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST {0, nullptr}};
+#define FT_ERROR_END_LIST {0, nullptr}}
 constexpr FreeTypeErrorText FREETYPE_ERRORS[] =
 #include FT_ERRORS_H
+;
+// clang-format on
 
 std::string freetype_error(FT_Error error) {
     for (const FreeTypeErrorText& entry : FREETYPE_ERRORS) {

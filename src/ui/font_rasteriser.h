@@ -14,9 +14,9 @@ namespace ilvo {
 struct RasterGlyph {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::int32_t left = 0;    // bitmap's left edge relative to the pen
-    std::int32_t bottom = 0;  // bitmap's bottom edge relative to the baseline, positive up
-    float advance = 0.0f;     // pixels, may be fractional
+    std::int32_t left = 0;               // bitmap's left edge relative to the pen
+    std::int32_t bottom = 0;             // bitmap's bottom edge relative to the baseline, positive up
+    float advance = 0.0f;                // pixels, may be fractional
     std::vector<std::uint8_t> coverage;  // width x height, row-major, 255 = full
 };
 

@@ -31,7 +31,7 @@ struct GlyphInfo {
     float v_min = 0.0f;
     float u_max = 0.0f;
     float v_max = 0.0f;
-    float w = 0.0f;         // bitmap size in pixels
+    float w = 0.0f;  // bitmap size in pixels
     float h = 0.0f;
     float x_offset = 0.0f;  // bitmap's left edge relative to the pen
     float y_offset = 0.0f;  // bitmap's top edge relative to the baseline, y down

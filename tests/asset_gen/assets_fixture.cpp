@@ -5,8 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-
-namespace ilvo::assets::testing {
+namespace ilvo::test {
 
 std::filesystem::path generated_assets() { return ILVO_BUILT_ASSETS; }
 
@@ -39,22 +38,44 @@ DecodedImage decode_jpeg(const std::filesystem::path& path) {
 
 const std::vector<std::string>& material_folders() {
     static const std::vector<std::string> folders = {
-        "asphalt_02",        "concrete_floor_damaged_01", "worn_plaster_wall", "red_brick_plaster_patch_02",
-        "rough_plaster_broken", "concrete_wall_008",      "broken_brick_wall", "concrete_debris",
-        "rubble",            "dry_ground_01",             "dry_ground_rocks",  "brown_mud_02",
-        "rock_boulder_dry",  "weathered_planks",
+        "asphalt_02",
+        "concrete_floor_damaged_01",
+        "worn_plaster_wall",
+        "red_brick_plaster_patch_02",
+        "rough_plaster_broken",
+        "concrete_wall_008",
+        "broken_brick_wall",
+        "concrete_debris",
+        "rubble",
+        "dry_ground_01",
+        "dry_ground_rocks",
+        "brown_mud_02",
+        "rock_boulder_dry",
+        "weathered_planks",
     };
     return folders;
 }
 
 const std::vector<std::string>& model_names() {
     static const std::vector<std::string> names = {
-        "covered_car",     "concrete_road_barrier", "concrete_road_barrier_02", "metal_trash_can",
-        "old_tyre",        "barrel_stove",          "street_lamp_01",           "utility_box_02",
-        "trashbag",        "cardboard_box_01",      "dead_tree_trunk_02",       "fire_hydrant",
-        "rusted_wheel_rim_01", "cement_bag",        "water_manhole_cover",      "exterior_aircon_unit",
+        "covered_car",
+        "concrete_road_barrier",
+        "concrete_road_barrier_02",
+        "metal_trash_can",
+        "old_tyre",
+        "barrel_stove",
+        "street_lamp_01",
+        "utility_box_02",
+        "trashbag",
+        "cardboard_box_01",
+        "dead_tree_trunk_02",
+        "fire_hydrant",
+        "rusted_wheel_rim_01",
+        "cement_bag",
+        "water_manhole_cover",
+        "exterior_aircon_unit",
     };
     return names;
 }
 
-}  // namespace ilvo::assets::testing
+}  // namespace ilvo::test

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace ilvo::assets::testing {
+namespace ilvo::test {
 
 // The font the build copies.
 inline const char* const FONT_SOURCE = ILVO_FONT_SOURCE;
-
-using ilvo::test::TempDir;
 
 // The assets directory the build generated.
 std::filesystem::path generated_assets();
@@ -37,4 +35,4 @@ const std::vector<std::string>& material_folders();
 // Every prop model under "models/".
 const std::vector<std::string>& model_names();
 
-}  // namespace ilvo::assets::testing
+}  // namespace ilvo::test

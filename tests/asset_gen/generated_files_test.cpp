@@ -8,24 +8,25 @@
 #include "asset_gen/generate.h"
 #include "assets_fixture.h"
 
-namespace ilvo::assets::testing {
+namespace ilvo::assets {
 namespace {
 
 std::map<std::string, std::vector<std::uint8_t>> all_files(const std::filesystem::path& root) {
     std::map<std::string, std::vector<std::uint8_t>> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files[entry.path().lexically_relative(root).generic_string()] = read_bytes(entry.path());
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(root).generic_string()] = test::read_bytes(entry.path());
     }
     return files;
 }
 
 // The build ran the generator once; a second run must write the same bytes.
 TEST(GeneratedFiles, TwoRunsWriteByteIdenticalFiles) {
-    const TempDir again;
-    const auto status = generate_assets(again.path(), FONT_SOURCE);
+    const test::TempDir again;
+    const auto status = generate_assets(again.path(), test::FONT_SOURCE);
     ASSERT_TRUE(status.ok()) << status.error();
 
-    const auto first_files = all_files(generated_assets());
+    const auto first_files = all_files(test::generated_assets());
     const auto second_files = all_files(again.path());
     ASSERT_FALSE(first_files.empty());
     ASSERT_EQ(first_files.size(), second_files.size());
@@ -37,30 +38,30 @@ TEST(GeneratedFiles, TwoRunsWriteByteIdenticalFiles) {
 }
 
 TEST(GeneratedFiles, EveryMaterialFolderHasItsThreeTextures) {
-    for (const auto& folder : material_folders()) {
+    for (const auto& folder : test::material_folders()) {
         for (const char* file : {"diff.jpg", "nor_gl.jpg", "arm.jpg"}) {
-            EXPECT_TRUE(std::filesystem::is_regular_file(generated_assets() / "textures" / folder / file))
+            EXPECT_TRUE(std::filesystem::is_regular_file(test::generated_assets() / "textures" / folder / file))
                 << folder << "/" << file;
         }
     }
 }
 
 TEST(GeneratedFiles, EveryPropModelHasItsDocumentAndBufferInAFolderOfItsName) {
-    for (const auto& name : model_names()) {
-        const auto dir = generated_assets() / "models" / name;
+    for (const auto& name : test::model_names()) {
+        const auto dir = test::generated_assets() / "models" / name;
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / (name + ".gltf"))) << name;
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / (name + ".bin"))) << name;
     }
 }
 
 TEST(GeneratedFiles, FontIsAnExactCopyOfNotoSans) {
-    const auto copy = read_bytes(generated_assets() / "fonts" / "NotoSans.ttf");
+    const auto copy = test::read_bytes(test::generated_assets() / "fonts" / "NotoSans.ttf");
     ASSERT_FALSE(copy.empty());
-    EXPECT_TRUE(copy == read_bytes(FONT_SOURCE));
+    EXPECT_TRUE(copy == test::read_bytes(test::FONT_SOURCE));
 }
 
 TEST(GeneratedFiles, MissingFontOrUnwritablePlaceIsAnError) {
-    const TempDir dir;
+    const test::TempDir dir;
     const auto missing = copy_file_to(dir.path() / "no_such_font.ttf", dir.path() / "fonts" / "NotoSans.ttf");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().find("no_such_font.ttf"), std::string::npos) << missing.error();
@@ -73,4 +74,4 @@ TEST(GeneratedFiles, MissingFontOrUnwritablePlaceIsAnError) {
 }
 
 }  // namespace
-}  // namespace ilvo::assets::testing
+}  // namespace ilvo::assets

@@ -12,7 +12,7 @@
 #include "asset_gen/model.h"
 #include "assets_fixture.h"
 
-namespace ilvo::assets::testing {
+namespace ilvo::assets {
 namespace {
 
 using Json = nlohmann::json;
@@ -59,9 +59,9 @@ struct Box {
 };
 
 GltfModel load_model(const std::string& name) {
-    const auto dir = generated_assets() / "models" / name;
-    const auto text = read_bytes(dir / (name + ".gltf"));
-    return GltfModel{Json::parse(text.begin(), text.end(), nullptr, false), read_bytes(dir / (name + ".bin"))};
+    const auto dir = test::generated_assets() / "models" / name;
+    const auto text = test::read_bytes(dir / (name + ".gltf"));
+    return GltfModel{Json::parse(text.begin(), text.end(), nullptr, false), test::read_bytes(dir / (name + ".bin"))};
 }
 
 std::size_t component_count(const std::string& type) {
@@ -123,9 +123,10 @@ TEST_P(PropModel, DrawsTexturedTrianglesWithTheSceneMaterials) {
         const int arm = pbr["metallicRoughnessTexture"]["index"];
         // One image carries occlusion, roughness and metalness.
         EXPECT_EQ(material["occlusionTexture"]["index"], arm);
-        for (const int texture : {pbr["baseColorTexture"]["index"].get<int>(), arm, material["normalTexture"]["index"].get<int>()}) {
+        for (const int texture :
+             {pbr["baseColorTexture"]["index"].get<int>(), arm, material["normalTexture"]["index"].get<int>()}) {
             const std::string uri = doc["images"][doc["textures"][texture]["source"].get<int>()]["uri"];
-            const DecodedImage image = decode_jpeg(generated_assets() / "models" / GetParam() / uri);
+            const test::DecodedImage image = test::decode_jpeg(test::generated_assets() / "models" / GetParam() / uri);
             EXPECT_EQ(image.width, PROP_TEXTURE_SIZE) << uri;
             EXPECT_EQ(image.height, PROP_TEXTURE_SIZE) << uri;
         }
@@ -169,7 +170,8 @@ TEST_P(PropModel, PartsFaceOutwards) {
             const Float3 a = positions[indices[t]];
             const Float3 b = positions[indices[t + 1]];
             const Float3 c = positions[indices[t + 2]];
-            volume += (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+            volume +=
+                (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
         }
         EXPECT_GT(volume, 0.0) << "material " << prim["material"];
     }
@@ -207,7 +209,7 @@ TEST_P(PropModel, PositionsLieOnTheGrid) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModel, PropModel, ::testing::ValuesIn(model_names()),
+INSTANTIATE_TEST_SUITE_P(EveryModel, PropModel, ::testing::ValuesIn(test::model_names()),
                          [](const auto& info) { return info.param; });
 
 struct Range {
@@ -261,12 +263,12 @@ TEST(PropModelSizes, FitHowTheCityPlacesThem) {
 // cardboard box would render as polished metal.
 TEST(PropModelMaterials, NonMetalMaterialsHaveNoMetalness) {
     const std::set<std::string> non_metal = {
-        "car_cover",      "car_tyre",    "barrier_concrete", "barrier_striped", "barrier_feet",
-        "tyre_rubber",    "lamp_glass",  "cabinet_plinth",   "bag_plastic",     "cardboard",
-        "packing_tape",   "bark",        "dead_wood",        "cement_sack",
+        "car_cover",    "car_tyre",   "barrier_concrete", "barrier_striped", "barrier_feet",
+        "tyre_rubber",  "lamp_glass", "cabinet_plinth",   "bag_plastic",     "cardboard",
+        "packing_tape", "bark",       "dead_wood",        "cement_sack",
     };
     std::set<std::string> seen;
-    for (const auto& name : model_names()) {
+    for (const auto& name : test::model_names()) {
         const GltfModel model = load_model(name);
         ASSERT_FALSE(model.doc.is_discarded()) << name;
         for (const Json& material : model.doc["materials"]) {
@@ -275,7 +277,7 @@ TEST(PropModelMaterials, NonMetalMaterialsHaveNoMetalness) {
             seen.insert(material_name);
             const int arm = material["pbrMetallicRoughness"]["metallicRoughnessTexture"]["index"];
             const std::string uri = model.doc["images"][model.doc["textures"][arm]["source"].get<int>()]["uri"];
-            const DecodedImage image = decode_jpeg(generated_assets() / "models" / name / uri);
+            const test::DecodedImage image = test::decode_jpeg(test::generated_assets() / "models" / name / uri);
             ASSERT_GT(image.width, 0) << uri;
             double blue = 0.0;
             for (std::size_t i = 2; i < image.rgb.size(); i += 3) blue += image.rgb[i];
@@ -286,4 +288,4 @@ TEST(PropModelMaterials, NonMetalMaterialsHaveNoMetalness) {
 }
 
 }  // namespace
-}  // namespace ilvo::assets::testing
+}  // namespace ilvo::assets

@@ -7,17 +7,17 @@
 #include "asset_gen/generate.h"
 #include "assets_fixture.h"
 
-namespace ilvo::assets::testing {
+namespace ilvo::assets {
 namespace {
 
-double channel_mean(const DecodedImage& image, int channel) {
+double channel_mean(const test::DecodedImage& image, int channel) {
     double sum = 0.0;
     for (std::size_t i = static_cast<std::size_t>(channel); i < image.rgb.size(); i += 3) sum += image.rgb[i];
     return sum / (static_cast<double>(image.rgb.size()) / 3.0);
 }
 
 // Mean absolute difference of all channels between two columns (or rows).
-double line_difference(const DecodedImage& image, int a, int b, bool rows) {
+double line_difference(const test::DecodedImage& image, int a, int b, bool rows) {
     double sum = 0.0;
     const int n = rows ? image.width : image.height;
     for (int k = 0; k < n; ++k) {
@@ -30,19 +30,21 @@ double line_difference(const DecodedImage& image, int a, int b, bool rows) {
 
 class MaterialTextures : public ::testing::TestWithParam<std::string> {
 protected:
-    DecodedImage load(const char* file) const { return decode_jpeg(generated_assets() / "textures" / GetParam() / file); }
+    test::DecodedImage load(const char* file) const {
+        return test::decode_jpeg(test::generated_assets() / "textures" / GetParam() / file);
+    }
 };
 
 TEST_P(MaterialTextures, DecodeAtTheMaterialTextureSize) {
     for (const char* file : {"diff.jpg", "nor_gl.jpg", "arm.jpg"}) {
-        const DecodedImage image = load(file);
+        const test::DecodedImage image = load(file);
         EXPECT_EQ(image.width, MATERIAL_TEXTURE_SIZE) << file;
         EXPECT_EQ(image.height, MATERIAL_TEXTURE_SIZE) << file;
     }
 }
 
 TEST_P(MaterialTextures, ArmMapIsNotMetalNorFullyOccluded) {
-    const DecodedImage arm = load("arm.jpg");
+    const test::DecodedImage arm = load("arm.jpg");
     ASSERT_GT(arm.width, 0);
     // No city surface is bare metal: blue stays at zero but for a little
     // JPEG ringing next to sharp edges of the other channels.
@@ -55,7 +57,7 @@ TEST_P(MaterialTextures, ArmMapIsNotMetalNorFullyOccluded) {
 }
 
 TEST_P(MaterialTextures, NormalsPointOutOfTheSurface) {
-    const DecodedImage normal = load("nor_gl.jpg");
+    const test::DecodedImage normal = load("nor_gl.jpg");
     ASSERT_GT(normal.width, 0);
     double length_error = 0.0;
     double z = 0.0;
@@ -75,7 +77,7 @@ TEST_P(MaterialTextures, NormalsPointOutOfTheSurface) {
 }
 
 TEST_P(MaterialTextures, AlbedoIsNeitherBlackNorWashedOut) {
-    const DecodedImage diff = load("diff.jpg");
+    const test::DecodedImage diff = load("diff.jpg");
     ASSERT_GT(diff.width, 0);
     const double mean = (channel_mean(diff, 0) + channel_mean(diff, 1) + channel_mean(diff, 2)) / 3.0;
     EXPECT_GT(mean, 30.0);
@@ -86,7 +88,7 @@ TEST_P(MaterialTextures, AlbedoIsNeitherBlackNorWashedOut) {
 // texels inside the image continue into each other.
 TEST_P(MaterialTextures, RepeatWithoutVisibleSeams) {
     for (const char* file : {"diff.jpg", "nor_gl.jpg", "arm.jpg"}) {
-        const DecodedImage image = load(file);
+        const test::DecodedImage image = load(file);
         ASSERT_GT(image.width, 0) << file;
         for (const bool rows : {false, true}) {
             const int n = rows ? image.height : image.width;
@@ -99,8 +101,8 @@ TEST_P(MaterialTextures, RepeatWithoutVisibleSeams) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFolder, MaterialTextures, ::testing::ValuesIn(material_folders()),
+INSTANTIATE_TEST_SUITE_P(EveryFolder, MaterialTextures, ::testing::ValuesIn(test::material_folders()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
-}  // namespace ilvo::assets::testing
+}  // namespace ilvo::assets

@@ -57,12 +57,25 @@ TEST(ParseFloat, DecimalsAndTheWordsForSpecialValues) {
         float value;
     };
     const Case cases[] = {
-        {"250.5", 250.5f},   {"+12.5", 12.5f},  {"-3", -3.0f},     {"1e-3", 0.001f}, {".5", 0.5f},
-        {"5.", 5.0f},        {"1E2", 100.0f},   {"inf", INFINITY}, {"-Infinity", -INFINITY},
-        {"1e50", INFINITY},  {"-1e50", -INFINITY}, {"1e-50", 0.0f},
+        {"250.5", 250.5f},
+        {"+12.5", 12.5f},
+        {"-3", -3.0f},
+        {"1e-3", 0.001f},
+        {".5", 0.5f},
+        {"5.", 5.0f},
+        {"1E2", 100.0f},
+        {"inf", INFINITY},
+        {"-Infinity", -INFINITY},
+        {"1e50", INFINITY},
+        {"-1e50", -INFINITY},
+        {"1e-50", 0.0f},
         // Beyond the double range as well.
-        {"1e400", INFINITY}, {"-1.5e+99999", -INFINITY}, {"0.0001e400", INFINITY},
-        {"1e99999999999999999999", INFINITY}, {"1e-400", 0.0f}, {"123456e-400", 0.0f},
+        {"1e400", INFINITY},
+        {"-1.5e+99999", -INFINITY},
+        {"0.0001e400", INFINITY},
+        {"1e99999999999999999999", INFINITY},
+        {"1e-400", 0.0f},
+        {"123456e-400", 0.0f},
         {"100000000000000000000000000000000000000000000000000e-400", 0.0f},
     };
     for (const Case& c : cases) {

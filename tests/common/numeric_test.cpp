@@ -20,8 +20,10 @@ TEST(SaturatingCast, TruncatesTowardZeroAndSaturates) {
         {"nan gives zero", std::numeric_limits<float>::quiet_NaN(), 0},
         {"above range saturates", 3.0e9f, std::numeric_limits<std::int32_t>::max()},
         {"below range saturates", -3.0e9f, std::numeric_limits<std::int32_t>::min()},
-        {"positive infinity saturates", std::numeric_limits<float>::infinity(), std::numeric_limits<std::int32_t>::max()},
-        {"negative infinity saturates", -std::numeric_limits<float>::infinity(), std::numeric_limits<std::int32_t>::min()},
+        {"positive infinity saturates", std::numeric_limits<float>::infinity(),
+         std::numeric_limits<std::int32_t>::max()},
+        {"negative infinity saturates", -std::numeric_limits<float>::infinity(),
+         std::numeric_limits<std::int32_t>::min()},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(saturating_cast<std::int32_t>(c.value), c.expected) << c.name;

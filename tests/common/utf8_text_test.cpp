@@ -19,7 +19,10 @@ TEST(Utf8Text, Validity) {
 
 TEST(Utf8Text, LossyReplacesEachIllFormedPart) {
     EXPECT_EQ(lossy_utf8("/home/jo\xe3o/jogo"), "/home/jo\uFFFDo/jogo");
-    EXPECT_EQ(lossy_utf8("a\xE2\x82" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(lossy_utf8("a\xE2\x82"
+                         "b"),
+              "a\uFFFD"
+              "b");
     EXPECT_EQ(lossy_utf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(lossy_utf8("já válido"), "já válido");
 }
@@ -35,7 +38,10 @@ TEST(Utf8Text, SplitsAtRunsOfUnicodeWhiteSpace) {
         {" \t\r ", {}, true},
         {"0 pedra 12 50", {"0", "pedra", "12", "50"}, true},
         {"  a\t\tb  ", {"a", "b"}, true},
-        {"a\u00a0b\u2003c\u3000d\x0b" "e", {"a", "b", "c", "d", "e"}, true},
+        {"a\u00a0b\u2003c\u3000d\x0b"
+         "e",
+         {"a", "b", "c", "d", "e"},
+         true},
         {"á\u200bb", {"á\u200bb"}, false},  // a zero-width space is no white space
     };
     for (const Case& c : cases) {
@@ -50,12 +56,8 @@ TEST(Utf8Text, LinesEndAtLineFeeds) {
         Fields lines;
     };
     const Case cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\n", {"a"}},
-        {"a\r\nb", {"a", "b"}},
-        {"\n\n", {"", ""}},
-        {"a\rb\r", {"a\rb\r"}},  // a carriage return alone ends no line
+        {"", {}},           {"a", {"a"}},           {"a\n", {"a"}}, {"a\r\nb", {"a", "b"}},
+        {"\n\n", {"", ""}}, {"a\rb\r", {"a\rb\r"}},  // a carriage return alone ends no line
     };
     for (const Case& c : cases) EXPECT_EQ(split_lines(c.text), c.lines) << c.text;
 }

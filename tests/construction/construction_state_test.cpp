@@ -2,14 +2,15 @@
 // pieces of loaded plots, colliders that follow the plot, and the batch save
 // of hit points.
 
+#include "construction/construction_state.h"
 #include "../support/temp_dir.h"
 #include "../support/world_files.h"
-#include "construction/construction_state.h"
 #include "construction/piece_geometry.h"
-#include "construction/plot_pieces.h"
+#include "construction/piece_reach.h"
 #include "db/chests.h"
 #include "db/pieces.h"
 #include "game/plot_assignment.h"
+#include "game/plot_pieces.h"
 #include "game/world.h"
 #include "items/inventory_text.h"
 
@@ -83,9 +84,8 @@ TEST_F(ConstructionLoad, PiecesOfEveryAccountAndTheirChests) {
     World& world = *loaded;
 
     EXPECT_EQ(capture.texts(Stream::out).front(), "[build] 28 piece types, 4 pieces on 2 plots, 2 chests");
-    EXPECT_THAT(capture.texts(Stream::err),
-                ElementsAre("[build] piece 3 has unknown kind 'torre_de_vigia', ignored",
-                            "[db] skipping unknown inventory entry: 3 ouro 1 99"));
+    EXPECT_THAT(capture.texts(Stream::err), ElementsAre("[build] piece 3 has unknown kind 'torre_de_vigia', ignored",
+                                                        "[db] skipping unknown inventory entry: 3 ouro 1 99"));
 
     const ConstructionState& state = world.construction;
     ASSERT_EQ(state.pieces_by_owner.size(), 2u);
@@ -141,8 +141,9 @@ TEST_F(ConstructionLoad, PlotPiecesAtSlot) {
     const struct {
         const char* name;
         std::size_t slot;
-    } empty_cases[] = {{"player without pieces", 11}, {"bot", 12}, {"vacant slot left by the owner", 13},
-                       {"never held", 0}, {"beyond the slots", 216}, {"far beyond", 70000}};
+    } empty_cases[] = {
+        {"player without pieces", 11}, {"bot", 12},          {"vacant slot left by the owner", 13}, {"never held", 0},
+        {"beyond the slots", 216},     {"far beyond", 70000}};
     for (const auto& c : empty_cases) EXPECT_TRUE(plot_pieces_at_slot(world, c.slot).empty()) << c.name;
 }
 
@@ -206,7 +207,7 @@ TEST_F(ConstructionLoad, CollidersFollowThePlot) {
         insert(db, BRUNO, "parede_pedra", 4, 3);
     }
     World world = load();
-    CollisionWorld collision = build_collision_world(Scene{});
+    CollisionWorld collision = build_collision_world(SceneLayout{});
     const std::vector<PlacedPiece>& pieces = world.construction.pieces_by_owner.at(ALICE);
 
     world.plot_slots[3] = PlotSlot::for_bot(0);

@@ -1,6 +1,6 @@
 #include "construction/piece_geometry.h"
 
-#include "piece_fixture.h"
+#include "../support/piece_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace ilvo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 constexpr float CORNER_X = 130.0f;
 constexpr float CORNER_Z = -370.0f;
@@ -80,8 +80,10 @@ TEST(PiecePartFootprints, TurnTableForEveryRotation) {
         float min_x, max_x, min_z, max_z;  // turned, before the move
     };
     const Case cases[] = {
-        {"rot 0", 0, 0.1f, 0.5f, 0.3f, 0.9f},       {"rot 1", 1, -0.9f, -0.3f, 0.1f, 0.5f},
-        {"rot 2", 2, -0.5f, -0.1f, -0.9f, -0.3f},   {"rot 3", 3, 0.3f, 0.9f, -0.5f, -0.1f},
+        {"rot 0", 0, 0.1f, 0.5f, 0.3f, 0.9f},
+        {"rot 1", 1, -0.9f, -0.3f, 0.1f, 0.5f},
+        {"rot 2", 2, -0.5f, -0.1f, -0.9f, -0.3f},
+        {"rot 3", 3, 0.3f, 0.9f, -0.5f, -0.1f},
         {"rot 6 is rot 2", 6, -0.5f, -0.1f, -0.9f, -0.3f},
     };
     for (const Case& c : cases) {

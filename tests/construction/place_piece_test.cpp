@@ -3,7 +3,7 @@
 
 #include "construction/place_piece.h"
 
-#include "piece_fixture.h"
+#include "../support/piece_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace ilvo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 constexpr std::uint16_t STONE = 0;
 constexpr std::uint16_t PLANK = 1;
@@ -77,41 +77,49 @@ TEST(PlacePiece, RefusalsInTheirOrder) {
         Attempt attempt;
         std::string refusal;  // empty: built
     } cases[] = {
-        {"unknown type before the limit", {floors(1500), {}, near, plenty(), {UNKNOWN_TYPE, 1, 1, 0, 0}},
+        {"unknown type before the limit",
+         {floors(1500), {}, near, plenty(), {UNKNOWN_TYPE, 1, 1, 0, 0}},
          "Peça desconhecida"},
-        {"limit before the slot is looked at", {floors(1500), {}, near, plenty(), {FLOOR, 41, 1, 0, 0}},
+        {"limit before the slot is looked at",
+         {floors(1500), {}, near, plenty(), {FLOOR, 41, 1, 0, 0}},
          "Limite de 1500 peças por lote"},
-        {"1499 pieces leave room", {floors(1499), {}, near, plenty(), {FLOOR, 41, 1, 0, 0}},
+        {"1499 pieces leave room",
+         {floors(1499), {}, near, plenty(), {FLOOR, 41, 1, 0, 0}},
          "Posição inválida para esta peça"},
-        {"occupied slot before reach", {{piece(1, FLOOR, 1, 1, 0)}, {}, far, plenty(), {FLOOR, 1, 1, 0, 0}},
+        {"occupied slot before reach",
+         {{piece(1, FLOOR, 1, 1, 0)}, {}, far, plenty(), {FLOOR, 1, 1, 0, 0}},
          "Já existe uma peça aqui"},
-        {"support before reach", {{}, {}, far, plenty(), {FLOOR, 1, 1, 1, 0}},
+        {"support before reach",
+         {{}, {}, far, plenty(), {FLOOR, 1, 1, 1, 0}},
          "Precisa de uma parede embaixo para apoiar"},
-        {"reach before somebody in the way", {{}, {inside_wall}, far, plenty(), {WALL, 2, 1, 0, 1}},
+        {"reach before somebody in the way",
+         {{}, {inside_wall}, far, plenty(), {WALL, 2, 1, 0, 1}},
          "Longe demais para construir aí"},
-        {"too high above the feet", {{wall(1, 0, 1, 0), wall(2, 0, 1, 1), wall(3, 0, 1, 2)}, {}, near, plenty(),
-                                     {FLOOR, 1, 1, 3, 0}},
+        {"too high above the feet",
+         {{wall(1, 0, 1, 0), wall(2, 0, 1, 1), wall(3, 0, 1, 2)}, {}, near, plenty(), {FLOOR, 1, 1, 3, 0}},
          "Longe demais para construir aí"},
-        {"the builder's own body in a wall", {{}, {inside_wall}, inside_wall, {}, {WALL, 2, 1, 0, 1}},
+        {"the builder's own body in a wall",
+         {{}, {inside_wall}, inside_wall, {}, {WALL, 2, 1, 0, 1}},
          "Tem alguém no caminho"},
-        {"another body in a chest", {{piece(1, FLOOR, 1, 1, 0)}, {near, at_slot(1.2f, 1.0f)}, near, {},
-                                     {CHEST, 1, 1, 0, 0}},
+        {"another body in a chest",
+         {{piece(1, FLOOR, 1, 1, 0)}, {near, at_slot(1.2f, 1.0f)}, near, {}, {CHEST, 1, 1, 0, 0}},
          "Tem alguém no caminho"},
-        {"a floor under the builder's feet", {{}, {at_slot(1.0f, 1.0f)}, at_slot(1.0f, 1.0f), plenty(),
-                                              {FLOOR, 1, 1, 0, 0}},
+        {"a floor under the builder's feet",
+         {{}, {at_slot(1.0f, 1.0f)}, at_slot(1.0f, 1.0f), plenty(), {FLOOR, 1, 1, 0, 0}},
          ""},
         {"stairs under somebody's feet", {{}, {at_slot(1.0f, 1.0f)}, near, plenty(), {STAIRS, 1, 1, 0, 3}}, ""},
-        {"standing on top of a wall", {{}, {Vec3{inside_wall.x, 3.0f, inside_wall.z}}, near, plenty(),
-                                       {WALL, 2, 1, 0, 1}},
+        {"standing on top of a wall",
+         {{}, {Vec3{inside_wall.x, 3.0f, inside_wall.z}}, near, plenty(), {WALL, 2, 1, 0, 1}},
          ""},
-        {"head just under a wall's foot", {{}, {Vec3{inside_wall.x, -1.7f, inside_wall.z}}, near, plenty(),
-                                           {WALL, 2, 1, 0, 1}},
+        {"head just under a wall's foot",
+         {{}, {Vec3{inside_wall.x, -1.7f, inside_wall.z}}, near, plenty(), {WALL, 2, 1, 0, 1}},
          ""},
         {"beside the wall", {{}, {at_slot(2.5f, 1.0f)}, near, plenty(), {WALL, 2, 1, 0, 1}}, ""},
-        {"materials last", {{}, {}, near, inventory({{STONE, 1, 0, 50}, {STONE, 2, 0, 90}}), {WALL, 2, 1, 0, 1}},
+        {"materials last",
+         {{}, {}, near, inventory({{STONE, 1, 0, 50}, {STONE, 2, 0, 90}}), {WALL, 2, 1, 0, 1}},
          "Faltam: 3 Pedra, 1 Tábua"},
-        {"only what is short", {{}, {}, near, inventory({{PLANK, 1, 0, 50}, {STONE, 5, 0, 50}}),
-                                {WALL, 2, 1, 0, 1}},
+        {"only what is short",
+         {{}, {}, near, inventory({{PLANK, 1, 0, 50}, {STONE, 5, 0, 50}}), {WALL, 2, 1, 0, 1}},
          "Faltam: 1 Pedra"},
     };
     for (const auto& c : cases) {
@@ -170,11 +178,26 @@ TEST(PlacePiece, QualityFromMaterialsAndSkillBeforeTheAward) {
         std::uint8_t quality;
         float xp_award;
     } cases[] = {
-        {"4 stones of 50 at level 0: 42.5 rounds up", PieceMaterial::stone, 4, inventory({{STONE, 4, 0, 50}}), {},
-         43, 1.5f},
-        {"average of mixed stacks", PieceMaterial::brick, 4, inventory({{STONE, 2, 0, 100}, {STONE, 2, 0, 20}}), {},
-         51, 1.5f},
-        {"best stones first", PieceMaterial::stone, 2, inventory({{STONE, 5, 0, 10}, {STONE, 2, 0, 90}}), {}, 77,
+        {"4 stones of 50 at level 0: 42.5 rounds up",
+         PieceMaterial::stone,
+         4,
+         inventory({{STONE, 4, 0, 50}}),
+         {},
+         43,
+         1.5f},
+        {"average of mixed stacks",
+         PieceMaterial::brick,
+         4,
+         inventory({{STONE, 2, 0, 100}, {STONE, 2, 0, 20}}),
+         {},
+         51,
+         1.5f},
+        {"best stones first",
+         PieceMaterial::stone,
+         2,
+         inventory({{STONE, 5, 0, 10}, {STONE, 2, 0, 90}}),
+         {},
+         77,
          1.25f},
         {"level 10 (XP 200) gives 0.925", PieceMaterial::stone, 4, inventory({{STONE, 4, 0, 50}}),
          skilled(SkillId::alvenaria, 200.0f), 46, 1.5f},
@@ -183,15 +206,25 @@ TEST(PlacePiece, QualityFromMaterialsAndSkillBeforeTheAward) {
         {"above 100 is clamped", PieceMaterial::stone, 1, inventory({{STONE, 1, 0, 100}}),
          skilled(SkillId::alvenaria, 1e9f), 100, 1.125f},
         {"quality 1 stays 1", PieceMaterial::stone, 1, inventory({{STONE, 1, 0, 1}}), {}, 1, 1.125f},
-        {"no cost gives quality 1 and 1 XP", PieceMaterial::stone, 0, {}, skilled(SkillId::alvenaria, 1400.0f), 1,
+        {"no cost gives quality 1 and 1 XP",
+         PieceMaterial::stone,
+         0,
+         {},
+         skilled(SkillId::alvenaria, 1400.0f),
+         1,
          1.0f},
         {"wood draws on carpintaria", PieceMaterial::wood, 4, inventory({{STONE, 4, 0, 50}}),
          skilled(SkillId::carpintaria, 1400.0f), 50, 1.5f},
         {"stone ignores carpintaria", PieceMaterial::stone, 4, inventory({{STONE, 4, 0, 50}}),
          skilled(SkillId::carpintaria, 1400.0f), 43, 1.5f},
         // 5e9 quality points would wrap a 32-bit sum down to 14.1 on average.
-        {"fifty million stones of 100", PieceMaterial::stone, 50'000'000, inventory({{STONE, 50'000'000, 0, 100}}),
-         {}, 85, 6'250'001.0f},
+        {"fifty million stones of 100",
+         PieceMaterial::stone,
+         50'000'000,
+         inventory({{STONE, 50'000'000, 0, 100}}),
+         {},
+         85,
+         6'250'001.0f},
     };
     for (const auto& c : cases) {
         PieceTable table = priced_table();

@@ -1,6 +1,6 @@
 #include "construction/placed_piece.h"
 
-#include "piece_fixture.h"
+#include "../support/piece_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace ilvo {
 namespace {
 
-using testing::one_type_per_kind;
+using test::one_type_per_kind;
 
 TEST(PieceMaxHp, ScalesTheTypeByQuality) {
     const PieceDef def{"piso", "Piso", PieceKind::floor, PieceMaterial::stone, 100.0f, 0, {}};

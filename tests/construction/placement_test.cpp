@@ -1,6 +1,6 @@
 #include "construction/placement.h"
 
-#include "piece_fixture.h"
+#include "../support/piece_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace ilvo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 constexpr const char* OK = "";
 constexpr const char* UNKNOWN = "Peça desconhecida";
@@ -80,15 +80,16 @@ TEST(ValidatePlacement, Occupancy) {
          {piece(1, FLOOR, 3, 3, 0), piece(2, CHEST, 3, 3, 0)},
          piece(0, KILN, 3, 3, 0),
          TAKEN},
-        {"stairs where a kiln stands", {piece(1, FLOOR, 3, 3, 0), piece(2, KILN, 3, 3, 0)}, piece(0, STAIRS, 3, 3, 0),
+        {"stairs where a kiln stands",
+         {piece(1, FLOOR, 3, 3, 0), piece(2, KILN, 3, 3, 0)},
+         piece(0, STAIRS, 3, 3, 0),
          TAKEN},
         {"a second floor whatever its rot", {piece(1, FLOOR, 3, 3, 0, 2)}, piece(0, FLOOR, 3, 3, 0, 1), TAKEN},
         {"a chest in the same cell one level up is not taken but unsupported",
          {piece(1, FLOOR, 3, 3, 0), piece(2, CHEST, 3, 3, 0)},
          piece(0, CHEST, 3, 3, 1),
          CHEST_UNSUPPORTED},
-        {"the candidate's own id does not free its slot", {piece(7, FLOOR, 3, 3, 0)}, piece(7, FLOOR, 3, 3, 0),
-         TAKEN},
+        {"the candidate's own id does not free its slot", {piece(7, FLOOR, 3, 3, 0)}, piece(7, FLOOR, 3, 3, 0), TAKEN},
         {"a piece of unknown type holds no slot", {piece(1, UNKNOWN_TYPE, 3, 3, 0)}, piece(0, FLOOR, 3, 3, 0), OK},
         {"occupancy is checked before support", {piece(1, FLOOR, 5, 5, 2)}, piece(0, FLOOR, 5, 5, 2), TAKEN},
     };
@@ -128,8 +129,7 @@ TEST(ValidatePlacement, FloorSupport) {
         {"a wall on the floor's own level", {wall(1, 2, 3, 1)}, piece(0, FLOOR, 3, 3, 1), FLOOR_UNSUPPORTED},
         {"a wall under another cell", {wall(1, 6, 3, 0)}, piece(0, FLOOR, 3, 3, 1), FLOOR_UNSUPPORTED},
         {"a floor below is no wall", {piece(1, FLOOR, 3, 3, 0)}, piece(0, FLOOR, 3, 3, 1), FLOOR_UNSUPPORTED},
-        {"a wall of unknown type", {piece(1, UNKNOWN_TYPE, 2, 3, 0, 1)}, piece(0, FLOOR, 3, 3, 1),
-         FLOOR_UNSUPPORTED},
+        {"a wall of unknown type", {piece(1, UNKNOWN_TYPE, 2, 3, 0, 1)}, piece(0, FLOOR, 3, 3, 1), FLOOR_UNSUPPORTED},
         {"cantilevered towards +x from a wall-borne floor",
          {wall(1, 2, 3, 0), piece(2, FLOOR, 3, 3, 1)},
          piece(0, FLOOR, 5, 3, 1),
@@ -170,21 +170,26 @@ TEST(ValidatePlacement, WallStairsChestAndKilnSupport) {
         {"rot 1: a floor on the higher-x side", {piece(1, FLOOR, 3, 3, 1)}, piece(0, WALL, 2, 3, 1, 1), OK},
         {"rot 0: a floor on the lower-z side", {piece(1, FLOOR, 3, 1, 1)}, piece(0, WALL, 3, 2, 1, 0), OK},
         {"rot 0: a floor on the higher-z side", {piece(1, FLOOR, 3, 3, 1)}, piece(0, WALL, 3, 2, 1, 0), OK},
-        {"a floor one below ax 0 is no floor at 255", {piece(1, FLOOR, 255, 3, 1)}, piece(0, WALL, 0, 3, 1, 1),
+        {"a floor one below ax 0 is no floor at 255",
+         {piece(1, FLOOR, 255, 3, 1)},
+         piece(0, WALL, 0, 3, 1, 1),
          WALL_UNSUPPORTED},
-        {"a floor beside it one level down", {piece(1, FLOOR, 3, 3, 0)}, piece(0, WALL, 2, 3, 1, 1),
-         WALL_UNSUPPORTED},
+        {"a floor beside it one level down", {piece(1, FLOOR, 3, 3, 0)}, piece(0, WALL, 2, 3, 1, 1), WALL_UNSUPPORTED},
         {"a floor beside it one level up", {piece(1, FLOOR, 3, 3, 2)}, piece(0, WALL, 2, 3, 1, 1), WALL_UNSUPPORTED},
         {"stairs on a floor of their level", {piece(1, FLOOR, 3, 3, 1)}, piece(0, STAIRS, 3, 3, 1), OK},
         {"stairs over a wall", {wall(1, 3, 4, 1)}, piece(0, STAIRS, 3, 3, 2), OK},
         {"stairs beside a floor", {piece(1, FLOOR, 5, 3, 1)}, piece(0, STAIRS, 3, 3, 1), FLOOR_UNSUPPORTED},
         {"a chest on a floor of its level", {piece(1, FLOOR, 5, 5, 2)}, piece(0, CHEST, 5, 5, 2), OK},
-        {"a chest over a floor one level down", {piece(1, FLOOR, 5, 5, 1)}, piece(0, CHEST, 5, 5, 2),
+        {"a chest over a floor one level down",
+         {piece(1, FLOOR, 5, 5, 1)},
+         piece(0, CHEST, 5, 5, 2),
          CHEST_UNSUPPORTED},
         {"a chest over walls", {wall(1, 4, 5, 0)}, piece(0, CHEST, 5, 5, 1), CHEST_UNSUPPORTED},
         {"a chest on stairs", {piece(1, STAIRS, 5, 5, 0)}, piece(0, CHEST, 5, 5, 0), TAKEN},
         {"a kiln on a floor", {piece(1, FLOOR, 5, 5, 0)}, piece(0, KILN, 5, 5, 0), OK},
-        {"a kiln on a floor of unknown type", {piece(1, UNKNOWN_TYPE, 5, 5, 0)}, piece(0, KILN, 5, 5, 0),
+        {"a kiln on a floor of unknown type",
+         {piece(1, UNKNOWN_TYPE, 5, 5, 0)},
+         piece(0, KILN, 5, 5, 0),
          KILN_UNSUPPORTED},
     };
     expect_placements(std::begin(cases), std::end(cases));
@@ -265,9 +270,8 @@ TEST(SlotClass, GroupsTheKinds) {
 // with a chest, a floor cantilevered from it at (5, 3), and a lone level-0
 // floor carrying a kiln.
 Pieces house() {
-    return {wall(1, 2, 3, 0),         wall(2, 3, 2, 0, WALL_DOOR), wall(3, 3, 4, 0),
-            piece(5, FLOOR, 3, 3, 1), piece(6, FLOOR, 5, 3, 1),    piece(7, CHEST, 3, 3, 1),
-            piece(8, FLOOR, 9, 9, 0), piece(9, KILN, 9, 9, 0)};
+    return {wall(1, 2, 3, 0),         wall(2, 3, 2, 0, WALL_DOOR), wall(3, 3, 4, 0),         piece(5, FLOOR, 3, 3, 1),
+            piece(6, FLOOR, 5, 3, 1), piece(7, CHEST, 3, 3, 1),    piece(8, FLOOR, 9, 9, 0), piece(9, KILN, 9, 9, 0)};
 }
 
 TEST(CheckNothingRestsOn, Table) {

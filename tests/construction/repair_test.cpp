@@ -1,12 +1,7 @@
-// Repairing: the threshold below which a piece is in good repair, the cost in
-// proportion to what it lost (single-precision arithmetic as it falls), and
-// the saving of the repaired hit points.
+// What a repair costs and when a piece needs none.
 
-#include "building_world.h"
-#include "construction/plot_pieces.h"
 #include "construction/repair.h"
-#include "db/pieces.h"
-#include "piece_fixture.h"
+#include "../support/piece_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -55,9 +50,9 @@ ItemTable two_items() {
 }
 
 TEST(RepairPiece, ThresholdCostAndTexts) {
-    PieceTable table = testing::one_type_per_kind();
-    table.pieces[testing::WALL].name = "Parede";
-    table.pieces[testing::WALL].cost = {{0, 20}, {1, 4}};
+    PieceTable table = test::one_type_per_kind();
+    table.pieces[test::WALL].name = "Parede";
+    table.pieces[test::WALL].cost = {{0, 20}, {1, 4}};
     const ItemTable items = two_items();
     const ItemSlots plenty = {ItemStack{0, 50, 0, 50}, ItemStack{1, 50, 0, 50}, std::nullopt};
     const ItemSlots short_of_stone = {ItemStack{0, 1, 0, 50}, ItemStack{1, 50, 0, 50}};
@@ -65,7 +60,7 @@ TEST(RepairPiece, ThresholdCostAndTexts) {
         const char* name;
         float hp;  // of a maximum of 100
         ItemSlots held;
-        std::string refusal;  // empty: repaired
+        std::string refusal;              // empty: repaired
         std::vector<std::uint32_t> left;  // stones, planks
     } cases[] = {
         {"untouched", 100.0f, plenty, "Parede está em bom estado", {}},
@@ -78,7 +73,7 @@ TEST(RepairPiece, ThresholdCostAndTexts) {
         {"nothing held", 50.0f, {}, "Para reparar faltam: 5 Pedra, 1 Tábua", {}},
     };
     for (const auto& c : cases) {
-        const PlacedPiece worn{9, c.hp, testing::WALL, 2, 1, 0, 1, 50};
+        const PlacedPiece worn{9, c.hp, test::WALL, 2, 1, 0, 1, 50};
         const Result<RepairedPiece> repaired = repair_piece(table, items, worn, c.held);
         if (!c.refusal.empty()) {
             ASSERT_FALSE(repaired.ok()) << c.name;
@@ -96,87 +91,10 @@ TEST(RepairPiece, ThresholdCostAndTexts) {
 }
 
 TEST(RepairPiece, UnknownType) {
-    const Result<RepairedPiece> repaired = repair_piece(testing::one_type_per_kind(), two_items(),
-                                                       PlacedPiece{9, 1.0f, testing::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, {});
+    const Result<RepairedPiece> repaired = repair_piece(test::one_type_per_kind(), two_items(),
+                                                        PlacedPiece{9, 1.0f, test::UNKNOWN_TYPE, 1, 1, 0, 0, 50}, {});
     ASSERT_FALSE(repaired.ok());
     EXPECT_EQ(repaired.error(), "Peça desconhecida");
-}
-
-class RepairRequest : public test::BuildingWorld {
-protected:
-    // A stone wall worn down to 90 % of its maximum, in memory and stored.
-    PlacedPiece worn_wall() {
-        PlacedPiece wall = build("parede_pedra", 2, 1, 0, 1);
-        PlacedPiece& held = world().construction.pieces_by_owner.at(test::ALICE).back();
-        held.hp = piece_max_hp(def("parede_pedra"), held) * 0.9f;
-        wall.hp = held.hp;
-        flush_piece_hp(world());
-        return wall;
-    }
-
-    float stored_hp(std::uint32_t id) {
-        Result<std::vector<StoredPiece>> rows = load_plot_pieces(world().db);
-        EXPECT_TRUE(rows.ok());
-        for (const StoredPiece& row : *rows) {
-            if (row.id == id) return row.hp;
-        }
-        return -1.0f;
-    }
-};
-
-TEST_F(RepairRequest, RestoresTheListAndTheRow) {
-    build("piso_pedra", 1, 1);
-    const PlacedPiece wall = worn_wall();
-    const float max = piece_max_hp(def("parede_pedra"), wall);
-    const Result<RepairOutcome> outcome = repair_request(world(), test::ALICE, materials(), at_slot(2, 1), wall.id);
-    ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_EQ(outcome->plot, test::ALICE_PLOT);
-    EXPECT_EQ(outcome->piece.hp, max);
-    EXPECT_EQ(outcome->notice, "Parede de pedra reparada");
-    EXPECT_EQ(pieces_of(test::ALICE)[1].hp, max);
-    EXPECT_EQ(stored_hp(wall.id), max);
-}
-
-TEST_F(RepairRequest, RefusalsBeforeTheRepair) {
-    const PlacedPiece wall = worn_wall();
-    world().plot_slots[5] = PlotSlot::player(test::BRUNO);
-    const PlacedPiece theirs = build("piso_pedra", 1, 1, 0, 0, test::BRUNO);
-    const struct {
-        const char* name;
-        std::int64_t account;
-        Vec3 feet;
-        std::uint32_t id;
-        const char* refusal;
-    } cases[] = {
-        {"another player's piece", test::ALICE, at_slot(1, 1), theirs.id, "Só o dono pode mexer nesta peça"},
-        {"an id nobody has", test::ALICE, at_slot(1, 1), 9999, "Só o dono pode mexer nesta peça"},
-        {"no plot loaded", 77, at_slot(1, 1), wall.id, "Você não tem lote carregado"},
-        {"out of reach", test::ALICE, at_slot(12, 1), wall.id, "Longe demais"},
-        {"without materials", test::ALICE, at_slot(2, 1), wall.id, "Para reparar faltam: 1 Argamassa, 1 Pedra"},
-    };
-    for (const auto& c : cases) {
-        const Result<RepairOutcome> outcome = repair_request(world(), c.account, {}, c.feet, c.id);
-        ASSERT_FALSE(outcome.ok()) << c.name;
-        EXPECT_EQ(outcome.error(), c.refusal) << c.name;
-        EXPECT_EQ(pieces_of(test::ALICE).back().hp, wall.hp) << c.name;
-    }
-}
-
-TEST_F(RepairRequest, AFailedWriteIsPrintedAndTheRepairStands) {
-    const PlacedPiece wall = worn_wall();
-    const float max = piece_max_hp(def("parede_pedra"), wall);
-    test::refuse_writes(world().db, "plot_pieces", "UPDATE", "1");
-    ConsoleCapture capture;
-    const Result<RepairOutcome> outcome = repair_request(world(), test::ALICE, materials(), at_slot(2, 1), wall.id);
-    ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_THAT(capture.texts(Stream::err), ElementsAre("[db] save piece hp: refused by test"));
-    EXPECT_EQ(pieces_of(test::ALICE).back().hp, max);
-    EXPECT_EQ(stored_hp(wall.id), wall.hp);
-
-    // The next batch save writes the repaired value.
-    test::allow_writes(world().db, "plot_pieces");
-    flush_piece_hp(world());
-    EXPECT_EQ(stored_hp(wall.id), max);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "construction/placement.h"
 
-#include "piece_fixture.h"
+#include "../support/piece_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace ilvo {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 namespace direct {
 

@@ -16,7 +16,7 @@ namespace {
 ItemTable sample_items() {
     ItemTable table;
     const ItemDef items[] = {
-        {"argila", "Argila", 50, 0}, {"agua", "Água", 50, 0}, {"tijolo", "Tijolo", 50, 0},
+        {"argila", "Argila", 50, 0}, {"agua", "Água", 50, 0},   {"tijolo", "Tijolo", 50, 0},
         {"pa", "Pá", 1, 60},         {"pedra", "Pedra", 50, 0},
     };
     for (const ItemDef& item : items) {
@@ -65,8 +65,8 @@ TEST_F(RecipeCatalog, AFullEntry) {
     const Result<RecipeTable> table = build_one(recipe);
     ASSERT_TRUE(table.ok()) << table.error();
     // The station is checked against the pieces later; an output among the inputs is fine.
-    const RecipeDef expected{"tijolo", "Nome", SkillId::carpintaria, 12.0f, -2.5f, 3, "forno_inexistente",
-                             {{1, 1}, {0, 0}, {2, 3}}, 2, 5};
+    const RecipeDef expected{
+        "tijolo", "Nome", SkillId::carpintaria, 12.0f, -2.5f, 3, "forno_inexistente", {{1, 1}, {0, 0}, {2, 3}}, 2, 5};
     ASSERT_EQ(table->recipes.size(), 1u);
     EXPECT_EQ(table->recipes[0], expected);
     EXPECT_EQ(table->by_id.at("tijolo"), 0);
@@ -96,7 +96,7 @@ TEST_F(RecipeCatalog, SecondsAndQuantityFloors) {
         std::uint32_t expected_qty;
     };
     const Case cases[] = {
-        {"0", "0", 0.5f, 1},   {"-3", "5", 0.5f, 5}, {"nan", "1", 0.5f, 1},
+        {"0", "0", 0.5f, 1},   {"-3", "5", 0.5f, 5},  {"nan", "1", 0.5f, 1},
         {"0.5", "2", 0.5f, 2}, {"12", "1", 12.0f, 1}, {"0.49", "1", 0.5f, 1},
     };
     for (const Case& c : cases) {
@@ -134,7 +134,8 @@ TEST_F(RecipeCatalog, RefusesTheWholeFile) {
         return recipe.text();
     };
     const Case cases[] = {
-        {"a capitalised skill", with([](RecipeText& r) { r.skill = "Coleta"; }), "recipe tijolo: unknown skill 'Coleta'"},
+        {"a capitalised skill", with([](RecipeText& r) { r.skill = "Coleta"; }),
+         "recipe tijolo: unknown skill 'Coleta'"},
         {"a skill with a blank", with([](RecipeText& r) { r.skill = "coleta "; }),
          "recipe tijolo: unknown skill 'coleta '"},
         {"a tool that is no item", with([](RecipeText& r) { r.extra = "tool = \"martelo\""; }),
@@ -145,7 +146,10 @@ TEST_F(RecipeCatalog, RefusesTheWholeFile) {
          with([](RecipeText& r) { r.inputs = "{ zinco = 1, argila = 1, cobre = 1 }"; }),
          "recipe tijolo: unknown item 'cobre'"},
         {"an unknown output", with([](RecipeText& r) { r.output = "telha"; }), "recipe tijolo: unknown item 'telha'"},
-        {"the skill before the tool", with([](RecipeText& r) { r.skill = "x"; r.extra = "tool = \"pedra\""; }),
+        {"the skill before the tool", with([](RecipeText& r) {
+             r.skill = "x";
+             r.extra = "tool = \"pedra\"";
+         }),
          "recipe tijolo: unknown skill 'x'"},
         {"a repeated id, at the second entry", RecipeText{}.text() + RecipeText{}.text(), "duplicate recipe id tijolo"},
         {"a repeated id with an unknown skill reports the skill",

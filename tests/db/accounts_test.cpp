@@ -11,7 +11,7 @@
 namespace ilvo {
 namespace {
 
-using Accounts = db_test::DatabaseTest;
+using Accounts = test::DatabaseTest;
 
 AccountRecord must_find(Database& db, std::string_view name) {
     Result<std::optional<AccountRecord>> found = find_account(db, name);
@@ -38,8 +38,8 @@ TEST_F(Accounts, CreatedAccountIsFoundWithItsKeyAndNoState) {
     EXPECT_EQ(bia.skills, "");
     EXPECT_FALSE(bia.offline_skill.has_value());
     EXPECT_FALSE(bia.last_logout.has_value());
-    EXPECT_EQ(db_test::query_integer(db(), "SELECT created FROM accounts"), 1700000000);
-    EXPECT_EQ(db_test::query_text(db(), "SELECT typeof(pubkey) FROM accounts"), "blob");
+    EXPECT_EQ(test::query_integer(db(), "SELECT created FROM accounts"), 1700000000);
+    EXPECT_EQ(test::query_text(db(), "SELECT typeof(pubkey) FROM accounts"), "blob");
 }
 
 TEST_F(Accounts, NameLookupIgnoresAsciiCaseAndReturnsStoredCase) {
@@ -67,10 +67,10 @@ TEST_F(Accounts, StoredKeyOfAnotherLengthReadsAsZeros) {
         {"empty", "x''", false},
     };
     for (const Case& c : cases) {
-        db_test::execute(db(), "DELETE FROM accounts");
+        test::execute(db(), "DELETE FROM accounts");
         const std::string insert =
             std::string("INSERT INTO accounts (name, pubkey, created) VALUES ('k', ") + c.key_sql + ", 0)";
-        db_test::execute(db(), insert.c_str());
+        test::execute(db(), insert.c_str());
         const AccountRecord account = must_find(db(), "k");
         const bool all_zero = account.public_key == PublicKey{};
         EXPECT_EQ(all_zero, !c.kept) << c.name;
@@ -92,11 +92,12 @@ TEST_F(Accounts, PositionNeedsAllThreeCoordinates) {
         {"nothing stored", "NULL, NULL, NULL, NULL", std::nullopt},
     };
     for (const Case& c : cases) {
-        db_test::execute(db(), "DELETE FROM accounts");
+        test::execute(db(), "DELETE FROM accounts");
         const std::string insert =
-            std::string("INSERT INTO accounts (name, pubkey, created, pos_x, pos_y, pos_z, yaw) VALUES ('p', x'', 0, ") +
+            std::string(
+                "INSERT INTO accounts (name, pubkey, created, pos_x, pos_y, pos_z, yaw) VALUES ('p', x'', 0, ") +
             c.values + ")";
-        db_test::execute(db(), insert.c_str());
+        test::execute(db(), insert.c_str());
         const AccountRecord account = must_find(db(), "p");
         ASSERT_EQ(account.position.has_value(), c.expected.has_value()) << c.name;
         if (!c.expected) continue;
@@ -111,7 +112,7 @@ TEST_F(Accounts, LoginAndLogoutTimesAreStamped) {
     const std::int64_t id = *create_account(db(), "t", key_of(0), 5);
     ASSERT_TRUE(set_last_login(db(), id, 1000).ok());
     ASSERT_TRUE(set_last_logout(db(), id, 2000).ok());
-    EXPECT_EQ(db_test::query_integer(db(), "SELECT last_login FROM accounts"), 1000);
+    EXPECT_EQ(test::query_integer(db(), "SELECT last_login FROM accounts"), 1000);
     EXPECT_EQ(must_find(db(), "t").last_logout, 2000);
 }
 
@@ -136,13 +137,13 @@ TEST_F(Accounts, SavePlayersWritesEveryField) {
 
     const AccountRecord saved_rui = must_find(db(), "rui");
     EXPECT_FALSE(saved_rui.offline_skill.has_value());
-    EXPECT_EQ(db_test::query_text(db(), "SELECT typeof(offline_skill) FROM accounts WHERE name = 'rui'"), "null");
+    EXPECT_EQ(test::query_text(db(), "SELECT typeof(offline_skill) FROM accounts WHERE name = 'rui'"), "null");
 }
 
 TEST_F(Accounts, SavePlayersWritesNothingWhenTheSecondOfThreeFails) {
     std::int64_t ids[3];
     for (int i = 0; i < 3; ++i) ids[i] = *create_account(db(), "p" + std::to_string(i), key_of(i), 1);
-    db_test::refuse_writes(db(), "accounts", "UPDATE", "NEW.id = " + std::to_string(ids[1]));
+    test::refuse_writes(db(), "accounts", "UPDATE", "NEW.id = " + std::to_string(ids[1]));
     const AccountSaveRow rows[] = {
         {"a", "", std::nullopt, ids[0], 1.0f, 1.0f, 1.0f, 0.0f},
         {"b", "", std::nullopt, ids[1], 2.0f, 2.0f, 2.0f, 0.0f},
@@ -152,12 +153,29 @@ TEST_F(Accounts, SavePlayersWritesNothingWhenTheSecondOfThreeFails) {
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "refused by test");
     EXPECT_FALSE(db().in_transaction());
-    EXPECT_EQ(db_test::count_rows(db(), "accounts WHERE inventory != '' OR pos_x IS NOT NULL"), 0);
+    EXPECT_EQ(test::count_rows(db(), "accounts WHERE inventory != '' OR pos_x IS NOT NULL"), 0);
 
     // The connection and its cached statement serve the next save.
-    db_test::execute(db(), "DROP TRIGGER refuse_accounts");
+    test::execute(db(), "DROP TRIGGER refuse_accounts");
     ASSERT_TRUE(save_players(db(), rows).ok());
-    EXPECT_EQ(db_test::count_rows(db(), "accounts WHERE pos_x IS NOT NULL"), 3);
+    EXPECT_EQ(test::count_rows(db(), "accounts WHERE pos_x IS NOT NULL"), 3);
+}
+
+TEST_F(Accounts, SavePlayerItemsWritesTheInventoryAndSkillsOnly) {
+    const std::int64_t ana = *create_account(db(), "ana", key_of(1), 1);
+    const std::int64_t rui = *create_account(db(), "rui", key_of(2), 1);
+    const AccountSaveRow row{"pedra 3 50 0\n", "checked 100\n", "olaria", ana, 10.0f, 1.25f, -20.0f, 3.0f};
+    ASSERT_TRUE(save_players(db(), std::span(&row, 1)).ok());
+
+    ASSERT_TRUE(save_player_items(db(), ana, "argila 7 40 0\n", "checked 200\n").ok());
+    const AccountRecord saved = must_find(db(), "ana");
+    EXPECT_EQ(saved.inventory, "argila 7 40 0\n");
+    EXPECT_EQ(saved.skills, "checked 200\n");
+    EXPECT_EQ(saved.offline_skill, "olaria");
+    ASSERT_TRUE(saved.position.has_value());
+    EXPECT_EQ(saved.position->x, 10.0f);
+    EXPECT_EQ(must_find(db(), "rui").inventory, "");
+    EXPECT_EQ(rui, must_find(db(), "rui").id);
 }
 
 TEST_F(Accounts, FloatsComeBackBitForBit) {
@@ -181,7 +199,8 @@ TEST_F(Accounts, FloatsComeBackBitForBit) {
         const AccountRecord account = must_find(db(), "f");
         ASSERT_TRUE(account.position.has_value()) << value;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->x), std::bit_cast<std::uint32_t>(value)) << value;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->feet_y), std::bit_cast<std::uint32_t>(-value)) << value;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->feet_y), std::bit_cast<std::uint32_t>(-value))
+            << value;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->z), std::bit_cast<std::uint32_t>(value * 0.5f))
             << value;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(account.position->yaw), std::bit_cast<std::uint32_t>(value)) << value;
@@ -205,7 +224,7 @@ TEST_F(Accounts, NegativeZeroReadsAsZeroAndNanAsMissing) {
 }
 
 TEST_F(Accounts, KeyStoredAsTextFailsTheLookup) {
-    db_test::execute(db(), "INSERT INTO accounts (name, pubkey, created) VALUES ('t', 'not a key', 0)");
+    test::execute(db(), "INSERT INTO accounts (name, pubkey, created) VALUES ('t', 'not a key', 0)");
     Result<std::optional<AccountRecord>> found = find_account(db(), "t");
     ASSERT_FALSE(found.ok());
     EXPECT_EQ(found.error(), "column pubkey (index 2) holds TEXT where BLOB is expected");

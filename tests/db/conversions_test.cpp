@@ -62,19 +62,20 @@ TEST(Conversions, WrongStorageClassOrNullFailsTheLoad) {
          "column offline_skill (index 9) holds BLOB where TEXT is expected"},
     };
     for (const Case& c : cases) {
-        const db_test::TempDir dir;
+        const test::TempDir dir;
         const std::string path = (dir.path() / "loose.db").string();
         // Tables from a file whose columns lack the NOT NULL constraints.
-        db_test::run_raw_sql(path,
-                             "CREATE TABLE machine_jobs (piece_id INTEGER PRIMARY KEY, recipe TEXT, remaining REAL, "
-                             "qty INTEGER, quality INTEGER, operator INTEGER);"
-                             "CREATE TABLE resource_nodes (id INTEGER PRIMARY KEY, amount REAL, updated INTEGER);");
+        test::run_raw_sql(path,
+                          "CREATE TABLE machine_jobs (piece_id INTEGER PRIMARY KEY, recipe TEXT, remaining REAL, "
+                          "qty INTEGER, quality INTEGER, operator INTEGER);"
+                          "CREATE TABLE resource_nodes (id INTEGER PRIMARY KEY, amount REAL, updated INTEGER);");
         Result<Database> db = open_database(path);
         ASSERT_TRUE(db.ok()) << db.error();
         // A good piece before the one the case spoils.
-        db_test::execute(*db, "INSERT INTO plot_pieces VALUES (1, 1, 'k', 0, 0, 0, 0, 50, 1.0, 0), "
-                              "(2, 1, 'k', 0, 0, 0, 0, 50, 1.0, 0)");
-        db_test::execute(*db, c.rows);
+        test::execute(*db,
+                      "INSERT INTO plot_pieces VALUES (1, 1, 'k', 0, 0, 0, 0, 50, 1.0, 0), "
+                      "(2, 1, 'k', 0, 0, 0, 0, 50, 1.0, 0)");
+        test::execute(*db, c.rows);
         const Status loaded = c.load(*db);
         ASSERT_FALSE(loaded.ok()) << c.name;
         EXPECT_EQ(loaded.error(), c.error) << c.name;

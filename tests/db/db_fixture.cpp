@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace ilvo::db_test {
+namespace ilvo::test {
 
 void run_raw_sql(const std::string& path, const char* sql) {
     sqlite3* raw = nullptr;
@@ -58,4 +58,4 @@ void DatabaseTest::SetUp() {
     db_.emplace(std::move(opened).value());
 }
 
-}  // namespace ilvo::db_test
+}  // namespace ilvo::test

@@ -2,9 +2,10 @@
 // A fresh temporary directory per test, with the database opened in it, and
 // small query helpers for checking what the operations stored.
 
-#include "db/database.h"
 #include "../support/db_triggers.h"
 #include "../support/temp_dir.h"
+#include "../support/test_clock.h"
+#include "db/database.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace ilvo::db_test {
-
-using test::TempDir;
+namespace ilvo::test {
 
 // Runs a script on a file with SQLite alone, as an older server would have.
 void run_raw_sql(const std::string& path, const char* sql);
@@ -24,9 +23,6 @@ void execute(Database& db, const char* sql);
 std::int64_t query_integer(Database& db, const std::string& sql);
 std::string query_text(Database& db, const std::string& sql);
 std::int64_t count_rows(Database& db, const std::string& table);
-
-using test::refuse_writes;
-using test::allow_writes;
 
 class DatabaseTest : public ::testing::Test {
 protected:
@@ -39,4 +35,4 @@ protected:
     std::optional<Database> db_;
 };
 
-}  // namespace ilvo::db_test
+}  // namespace ilvo::test

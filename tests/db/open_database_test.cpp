@@ -12,25 +12,27 @@
 namespace ilvo {
 namespace {
 
-using db_test::DatabaseTest;
-using db_test::TempDir;
+using test::DatabaseTest;
+using test::TempDir;
 
 // Each column as "name TYPE", then " NOT NULL", " DEFAULT value" and " PK n"
 // (its place in the primary key) where they apply.
 std::vector<std::string> column_definitions(Database& db, const std::string& table) {
     std::vector<std::string> definitions;
-    const std::int64_t count = db_test::query_integer(db, "SELECT COUNT(*) FROM pragma_table_info('" + table + "')");
+    const std::int64_t count = test::query_integer(db, "SELECT COUNT(*) FROM pragma_table_info('" + table + "')");
     for (std::int64_t i = 0; i < count; ++i) {
-        definitions.push_back(db_test::query_text(
-            db, "SELECT name || ' ' || type || CASE WHEN \"notnull\" THEN ' NOT NULL' ELSE '' END"
-                " || ifnull(' DEFAULT ' || dflt_value, '') || CASE WHEN pk > 0 THEN ' PK ' || pk ELSE '' END"
-                " FROM pragma_table_info('" + table + "') WHERE cid = " + std::to_string(i)));
+        definitions.push_back(test::query_text(
+            db,
+            "SELECT name || ' ' || type || CASE WHEN \"notnull\" THEN ' NOT NULL' ELSE '' END"
+            " || ifnull(' DEFAULT ' || dflt_value, '') || CASE WHEN pk > 0 THEN ' PK ' || pk ELSE '' END"
+            " FROM pragma_table_info('" +
+                table + "') WHERE cid = " + std::to_string(i)));
     }
     return definitions;
 }
 
 std::string schema_text(Database& db) {
-    return db_test::query_text(db, "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master ORDER BY name)");
+    return test::query_text(db, "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master ORDER BY name)");
 }
 
 TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
@@ -68,10 +70,10 @@ TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
     for (const Table& table : tables) {
         EXPECT_EQ(column_definitions(*db, table.name), table.columns) << table.name;
     }
-    EXPECT_EQ(db_test::count_rows(*db, "sqlite_master WHERE type = 'table'"), 7);
-    EXPECT_EQ(db_test::query_text(*db, "SELECT tbl_name FROM sqlite_master WHERE name = 'plot_pieces_account'"),
+    EXPECT_EQ(test::count_rows(*db, "sqlite_master WHERE type = 'table'"), 7);
+    EXPECT_EQ(test::query_text(*db, "SELECT tbl_name FROM sqlite_master WHERE name = 'plot_pieces_account'"),
               "plot_pieces");
-    EXPECT_EQ(db_test::query_text(*db, "SELECT group_concat(name) FROM pragma_index_info('plot_pieces_account')"),
+    EXPECT_EQ(test::query_text(*db, "SELECT group_concat(name) FROM pragma_index_info('plot_pieces_account')"),
               "account");
 }
 
@@ -79,8 +81,8 @@ TEST(OpenDatabase, UsesWriteAheadLogWithNormalSync) {
     const TempDir dir;
     Result<Database> db = open_database((dir.path() / "server.db").string());
     ASSERT_TRUE(db.ok()) << db.error();
-    EXPECT_EQ(db_test::query_text(*db, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(db_test::query_integer(*db, "PRAGMA synchronous"), 1);  // NORMAL
+    EXPECT_EQ(test::query_text(*db, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(test::query_integer(*db, "PRAGMA synchronous"), 1);  // NORMAL
 }
 
 TEST(OpenDatabase, OpeningAgainKeepsSchemaAndRows) {
@@ -105,7 +107,7 @@ TEST(OpenDatabase, OpeningAgainKeepsSchemaAndRows) {
 TEST(OpenDatabase, AddsTheLaterColumnsToAFileFromBeforeThem) {
     const TempDir dir;
     const std::string path = (dir.path() / "old.db").string();
-    db_test::run_raw_sql(path, R"sql(
+    test::run_raw_sql(path, R"sql(
         CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, pubkey BLOB NOT NULL,
             created INTEGER NOT NULL, last_login INTEGER, pos_x REAL, pos_y REAL, pos_z REAL, yaw REAL,
             inventory TEXT NOT NULL DEFAULT '');
@@ -144,7 +146,7 @@ TEST(OpenDatabase, AcceptsUriAndMemoryNames) {
 
     Result<Database> memory = open_database(":memory:");
     ASSERT_TRUE(memory.ok()) << memory.error();
-    EXPECT_EQ(db_test::count_rows(*memory, "sqlite_master WHERE type = 'table'"), 7);
+    EXPECT_EQ(test::count_rows(*memory, "sqlite_master WHERE type = 'table'"), 7);
 }
 
 TEST(OpenDatabase, ReportsSqliteTextWhenTheFileCannotServe) {

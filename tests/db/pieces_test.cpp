@@ -1,6 +1,6 @@
+#include "db/pieces.h"
 #include "db/chests.h"
 #include "db/machine_jobs.h"
-#include "db/pieces.h"
 #include "db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,9 @@
 namespace ilvo {
 namespace {
 
-using Pieces = db_test::DatabaseTest;
+using Pieces = test::DatabaseTest;
 
-PieceValues wall(std::int64_t account, float hp) {
-    return PieceValues{account, "parede_pedra", 4, 7, 1, 3, 62, hp};
-}
+PieceValues wall(std::int64_t account, float hp) { return PieceValues{account, "parede_pedra", 4, 7, 1, 3, 62, hp}; }
 
 std::vector<StoredPiece> must_load(Database& db) {
     Result<std::vector<StoredPiece>> pieces = load_plot_pieces(db);
@@ -40,12 +38,13 @@ TEST_F(Pieces, InsertedPieceLoadsWithEveryField) {
     EXPECT_EQ(piece.rot, 3);
     EXPECT_EQ(piece.quality, 62);
     EXPECT_EQ(piece.hp, 187.5f);
-    EXPECT_EQ(db_test::query_integer(db(), "SELECT created FROM plot_pieces"), 1234);
+    EXPECT_EQ(test::query_integer(db(), "SELECT created FROM plot_pieces"), 1234);
 }
 
 TEST_F(Pieces, WideIntegersKeepTheirLowBits) {
-    db_test::execute(db(), "INSERT INTO plot_pieces (account, kind, ax, az, level, rot, quality, hp, created) "
-                           "VALUES (1, 'k', 257, -1, 512, 259, 300, 1.0, 0)");
+    test::execute(db(),
+                  "INSERT INTO plot_pieces (account, kind, ax, az, level, rot, quality, hp, created) "
+                  "VALUES (1, 'k', 257, -1, 512, 259, 300, 1.0, 0)");
     const std::vector<StoredPiece> pieces = must_load(db());
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_EQ(pieces[0].ax, 1);
@@ -56,9 +55,9 @@ TEST_F(Pieces, WideIntegersKeepTheirLowBits) {
 }
 
 TEST_F(Pieces, SavePieceHpUpdatesEachListedPiece) {
-    const std::int64_t a = *insert_piece(db(), wall(1, 100.0f));
-    const std::int64_t b = *insert_piece(db(), wall(1, 100.0f));
-    const std::int64_t c = *insert_piece(db(), wall(2, 100.0f));
+    const std::int64_t a = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
+    const std::int64_t b = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
+    const std::int64_t c = *insert_piece(db(), wall(2, 100.0f), test::TEST_NOW);
     const float worn = std::bit_cast<float>(0x42c7fffbu);  // just below 100, not a short decimal
     const PieceHp rows[] = {{a, worn}, {c, 0.5f}};
     ASSERT_TRUE(save_piece_hp(db(), rows).ok());
@@ -71,8 +70,9 @@ TEST_F(Pieces, SavePieceHpUpdatesEachListedPiece) {
 }
 
 TEST_F(Pieces, SavePieceHpInAnyOrderLeavesTheLastValueOfARepeatedId) {
-    const std::int64_t ids[] = {*insert_piece(db(), wall(1, 100.0f)), *insert_piece(db(), wall(1, 100.0f)),
-                                *insert_piece(db(), wall(1, 100.0f))};
+    const std::int64_t ids[] = {*insert_piece(db(), wall(1, 100.0f), test::TEST_NOW),
+                                *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW),
+                                *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW)};
     // Enough rows out of id order that a sort which does not keep equal ids
     // in their order would mix them up.
     std::vector<PieceHp> rows;
@@ -85,24 +85,24 @@ TEST_F(Pieces, SavePieceHpInAnyOrderLeavesTheLastValueOfARepeatedId) {
 
 TEST_F(Pieces, SavePieceHpWritesNothingWhenTheSecondOfThreeFails) {
     std::int64_t ids[3];
-    for (std::int64_t& id : ids) id = *insert_piece(db(), wall(1, 100.0f));
-    db_test::refuse_writes(db(), "plot_pieces", "UPDATE", "NEW.id = " + std::to_string(ids[1]));
+    for (std::int64_t& id : ids) id = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
+    test::refuse_writes(db(), "plot_pieces", "UPDATE", "NEW.id = " + std::to_string(ids[1]));
     const PieceHp rows[] = {{ids[0], 10.0f}, {ids[1], 20.0f}, {ids[2], 30.0f}};
     const Status saved = save_piece_hp(db(), rows);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "refused by test");
     EXPECT_FALSE(db().in_transaction());
-    EXPECT_EQ(db_test::count_rows(db(), "plot_pieces WHERE hp != 100.0"), 0);
+    EXPECT_EQ(test::count_rows(db(), "plot_pieces WHERE hp != 100.0"), 0);
 }
 
 TEST_F(Pieces, NanHitPointsFailTheWholeFlush) {
-    const std::int64_t a = *insert_piece(db(), wall(1, 100.0f));
-    const std::int64_t b = *insert_piece(db(), wall(1, 100.0f));
+    const std::int64_t a = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
+    const std::int64_t b = *insert_piece(db(), wall(1, 100.0f), test::TEST_NOW);
     const PieceHp rows[] = {{a, 50.0f}, {b, std::numeric_limits<float>::quiet_NaN()}};
     const Status saved = save_piece_hp(db(), rows);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "NOT NULL constraint failed: plot_pieces.hp");
-    EXPECT_EQ(db_test::count_rows(db(), "plot_pieces WHERE hp = 50.0"), 0);
+    EXPECT_EQ(test::count_rows(db(), "plot_pieces WHERE hp = 50.0"), 0);
 }
 
 TEST_F(Pieces, EmptyFlushCommitsAndLeavesNoTransactionOpen) {
@@ -110,14 +110,15 @@ TEST_F(Pieces, EmptyFlushCommitsAndLeavesNoTransactionOpen) {
     EXPECT_FALSE(db().in_transaction());
 }
 
-class DeletePiece : public db_test::DatabaseTest {
+class DeletePiece : public test::DatabaseTest {
 protected:
     // Kiln 12 with both stores and a job, and chest 13 beside it.
     void SetUp() override {
         DatabaseTest::SetUp();
-        db_test::execute(db(), "INSERT INTO plot_pieces (id, account, kind, ax, az, level, rot, quality, hp, created) "
-                               "VALUES (12, 1, 'forno', 0, 0, 0, 0, 50, 80.0, 0), "
-                               "(13, 1, 'bau', 1, 0, 0, 0, 50, 80.0, 0)");
+        test::execute(db(),
+                      "INSERT INTO plot_pieces (id, account, kind, ax, az, level, rot, quality, hp, created) "
+                      "VALUES (12, 1, 'forno', 0, 0, 0, 0, 50, 80.0, 0), "
+                      "(13, 1, 'bau', 1, 0, 0, 0, 50, 80.0, 0)");
         for (const std::int64_t id : {12, -12, 13}) ASSERT_TRUE(save_chest(db(), id, "argila 2 50 0\n").ok());
         ASSERT_TRUE(save_machine_job(db(), MachineJob{12, "tijolo", 4.5f, 2, 60, 1}).ok());
     }
@@ -125,9 +126,9 @@ protected:
 
 TEST_F(DeletePiece, KilnTakesItsStoresAndJobWithIt) {
     ASSERT_TRUE(delete_piece(db(), 12).ok());
-    EXPECT_EQ(db_test::query_text(db(), "SELECT group_concat(id) FROM plot_pieces"), "13");
-    EXPECT_EQ(db_test::query_text(db(), "SELECT group_concat(piece_id) FROM chest_items"), "13");
-    EXPECT_EQ(db_test::count_rows(db(), "machine_jobs"), 0);
+    EXPECT_EQ(test::query_text(db(), "SELECT group_concat(id) FROM plot_pieces"), "13");
+    EXPECT_EQ(test::query_text(db(), "SELECT group_concat(piece_id) FROM chest_items"), "13");
+    EXPECT_EQ(test::count_rows(db(), "machine_jobs"), 0);
 }
 
 TEST_F(DeletePiece, FailingStepLeavesThePieceWhole) {
@@ -140,15 +141,15 @@ TEST_F(DeletePiece, FailingStepLeavesThePieceWhole) {
         {"job refuses", "machine_jobs"},
     };
     for (const Case& c : cases) {
-        db_test::refuse_writes(db(), c.table, "DELETE", "1");
+        test::refuse_writes(db(), c.table, "DELETE", "1");
         const Status deleted = delete_piece(db(), 12);
         ASSERT_FALSE(deleted.ok()) << c.name;
         EXPECT_EQ(deleted.error(), "refused by test") << c.name;
         EXPECT_FALSE(db().in_transaction()) << c.name;
-        EXPECT_EQ(db_test::count_rows(db(), "plot_pieces"), 2) << c.name;
-        EXPECT_EQ(db_test::count_rows(db(), "chest_items"), 3) << c.name;
-        EXPECT_EQ(db_test::count_rows(db(), "machine_jobs"), 1) << c.name;
-        db_test::execute(db(), (std::string("DROP TRIGGER refuse_") + c.table).c_str());
+        EXPECT_EQ(test::count_rows(db(), "plot_pieces"), 2) << c.name;
+        EXPECT_EQ(test::count_rows(db(), "chest_items"), 3) << c.name;
+        EXPECT_EQ(test::count_rows(db(), "machine_jobs"), 1) << c.name;
+        test::execute(db(), (std::string("DROP TRIGGER refuse_") + c.table).c_str());
     }
 }
 

@@ -1,6 +1,6 @@
+#include "db/statement.h"
 #include "db/chests.h"
 #include "db/pieces.h"
-#include "db/statement.h"
 #include "db/statement_cache.h"
 #include "db/transaction.h"
 #include "db_fixture.h"
@@ -17,7 +17,7 @@
 namespace ilvo {
 namespace {
 
-using Statements = db_test::DatabaseTest;
+using Statements = test::DatabaseTest;
 
 TEST_F(Statements, FailedBindIsReportedByTheStep) {
     Result<Statement> statement = db().prepare("SELECT ?1");
@@ -55,7 +55,7 @@ TEST_F(Statements, EmptyValuesBindAsEmptyTextAndBlob) {
     }
 
     ASSERT_TRUE(save_chest(db(), 5, std::string_view{}).ok());
-    EXPECT_EQ(db_test::query_text(db(), "SELECT typeof(inventory) || ':' || inventory FROM chest_items"), "text:");
+    EXPECT_EQ(test::query_text(db(), "SELECT typeof(inventory) || ':' || inventory FROM chest_items"), "text:");
 }
 
 TEST_F(Statements, PrepareReportsSqliteText) {
@@ -65,14 +65,14 @@ TEST_F(Statements, PrepareReportsSqliteText) {
 }
 
 TEST_F(Statements, BatchWriterReusesItsCachedStatement) {
-    const std::int64_t id = *insert_piece(db(), PieceValues{1, "k", 0, 0, 0, 0, 50, 10.0f});
+    const std::int64_t id = *insert_piece(db(), PieceValues{1, "k", 0, 0, 0, 0, 50, 10.0f}, test::TEST_NOW);
     const PieceHp first[] = {{id, 20.0f}};
     const PieceHp second[] = {{id, 30.0f}};
     ASSERT_TRUE(save_piece_hp(db(), first).ok());
     ASSERT_TRUE(save_piece_hp(db(), second).ok());
     EXPECT_EQ(db().statement_cache().size(), 1u);
     EXPECT_TRUE(db().statement_cache().contains("UPDATE plot_pieces SET hp = ?2 WHERE id = ?1"));
-    EXPECT_EQ(db_test::count_rows(db(), "plot_pieces WHERE hp = 30.0"), 1);
+    EXPECT_EQ(test::count_rows(db(), "plot_pieces WHERE hp = 30.0"), 1);
 }
 
 TEST_F(Statements, CacheDropsTheLeastRecentlyUsedBeyondItsCapacity) {
@@ -112,32 +112,79 @@ TEST_F(Statements, TransactionRollsBackUnlessCommitted) {
     {
         Result<Transaction> transaction = Transaction::begin(db());
         ASSERT_TRUE(transaction.ok()) << transaction.error();
-        db_test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
+        test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
     }
     EXPECT_FALSE(db().in_transaction());
-    EXPECT_EQ(db_test::count_rows(db(), "permissions"), 0);
+    EXPECT_EQ(test::count_rows(db(), "permissions"), 0);
 
     Result<Transaction> transaction = Transaction::begin(db());
     ASSERT_TRUE(transaction.ok()) << transaction.error();
-    db_test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
+    test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
     ASSERT_TRUE(transaction->commit().ok());
-    EXPECT_EQ(db_test::count_rows(db(), "permissions"), 1);
+    EXPECT_EQ(test::count_rows(db(), "permissions"), 1);
+}
+
+// A transaction begun inside another is part of it: the outer one decides
+// what stands, and an inner one that is not committed takes only its own
+// writes back.
+TEST_F(Statements, NestedTransactionsStandOrFallWithTheOuterOne) {
+    struct Case {
+        const char* name;
+        bool commit_inner;
+        bool commit_outer;
+        std::vector<std::int64_t> kept;  // guests of owner 1 left in the table
+    };
+    const std::vector<Case> cases = {
+        {"both committed", true, true, {2, 3}},
+        {"inner taken back", false, true, {2}},
+        {"outer taken back", true, false, {}},
+        {"neither committed", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::execute(db(), "DELETE FROM permissions");
+        {
+            Result<Transaction> outer = Transaction::begin(db());
+            ASSERT_TRUE(outer.ok()) << outer.error();
+            test::execute(db(), "INSERT INTO permissions VALUES (1, 2)");
+            {
+                Result<Transaction> inner = Transaction::begin(db());
+                ASSERT_TRUE(inner.ok()) << inner.error();
+                test::execute(db(), "INSERT INTO permissions VALUES (1, 3)");
+                if (c.commit_inner) {
+                    ASSERT_TRUE(inner->commit().ok());
+                }
+            }
+            EXPECT_TRUE(db().in_transaction());
+            if (c.commit_outer) {
+                ASSERT_TRUE(outer->commit().ok());
+            }
+        }
+        EXPECT_FALSE(db().in_transaction());
+        std::vector<std::int64_t> kept;
+        for (std::int64_t guest : {2, 3}) {
+            const std::string sql = "SELECT COUNT(*) FROM permissions WHERE guest = " + std::to_string(guest);
+            if (test::query_integer(db(), sql) == 1) kept.push_back(guest);
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
 }
 
 TEST_F(Statements, FailedCommitRollsBack) {
     // A deferred foreign key is checked only at the commit, which then fails
     // with the transaction still open.
-    db_test::execute(db(), "PRAGMA foreign_keys = ON;"
-                           "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
-                           "CREATE TABLE child (parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    test::execute(db(),
+                  "PRAGMA foreign_keys = ON;"
+                  "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                  "CREATE TABLE child (parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
     Result<Transaction> transaction = Transaction::begin(db());
     ASSERT_TRUE(transaction.ok()) << transaction.error();
-    db_test::execute(db(), "INSERT INTO child VALUES (99)");
+    test::execute(db(), "INSERT INTO child VALUES (99)");
     const Status committed = transaction->commit();
     ASSERT_FALSE(committed.ok());
     EXPECT_EQ(committed.error(), "FOREIGN KEY constraint failed");
     EXPECT_FALSE(db().in_transaction());
-    EXPECT_EQ(db_test::count_rows(db(), "child"), 0);
+    EXPECT_EQ(test::count_rows(db(), "child"), 0);
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 namespace ilvo {
 namespace {
 
-using Chests = db_test::DatabaseTest;
-using MachineJobs = db_test::DatabaseTest;
-using Permissions = db_test::DatabaseTest;
-using ResourceNodes = db_test::DatabaseTest;
+using Chests = test::DatabaseTest;
+using MachineJobs = test::DatabaseTest;
+using Permissions = test::DatabaseTest;
+using ResourceNodes = test::DatabaseTest;
 
 TEST_F(Chests, SaveReplacesTheStoreOfItsId) {
     ASSERT_TRUE(save_chest(db(), 12, "pedra 1 50 0\n").ok());
@@ -79,17 +79,17 @@ TEST_F(ResourceNodes, SaveStampsEveryRowWithTheSameTime) {
 TEST_F(ResourceNodes, SaveWritesNothingWhenTheSecondOfThreeFails) {
     const NodeAmount before[] = {{1, 1.0f}, {2, 1.0f}, {3, 1.0f}};
     ASSERT_TRUE(save_resource_nodes(db(), before, 10).ok());
-    db_test::refuse_writes(db(), "resource_nodes", "UPDATE", "NEW.id = 2");
+    test::refuse_writes(db(), "resource_nodes", "UPDATE", "NEW.id = 2");
     const NodeAmount after[] = {{1, 9.0f}, {2, 9.0f}, {3, 9.0f}};
     const Status saved = save_resource_nodes(db(), after, 20);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "refused by test");
     EXPECT_FALSE(db().in_transaction());
-    EXPECT_EQ(db_test::count_rows(db(), "resource_nodes WHERE amount = 1.0 AND updated = 10"), 3);
+    EXPECT_EQ(test::count_rows(db(), "resource_nodes WHERE amount = 1.0 AND updated = 10"), 3);
 }
 
 TEST_F(ResourceNodes, IdsThatShareTheirLowBitsKeepTheLastRow) {
-    db_test::execute(db(), "INSERT INTO resource_nodes VALUES (7, 1.0, 10), (4294967303, 2.0, 20)");
+    test::execute(db(), "INSERT INTO resource_nodes VALUES (7, 1.0, 10), (4294967303, 2.0, 20)");
     Result<std::map<std::uint32_t, StoredNodeAmount>> nodes = load_resource_nodes(db());
     ASSERT_TRUE(nodes.ok()) << nodes.error();
     ASSERT_EQ(nodes->size(), 1u);

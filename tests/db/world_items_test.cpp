@@ -8,7 +8,7 @@
 namespace ilvo {
 namespace {
 
-using WorldItems = db_test::DatabaseTest;
+using WorldItems = test::DatabaseTest;
 
 std::vector<StoredItem> must_load(Database& db) {
     Result<std::vector<StoredItem>> items = load_world_items(db);
@@ -23,10 +23,10 @@ TEST_F(WorldItems, InsertedItemsLoadWithOrWithoutPlotOwner) {
     Result<std::int64_t> shovel_id = insert_world_item(db(), kept_shovel, 778);
     ASSERT_TRUE(stone_id.ok()) << stone_id.error();
     ASSERT_TRUE(shovel_id.ok()) << shovel_id.error();
-    EXPECT_EQ(db_test::query_text(db(), "SELECT typeof(plot_owner) FROM world_items WHERE id = " +
-                                            std::to_string(*stone_id)),
-              "null");
-    EXPECT_EQ(db_test::query_integer(db(), "SELECT created FROM world_items WHERE item = 'pa'"), 778);
+    EXPECT_EQ(
+        test::query_text(db(), "SELECT typeof(plot_owner) FROM world_items WHERE id = " + std::to_string(*stone_id)),
+        "null");
+    EXPECT_EQ(test::query_integer(db(), "SELECT created FROM world_items WHERE item = 'pa'"), 778);
 
     const std::vector<StoredItem> items = must_load(db());
     ASSERT_EQ(items.size(), 2u);
@@ -47,8 +47,10 @@ TEST_F(WorldItems, InsertedItemsLoadWithOrWithoutPlotOwner) {
 }
 
 TEST_F(WorldItems, QuantityUpdateAndDeleteTouchOnlyTheirRow) {
-    const std::int64_t a = *insert_world_item(db(), {"pedra", 5, 50, 0.0f, 0.0f, 0.0f, std::nullopt, 0});
-    const std::int64_t b = *insert_world_item(db(), {"argila", 7, 50, 1.0f, 0.0f, 1.0f, std::nullopt, 0});
+    const std::int64_t a =
+        *insert_world_item(db(), {"pedra", 5, 50, 0.0f, 0.0f, 0.0f, std::nullopt, 0}, test::TEST_NOW);
+    const std::int64_t b =
+        *insert_world_item(db(), {"argila", 7, 50, 1.0f, 0.0f, 1.0f, std::nullopt, 0}, test::TEST_NOW);
     ASSERT_TRUE(update_world_item_qty(db(), a, 4294967295u).ok());
     std::vector<StoredItem> items = must_load(db());
     ASSERT_EQ(items.size(), 2u);
@@ -63,8 +65,9 @@ TEST_F(WorldItems, QuantityUpdateAndDeleteTouchOnlyTheirRow) {
 }
 
 TEST_F(WorldItems, WideQuantitiesKeepTheirLowBits) {
-    db_test::execute(db(), "INSERT INTO world_items (item, qty, quality, x, y, z, created, dur) "
-                           "VALUES ('pedra', 4294967301, 256, 0, 0, 0, 0, 65537)");
+    test::execute(db(),
+                  "INSERT INTO world_items (item, qty, quality, x, y, z, created, dur) "
+                  "VALUES ('pedra', 4294967301, 256, 0, 0, 0, 0, 65537)");
     const std::vector<StoredItem> items = must_load(db());
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].qty, 5u);

@@ -2,8 +2,8 @@
 // penalty and wear, double yields, XP, the notices, and the checks of a
 // harvest with the world's random state fixed.
 
-#include "../support/world_test.h"
 #include "game/gathering.h"
+#include "../support/world_test.h"
 #include "game/world.h"
 #include "game/world_random.h"
 
@@ -34,7 +34,6 @@ SkillSet gatherer(float xp) {
 
 class Gathering : public test::WorldTest {
 protected:
-
     // An inventory whose only content is the given tool in slot 2.
     ItemSlots with_tool(const char* tool, std::uint8_t quality, std::uint16_t uses = 20) {
         ItemSlots slots(PLAYER_INVENTORY_SLOTS);
@@ -59,34 +58,151 @@ TEST_F(Gathering, YieldTableQualityAndToolRows) {
     };
     const Case cases[] = {
         // quality = round((low + r2 (high - low)) (0.3 J + 0.85) + bonus)
-        {"clay 20-70 with a spade of 50: 45 x 0.85", NodeKind::clay_deposit, 0, {0.9f, 0.5f, 0.0f}, 0, "pa", 50,
-         "argila", 1, 38, true},
-        {"clay in the danger zone: 45-95", NodeKind::clay_deposit, 1, {0.0f, 0.5f, 0.0f}, 0, "pa", 50, "argila", 1,
-         60, true},
-        {"clay in the danger zone at its lowest", NodeKind::clay_deposit, 1, {0.0f, 0.0f, 0.0f}, 0, "pa", 50,
-         "argila", 1, 38, true},
-        {"debris below 0.15 gives recovered brick 10-70", NodeKind::debris_heap, 0, {0.1499f, 0.5f, 0.0f}, 0, "pa",
-         50, "tijolo_recuperado", 1, 34, true},
-        {"debris at 0.15 gives stone 20-80, 42.5 rounds up", NodeKind::debris_heap, 0, {0.15f, 0.5f, 0.0f}, 0, "pa",
-         50, "pedra", 1, 43, true},
-        {"debris at 0.45 gives rubble 10-60", NodeKind::debris_heap, 0, {0.45f, 0.5f, 0.0f}, 0, "pa", 50, "entulho",
-         1, 30, true},
-        {"danger-zone debris stone 45-100 at its lowest", NodeKind::debris_heap, 1, {0.2f, 0.0f, 0.0f}, 0, "pa", 50,
-         "pedra", 1, 38, true},
-        {"danger-zone debris stone 45-100 at its highest", NodeKind::debris_heap, 1, {0.2f, TOP_DRAW, 0.0f}, 0, "pa",
-         50, "pedra", 1, 85, true},
-        {"stone deposit with a pickaxe of 100: +5", NodeKind::stone_deposit, 0, {0.0f, 0.5f, 0.0f}, 0, "picareta",
-         100, "pedra", 1, 43, true},
-        {"tree with an axe of 0: -5, still worn", NodeKind::tree, 0, {0.0f, 0.5f, 0.0f}, 0, "machado", 0, "madeira",
-         1, 33, true},
-        {"a stone deposit's tool is the pickaxe, not the spade", NodeKind::stone_deposit, 0, {0.0f, 0.5f, 0.0f}, 0,
-         "pa", 100, "pedra", 1, 33, false},
+        {"clay 20-70 with a spade of 50: 45 x 0.85",
+         NodeKind::clay_deposit,
+         0,
+         {0.9f, 0.5f, 0.0f},
+         0,
+         "pa",
+         50,
+         "argila",
+         1,
+         38,
+         true},
+        {"clay in the danger zone: 45-95",
+         NodeKind::clay_deposit,
+         1,
+         {0.0f, 0.5f, 0.0f},
+         0,
+         "pa",
+         50,
+         "argila",
+         1,
+         60,
+         true},
+        {"clay in the danger zone at its lowest",
+         NodeKind::clay_deposit,
+         1,
+         {0.0f, 0.0f, 0.0f},
+         0,
+         "pa",
+         50,
+         "argila",
+         1,
+         38,
+         true},
+        {"debris below 0.15 gives recovered brick 10-70",
+         NodeKind::debris_heap,
+         0,
+         {0.1499f, 0.5f, 0.0f},
+         0,
+         "pa",
+         50,
+         "tijolo_recuperado",
+         1,
+         34,
+         true},
+        {"debris at 0.15 gives stone 20-80, 42.5 rounds up",
+         NodeKind::debris_heap,
+         0,
+         {0.15f, 0.5f, 0.0f},
+         0,
+         "pa",
+         50,
+         "pedra",
+         1,
+         43,
+         true},
+        {"debris at 0.45 gives rubble 10-60",
+         NodeKind::debris_heap,
+         0,
+         {0.45f, 0.5f, 0.0f},
+         0,
+         "pa",
+         50,
+         "entulho",
+         1,
+         30,
+         true},
+        {"danger-zone debris stone 45-100 at its lowest",
+         NodeKind::debris_heap,
+         1,
+         {0.2f, 0.0f, 0.0f},
+         0,
+         "pa",
+         50,
+         "pedra",
+         1,
+         38,
+         true},
+        {"danger-zone debris stone 45-100 at its highest",
+         NodeKind::debris_heap,
+         1,
+         {0.2f, TOP_DRAW, 0.0f},
+         0,
+         "pa",
+         50,
+         "pedra",
+         1,
+         85,
+         true},
+        {"stone deposit with a pickaxe of 100: +5",
+         NodeKind::stone_deposit,
+         0,
+         {0.0f, 0.5f, 0.0f},
+         0,
+         "picareta",
+         100,
+         "pedra",
+         1,
+         43,
+         true},
+        {"tree with an axe of 0: -5, still worn",
+         NodeKind::tree,
+         0,
+         {0.0f, 0.5f, 0.0f},
+         0,
+         "machado",
+         0,
+         "madeira",
+         1,
+         33,
+         true},
+        {"a stone deposit's tool is the pickaxe, not the spade",
+         NodeKind::stone_deposit,
+         0,
+         {0.0f, 0.5f, 0.0f},
+         0,
+         "pa",
+         100,
+         "pedra",
+         1,
+         33,
+         false},
         {"no tool: -5", NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f}, 0, nullptr, 0, "argila", 1, 33, false},
         {"level 0 never doubles", NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f}, 0, "pa", 50, "argila", 1, 38, true},
-        {"level 10 (J 0.25) doubles below 0.125", NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.1249f}, 200, "pa", 50,
-         "argila", 2, 42, true},
-        {"level 10 does not double at 0.125", NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.125f}, 200, "pa", 50,
-         "argila", 1, 42, true},
+        {"level 10 (J 0.25) doubles below 0.125",
+         NodeKind::clay_deposit,
+         0,
+         {0.0f, 0.5f, 0.1249f},
+         200,
+         "pa",
+         50,
+         "argila",
+         2,
+         42,
+         true},
+        {"level 10 does not double at 0.125",
+         NodeKind::clay_deposit,
+         0,
+         {0.0f, 0.5f, 0.125f},
+         200,
+         "pa",
+         50,
+         "argila",
+         1,
+         42,
+         true},
         {"never above 100", NodeKind::debris_heap, 1, {0.2f, TOP_DRAW, 0.9f}, 1e9f, "pa", 100, "pedra", 1, 100, true},
     };
     for (const Case& c : cases) {
@@ -94,12 +210,13 @@ TEST_F(Gathering, YieldTableQualityAndToolRows) {
         const Result<GatherOutcome> outcome =
             gather_from_node(world(), c.kind, c.danger, c.draws, inventory, gatherer(c.xp), NOW);
         ASSERT_TRUE(outcome.ok()) << c.what << ": " << outcome.error();
-        EXPECT_EQ(outcome->inventory[0], (ItemStack{item(c.yield), c.count, 0, static_cast<std::uint8_t>(c.quality)}))
+        EXPECT_EQ(outcome->player.inventory[0],
+                  (ItemStack{item(c.yield), c.count, 0, static_cast<std::uint8_t>(c.quality)}))
             << c.what;
         EXPECT_EQ(outcome->tool_used, c.tool_used) << c.what;
         if (c.tool != nullptr) {
-            ASSERT_TRUE(outcome->inventory[2]) << c.what;
-            EXPECT_EQ(outcome->inventory[2]->uses, inventory[2]->uses - (c.tool_used ? 1 : 0)) << c.what;
+            ASSERT_TRUE(outcome->player.inventory[2]) << c.what;
+            EXPECT_EQ(outcome->player.inventory[2]->uses, inventory[2]->uses - (c.tool_used ? 1 : 0)) << c.what;
         }
     }
 }
@@ -120,11 +237,11 @@ TEST_F(Gathering, NoticesNameTheYieldAndTheTool) {
          "+1 Argila (qualidade 33) — sem pá: devagar e pior", true},
     };
     for (const Case& c : cases) {
-        const Result<GatherOutcome> outcome = gather_from_node(world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f},
-                                                               c.inventory, gatherer(0.0f), NOW);
+        const Result<GatherOutcome> outcome =
+            gather_from_node(world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f}, c.inventory, gatherer(0.0f), NOW);
         ASSERT_TRUE(outcome.ok()) << c.what << ": " << outcome.error();
-        EXPECT_EQ(outcome->notice, c.notice) << c.what;
-        EXPECT_EQ(outcome->inventory[2].has_value(), c.tool_left) << c.what;
+        EXPECT_EQ(outcome->player.notice, c.notice) << c.what;
+        EXPECT_EQ(outcome->player.inventory[2].has_value(), c.tool_left) << c.what;
     }
 }
 
@@ -144,12 +261,12 @@ TEST_F(Gathering, TheBestToolIsWornTiesGoingToTheLaterSlot) {
         ItemSlots inventory(PLAYER_INVENTORY_SLOTS);
         inventory[1] = ItemStack{item("pa"), 1, 10, c.quality_1};
         inventory[4] = ItemStack{item("pa"), 1, 10, c.quality_4};
-        const Result<GatherOutcome> outcome = gather_from_node(world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f},
-                                                               inventory, gatherer(0.0f), NOW);
+        const Result<GatherOutcome> outcome =
+            gather_from_node(world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f}, inventory, gatherer(0.0f), NOW);
         ASSERT_TRUE(outcome.ok()) << c.what;
-        EXPECT_EQ(outcome->inventory[c.worn]->uses, 9) << c.what;
-        EXPECT_EQ(outcome->inventory[c.worn == 1 ? 4 : 1]->uses, 10) << c.what;
-        EXPECT_EQ(outcome->inventory[0]->quality, c.quality) << c.what;
+        EXPECT_EQ(outcome->player.inventory[c.worn]->uses, 9) << c.what;
+        EXPECT_EQ(outcome->player.inventory[c.worn == 1 ? 4 : 1]->uses, 10) << c.what;
+        EXPECT_EQ(outcome->player.inventory[0]->quality, c.quality) << c.what;
     }
 }
 
@@ -160,7 +277,7 @@ TEST_F(Gathering, GatheringTrainsColetaOnly) {
     ASSERT_TRUE(outcome.ok());
     SkillSet expected = before;
     expected.skills[0] = SkillProgress{NOW, 12.0f, 12.0f};
-    EXPECT_EQ(outcome->skills, expected);
+    EXPECT_EQ(outcome->player.skills, expected);
 }
 
 TEST_F(Gathering, AFullInventoryRefusesEvenWhenPartOfTheYieldWouldFit) {
@@ -169,18 +286,18 @@ TEST_F(Gathering, AFullInventoryRefusesEvenWhenPartOfTheYieldWouldFit) {
     for (std::optional<ItemStack>& slot : inventory) slot = ItemStack{item("madeira"), 50, 0, 42};
     inventory[7] = ItemStack{item("argila"), 49, 0, 42};
     inventory[8] = ItemStack{item("pa"), 1, 5, 50};
-    const Result<GatherOutcome> outcome = gather_from_node(world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f},
-                                                           inventory, gatherer(200.0f), NOW);
+    const Result<GatherOutcome> outcome =
+        gather_from_node(world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f}, inventory, gatherer(200.0f), NOW);
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error(), "Inventário cheio");
 }
 
 TEST_F(Gathering, ItemsMissingFromTheCatalogue) {
     world().item_table.by_id.erase("pa");
-    const Result<GatherOutcome> without_tool = gather_from_node(
-        world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f}, with_tool(nullptr, 0), gatherer(0), NOW);
+    const Result<GatherOutcome> without_tool = gather_from_node(world(), NodeKind::clay_deposit, 0, {0.0f, 0.5f, 0.0f},
+                                                                with_tool(nullptr, 0), gatherer(0), NOW);
     ASSERT_TRUE(without_tool.ok()) << without_tool.error();
-    EXPECT_EQ(without_tool->notice, "+1 Argila (qualidade 33)") << "an unknown tool is no tool, but still -5";
+    EXPECT_EQ(without_tool->player.notice, "+1 Argila (qualidade 33)") << "an unknown tool is no tool, but still -5";
     EXPECT_FALSE(without_tool->tool_used);
 
     world().item_table.by_id.erase("argila");
@@ -205,9 +322,9 @@ protected:
 TEST_F(Harvest, FixedRandomStateGivesAKnownYield) {
     // base 20 + 0.3943013 x 50 = 39.715, x 0.85 = 33.76.
     const Result<GatherOutcome> outcome =
-        harvest_node(world(), with_tool("pa", 50), gatherer(0), Vec3{100.0f, 0.0f, 200.0f}, 0, NOW);
+        harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), Vec3{100.0f, 0.0f, 200.0f}}, 0, NOW);
     ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_EQ(outcome->notice, "+1 Argila (qualidade 34)");
+    EXPECT_EQ(outcome->player.notice, "+1 Argila (qualidade 34)");
     EXPECT_EQ(node().amount, 4.0f);
 
     std::uint64_t expected = GOLDEN_STATE;
@@ -225,8 +342,7 @@ TEST_F(Harvest, ChecksComeInOrderAndRefusalsKeepTheNodeAndTheDraws) {
     };
     const Case cases[] = {
         {"the first index past the nodes", 1, {100.0f, 0.0f, 200.0f}, 5.0f, "Alvo inválido"},
-        {"the largest index", std::numeric_limits<std::uint32_t>::max(), {100.0f, 0.0f, 200.0f}, 5.0f,
-         "Alvo inválido"},
+        {"the largest index", std::numeric_limits<std::uint32_t>::max(), {100.0f, 0.0f, 200.0f}, 5.0f, "Alvo inválido"},
         {"beyond radius + 2.2", 0, {100.0f + edge_ + 0.01f, 0.0f, 200.0f}, 5.0f, "Longe demais"},
         {"reach is checked before the amount", 0, {100.0f, 0.0f, 200.0f - edge_ - 0.01f}, 0.0f, "Longe demais"},
         {"below one unit", 0, {100.0f, 0.0f, 200.0f}, 0.99f, "Este recurso está esgotado por enquanto"},
@@ -234,7 +350,7 @@ TEST_F(Harvest, ChecksComeInOrderAndRefusalsKeepTheNodeAndTheDraws) {
     for (const Case& c : cases) {
         node().amount = c.amount;
         const Result<GatherOutcome> outcome =
-            harvest_node(world(), with_tool("pa", 50), gatherer(0), c.feet, c.node, NOW);
+            harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), c.feet}, c.node, NOW);
         ASSERT_FALSE(outcome.ok()) << c.what;
         EXPECT_EQ(outcome.error(), c.refusal) << c.what;
         EXPECT_EQ(node().amount, c.amount) << c.what;
@@ -254,7 +370,8 @@ TEST_F(Harvest, ReachIsHorizontalAndInclusive) {
     };
     for (const Case& c : cases) {
         node().amount = 3.0f;
-        const Result<GatherOutcome> outcome = harvest_node(world(), with_tool("pa", 50), gatherer(0), c.feet, 0, NOW);
+        const Result<GatherOutcome> outcome =
+            harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), c.feet}, 0, NOW);
         ASSERT_TRUE(outcome.ok()) << c.what << ": " << outcome.error();
         EXPECT_EQ(node().amount, 2.0f) << c.what;
     }
@@ -263,9 +380,9 @@ TEST_F(Harvest, ReachIsHorizontalAndInclusive) {
 TEST_F(Harvest, TheLastUnitLeavesTheNodeEmpty) {
     node().amount = 1.0f;
     const Vec3 feet{100.0f, 0.0f, 200.0f};
-    ASSERT_TRUE(harvest_node(world(), with_tool("pa", 50), gatherer(0), feet, 0, NOW).ok());
+    ASSERT_TRUE(harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), feet}, 0, NOW).ok());
     EXPECT_EQ(node().amount, 0.0f);
-    const Result<GatherOutcome> again = harvest_node(world(), with_tool("pa", 50), gatherer(0), feet, 0, NOW);
+    const Result<GatherOutcome> again = harvest_node(world(), Actor{0, with_tool("pa", 50), gatherer(0), feet}, 0, NOW);
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error(), "Este recurso está esgotado por enquanto");
 }
@@ -274,7 +391,7 @@ TEST_F(Harvest, AFullInventoryKeepsTheAmountButSpendsTheDraws) {
     ItemSlots inventory(PLAYER_INVENTORY_SLOTS);
     for (std::optional<ItemStack>& slot : inventory) slot = ItemStack{item("madeira"), 50, 0, 42};
     const Result<GatherOutcome> outcome =
-        harvest_node(world(), inventory, gatherer(0), Vec3{100.0f, 0.0f, 200.0f}, 0, NOW);
+        harvest_node(world(), Actor{0, inventory, gatherer(0), Vec3{100.0f, 0.0f, 200.0f}}, 0, NOW);
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error(), "Inventário cheio");
     EXPECT_EQ(node().amount, 5.0f);

@@ -2,10 +2,10 @@
 // plot refusals, the ground-item limit, and the world_items row that every
 // change writes before the world changes.
 
+#include "game/ground_item_rules.h"
 #include "../support/temp_dir.h"
 #include "../support/world_test.h"
 #include "db/world_items.h"
-#include "game/ground_item_rules.h"
 #include "game/plot_assignment.h"
 #include "game/world.h"
 #include "sim/collision.h"
@@ -38,13 +38,15 @@ protected:
 
     // A ground item with its row, as a drop or the load leaves it.
     std::uint32_t lay(const ItemStack& stack, Vec3 position, std::optional<std::int64_t> owner = std::nullopt) {
-        const Result<std::int64_t> row = insert_world_item(
-            world().db, WorldItemValues{world().item_table.items[stack.item].id, stack.qty, stack.quality,
-                                        position.x, position.y, position.z, owner, stack.uses});
+        const Result<std::int64_t> row =
+            insert_world_item(world().db,
+                              WorldItemValues{world().item_table.items[stack.item].id, stack.qty, stack.quality,
+                                              position.x, position.y, position.z, owner, stack.uses},
+                              test::TEST_NOW);
         EXPECT_TRUE(row.ok()) << row.error();
         const std::uint32_t key = ground_item_key(*row);
-        world().ground_items[key] = WorldItem{owner, position, *row, stack.qty, stack.item, stack.uses, stack.quality,
-                                              position};
+        world().ground_items[key] =
+            WorldItem{owner, position, *row, stack.qty, stack.item, stack.uses, stack.quality, position};
         return key;
     }
 
@@ -90,10 +92,10 @@ TEST_F(GroundItemRules, PickUpReachIsHorizontalAndInclusive) {
     };
     for (const Case& c : cases) {
         const std::uint32_t id = lay(ItemStack{stone_, 3, 0, 40}, c.item);
-        const Result<PickUpOutcome> picked = pick_up_item(world(), ALICE, empty_inventory(), Vec3{}, id);
+        const Result<PickUpOutcome> picked = pick_up_item(world(), Actor{ALICE, empty_inventory(), {}, Vec3{}}, id);
         if (c.taken) {
             ASSERT_TRUE(picked.ok()) << c.what << ": " << picked.error();
-            EXPECT_EQ(picked->notice, "+3 Pedra (qualidade 40)") << c.what;
+            EXPECT_EQ(picked->player.notice, "+3 Pedra (qualidade 40)") << c.what;
             EXPECT_EQ(world().ground_items.count(id), 0u) << c.what;
         } else {
             ASSERT_FALSE(picked.ok()) << c.what;
@@ -121,7 +123,7 @@ TEST_F(GroundItemRules, PickUpRefusalsChangeNothing) {
         {"no room and no stack to top up", public_stone, full_inventory(), "Inventário cheio"},
     };
     for (const Case& c : cases) {
-        const Result<PickUpOutcome> picked = pick_up_item(world(), ALICE, c.inventory, Vec3{}, c.id);
+        const Result<PickUpOutcome> picked = pick_up_item(world(), Actor{ALICE, c.inventory, {}, Vec3{}}, c.id);
         ASSERT_FALSE(picked.ok()) << c.what;
         EXPECT_EQ(picked.error(), c.refusal) << c.what;
         EXPECT_EQ(world().ground_items.size(), 3u) << c.what;
@@ -133,22 +135,23 @@ TEST_F(GroundItemRules, PickUpRefusalsChangeNothing) {
 TEST_F(GroundItemRules, OwnersTakeTheirPlotItemsAndAnyoneTakesPublicOnes) {
     const std::uint32_t alice_stone = lay(ItemStack{stone_, 2, 0, 70}, Vec3{0.0f, 0.0f, 1.0f}, ALICE);
     const std::uint32_t public_stone = lay(ItemStack{stone_, 4, 0, 30}, Vec3{1.0f, 0.0f, 0.0f});
-    const Result<PickUpOutcome> own = pick_up_item(world(), ALICE, empty_inventory(), Vec3{}, alice_stone);
+    const Result<PickUpOutcome> own = pick_up_item(world(), Actor{ALICE, empty_inventory(), {}, Vec3{}}, alice_stone);
     ASSERT_TRUE(own.ok()) << own.error();
-    EXPECT_EQ(own->notice, "+2 Pedra (qualidade 70)");
-    const Result<PickUpOutcome> other = pick_up_item(world(), BRUNO, empty_inventory(), Vec3{}, public_stone);
+    EXPECT_EQ(own->player.notice, "+2 Pedra (qualidade 70)");
+    const Result<PickUpOutcome> other =
+        pick_up_item(world(), Actor{BRUNO, empty_inventory(), {}, Vec3{}}, public_stone);
     ASSERT_TRUE(other.ok()) << other.error();
-    EXPECT_EQ(other->inventory[0], (ItemStack{stone_, 4, 0, 30}));
+    EXPECT_EQ(other->player.inventory[0], (ItemStack{stone_, 4, 0, 30}));
 }
 
 TEST_F(GroundItemRules, WholePickUpDeletesTheRow) {
     const std::uint32_t id = lay(ItemStack{spade_, 1, 17, 80}, Vec3{});
     const std::int64_t row_id = world().ground_items.at(id).id;
-    const Result<PickUpOutcome> picked = pick_up_item(world(), ALICE, empty_inventory(), Vec3{}, id);
+    const Result<PickUpOutcome> picked = pick_up_item(world(), Actor{ALICE, empty_inventory(), {}, Vec3{}}, id);
     ASSERT_TRUE(picked.ok()) << picked.error();
     EXPECT_FALSE(picked->still_on_ground);
-    EXPECT_EQ(picked->notice, "+1 Pá (qualidade 80)");
-    EXPECT_EQ(picked->inventory[0], (ItemStack{spade_, 1, 17, 80})) << "a tool keeps its uses";
+    EXPECT_EQ(picked->player.notice, "+1 Pá (qualidade 80)");
+    EXPECT_EQ(picked->player.inventory[0], (ItemStack{spade_, 1, 17, 80})) << "a tool keeps its uses";
     EXPECT_EQ(world().ground_items.count(id), 0u);
     EXPECT_EQ(row(row_id), std::nullopt);
 }
@@ -170,11 +173,11 @@ TEST_F(GroundItemRules, PartialPickUpLeavesTheRestAndUpdatesTheRow) {
         const std::uint32_t id = lay(ItemStack{stone_, 70, 0, 60}, Vec3{});
         const std::int64_t row_id = world().ground_items.at(id).id;
 
-        const Result<PickUpOutcome> picked = pick_up_item(world(), ALICE, inventory, Vec3{}, id);
+        const Result<PickUpOutcome> picked = pick_up_item(world(), Actor{ALICE, inventory, {}, Vec3{}}, id);
         ASSERT_TRUE(picked.ok()) << c.what << ": " << picked.error();
         EXPECT_TRUE(picked->still_on_ground) << c.what;
-        EXPECT_EQ(picked->notice, fmt::format("+{} Pedra (qualidade 60)", c.taken)) << c.what;
-        EXPECT_EQ(picked->inventory[0], (ItemStack{stone_, 50, 0, 60})) << c.what;
+        EXPECT_EQ(picked->player.notice, fmt::format("+{} Pedra (qualidade 60)", c.taken)) << c.what;
+        EXPECT_EQ(picked->player.inventory[0], (ItemStack{stone_, 50, 0, 60})) << c.what;
         EXPECT_EQ(world().ground_items.at(id).qty, 70u - c.taken) << c.what;
         const std::optional<StoredItem> stored = row(row_id);
         ASSERT_TRUE(stored) << c.what;
@@ -185,9 +188,9 @@ TEST_F(GroundItemRules, PartialPickUpLeavesTheRestAndUpdatesTheRow) {
 TEST_F(GroundItemRules, AFailedWriteRefusesThePickUpAndChangesNothing) {
     struct Case {
         const char* what;
-        std::uint32_t qty;       // 70 leaves 20 on the ground: an update; 5 goes whole: a delete
+        std::uint32_t qty;  // 70 leaves 20 on the ground: an update; 5 goes whole: a delete
         const char* event;
-        bool lock_instead;       // another connection holds the write lock
+        bool lock_instead;  // another connection holds the write lock
         std::string refusal;
     };
     const Case cases[] = {
@@ -208,7 +211,7 @@ TEST_F(GroundItemRules, AFailedWriteRefusesThePickUpAndChangesNothing) {
             test::refuse_writes(world().db, "world_items", c.event, "1");
         }
 
-        const Result<PickUpOutcome> picked = pick_up_item(world(), ALICE, one_free_slot, Vec3{}, id);
+        const Result<PickUpOutcome> picked = pick_up_item(world(), Actor{ALICE, one_free_slot, {}, Vec3{}}, id);
         ASSERT_FALSE(picked.ok()) << c.what;
         EXPECT_EQ(picked.error(), c.refusal) << c.what;
         ASSERT_EQ(world().ground_items.count(id), 1u) << c.what;
@@ -222,12 +225,13 @@ TEST_F(GroundItemRules, AFailedWriteRefusesThePickUpAndChangesNothing) {
         const std::optional<StoredItem> stored = row(row_id);
         ASSERT_TRUE(stored) << c.what;
         EXPECT_EQ(stored->qty, c.qty) << c.what;
-        EXPECT_TRUE(pick_up_item(world(), ALICE, one_free_slot, Vec3{}, id).ok()) << c.what << ", once writable";
+        EXPECT_TRUE(pick_up_item(world(), Actor{ALICE, one_free_slot, {}, Vec3{}}, id).ok())
+            << c.what << ", once writable";
     }
 }
 
 TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
-    CollisionWorld collision = build_collision_world(Scene{});
+    CollisionWorld collision = build_collision_world(SceneLayout{});
     // A floor 0.5 m up around (10, 9.1); nothing east of it.
     add_piece_colliders(collision, 1, {}, {FlatSurface{0.5f, 9.5f, 8.5f, 10.5f, 9.5f}});
     struct Case {
@@ -244,11 +248,11 @@ TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
         ItemSlots inventory = empty_inventory();
         inventory[3] = ItemStack{spade_, 1, 12, 75};
         inventory[4] = ItemStack{stone_, 9, 0, 20};
-        const Result<DropOutcome> dropped =
-            drop_item(world(), ALICE, inventory, collision, Vec3{10.0f, 0.0f, 10.0f}, c.yaw, 3);
+        const Result<DropOutcome> dropped = drop_item(
+            world(), Actor{ALICE, inventory, {}, Vec3{10.0f, 0.0f, 10.0f}, c.yaw}, 3, collision, test::TEST_NOW);
         ASSERT_TRUE(dropped.ok()) << c.what << ": " << dropped.error();
-        EXPECT_EQ(dropped->inventory[3], std::nullopt) << c.what;
-        EXPECT_EQ(dropped->inventory[4], inventory[4]) << c.what;
+        EXPECT_EQ(dropped->player.inventory[3], std::nullopt) << c.what;
+        EXPECT_EQ(dropped->player.inventory[4], inventory[4]) << c.what;
 
         const WorldItem& item = world().ground_items.at(dropped->item_id);
         EXPECT_EQ(item.owner, std::nullopt) << c.what;
@@ -270,14 +274,14 @@ TEST_F(GroundItemRules, DropLandsAheadOfThePlayerOnTheGround) {
         EXPECT_EQ(stored->z, item.position.z);
     }
     const Result<DropOutcome> north =
-        drop_item(world(), ALICE, ItemSlots{ItemStack{stone_, 1, 0, 50}}, collision, Vec3{10.0f, 0.0f, 10.0f},
-                  NORTH, 0);
+        drop_item(world(), Actor{ALICE, ItemSlots{ItemStack{stone_, 1, 0, 50}}, {}, Vec3{10.0f, 0.0f, 10.0f}, NORTH}, 0,
+                  collision, test::TEST_NOW);
     ASSERT_TRUE(north.ok());
     EXPECT_EQ(world().ground_items.at(north->item_id).position.z, 10.0f - 0.9f);
 }
 
 TEST_F(GroundItemRules, DropRefusalsComeInOrderAndChangeNothing) {
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     ItemSlots inventory = empty_inventory();
     inventory[1] = ItemStack{stone_, 5, 0, 50};
     inventory[2] = ItemStack{4000, 1, 0, 50};
@@ -300,7 +304,8 @@ TEST_F(GroundItemRules, DropRefusalsComeInOrderAndChangeNothing) {
     };
     for (const Case& c : cases) {
         world().plot_slots[0] = c.plot_0;
-        const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, c.feet, NORTH, c.slot);
+        const Result<DropOutcome> dropped =
+            drop_item(world(), Actor{ALICE, inventory, {}, c.feet, NORTH}, c.slot, collision, test::TEST_NOW);
         ASSERT_FALSE(dropped.ok()) << c.what;
         EXPECT_EQ(dropped.error(), c.refusal) << c.what;
         EXPECT_TRUE(world().ground_items.empty()) << c.what;
@@ -309,10 +314,11 @@ TEST_F(GroundItemRules, DropRefusalsComeInOrderAndChangeNothing) {
 }
 
 TEST_F(GroundItemRules, OwnPlotDropsTravelWithTheirOwner) {
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     world().plot_slots[0] = PlotSlot::player(ALICE);
     const Result<DropOutcome> dropped =
-        drop_item(world(), ALICE, ItemSlots{ItemStack{stone_, 6, 0, 40}}, collision, ON_PLOT_0, NORTH, 0);
+        drop_item(world(), Actor{ALICE, ItemSlots{ItemStack{stone_, 6, 0, 40}}, {}, ON_PLOT_0, NORTH}, 0, collision,
+                  test::TEST_NOW);
     ASSERT_TRUE(dropped.ok()) << dropped.error();
     const WorldItem item = world().ground_items.at(dropped->item_id);
     EXPECT_EQ(item.owner, ALICE);
@@ -338,26 +344,29 @@ TEST_F(GroundItemRules, OwnPlotDropsTravelWithTheirOwner) {
 }
 
 TEST_F(GroundItemRules, TheGroundHoldsAtMost20000Items) {
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     for (std::uint32_t key = 1; world().ground_items.size() < MAX_GROUND_ITEMS; ++key) {
         world().ground_items[key] = WorldItem{std::nullopt, {}, key, 1, stone_, 0, 50, Vec3{}};
     }
     const ItemSlots inventory{ItemStack{stone_, 1, 0, 50}};
-    const Result<DropOutcome> refused = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0);
+    const Result<DropOutcome> refused =
+        drop_item(world(), Actor{ALICE, inventory, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "Há itens demais no chão do mundo");
 
-    ASSERT_TRUE(pick_up_item(world(), ALICE, empty_inventory(), Vec3{}, 1).ok());
-    const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0);
+    ASSERT_TRUE(pick_up_item(world(), Actor{ALICE, empty_inventory(), {}, Vec3{}}, 1).ok());
+    const Result<DropOutcome> dropped =
+        drop_item(world(), Actor{ALICE, inventory, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
     ASSERT_TRUE(dropped.ok()) << dropped.error();
     EXPECT_EQ(world().ground_items.size(), MAX_GROUND_ITEMS);
 }
 
 TEST_F(GroundItemRules, AFailedInsertRefusesTheDropAndChangesNothing) {
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     const ItemSlots inventory{ItemStack{stone_, 3, 0, 50}};
     test::refuse_writes(world().db, "world_items", "INSERT", "1");
-    const Result<DropOutcome> dropped = drop_item(world(), ALICE, inventory, collision, Vec3{}, NORTH, 0);
+    const Result<DropOutcome> dropped =
+        drop_item(world(), Actor{ALICE, inventory, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
     ASSERT_FALSE(dropped.ok());
     EXPECT_EQ(dropped.error(), "Erro ao salvar: refused by test");
     EXPECT_TRUE(world().ground_items.empty());
@@ -372,10 +381,10 @@ TEST(GroundItemDatabase, AReadOnlyDatabaseRefusesTheDrop) {
     Result<World> loaded = test::load_test_world("file:" + path + "?mode=ro");
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     World& world = *loaded;
-    const CollisionWorld collision = build_collision_world(Scene{});
+    const CollisionWorld collision = build_collision_world(SceneLayout{});
     const std::uint16_t stone = *find_item(world.item_table, "pedra");
-    const Result<DropOutcome> dropped =
-        drop_item(world, ALICE, ItemSlots{ItemStack{stone, 3, 0, 50}}, collision, Vec3{}, NORTH, 0);
+    const Result<DropOutcome> dropped = drop_item(
+        world, Actor{ALICE, ItemSlots{ItemStack{stone, 3, 0, 50}}, {}, Vec3{}, NORTH}, 0, collision, test::TEST_NOW);
     ASSERT_FALSE(dropped.ok());
     EXPECT_EQ(dropped.error(), "Erro ao salvar: attempt to write a readonly database");
     EXPECT_TRUE(world.ground_items.empty());

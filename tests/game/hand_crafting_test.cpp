@@ -2,8 +2,8 @@
 // skill and the tool give, tool outputs, tool wear, XP, and the refusals that
 // leave the player's inventory as it was.
 
-#include "../support/world_test.h"
 #include "game/hand_crafting.h"
+#include "../support/world_test.h"
 #include "game/world.h"
 
 #include <fmt/format.h>
@@ -93,18 +93,19 @@ TEST_F(HandCrafting, RecipeIndexesAreCheckedBeforeUse) {
     const ItemSlots inventory = slots({{0, {item("argila"), 1, 0, 50}}, {1, {item("entulho"), 2, 0, 50}}});
     const std::uint16_t count = static_cast<std::uint16_t>(world().production.recipes.recipes.size());
     for (const std::uint16_t index : {count, std::uint16_t{65535}}) {
-        const Result<const RecipeDef*> checked = check_recipe_request(world(), index, inventory);
+        const Result<const RecipeDef*> checked = check_recipe_request(world(), Actor{0, inventory}, index);
         ASSERT_FALSE(checked.ok()) << index;
         EXPECT_EQ(checked.error(), "Receita desconhecida") << index;
-        const Result<CraftOutcome> crafted = craft_request(world(), index, inventory, SkillSet{}, NOW);
+        const Result<CraftOutcome> crafted = craft_request(world(), Actor{0, inventory, SkillSet{}}, index, NOW);
         ASSERT_FALSE(crafted.ok()) << index;
         EXPECT_EQ(crafted.error(), "Receita desconhecida") << index;
     }
 
-    const Result<const RecipeDef*> mortar = check_recipe_request(world(), recipe_index("argamassa"), inventory);
+    const Result<const RecipeDef*> mortar =
+        check_recipe_request(world(), Actor{0, inventory}, recipe_index("argamassa"));
     ASSERT_TRUE(mortar.ok()) << mortar.error();
     EXPECT_EQ(*mortar, &shipped("argamassa"));
-    const Result<const RecipeDef*> boards = check_recipe_request(world(), recipe_index("tabua"), inventory);
+    const Result<const RecipeDef*> boards = check_recipe_request(world(), Actor{0, inventory}, recipe_index("tabua"));
     ASSERT_FALSE(boards.ok());
     EXPECT_EQ(boards.error(), "Precisa de: Machado");
 }
@@ -121,13 +122,21 @@ TEST_F(HandCrafting, QualityComesFromMaterialsSkillAndTool) {
         int quality;
     };
     const Case cases[] = {
-        {"qualities 100 and 40 in quantities 1 and 3 average 55: 0.85 x 55", {{stone, 4}}, mixed_stone(), 0,
-         std::nullopt, 47},
+        {"qualities 100 and 40 in quantities 1 and 3 average 55: 0.85 x 55",
+         {{stone, 4}},
+         mixed_stone(),
+         0,
+         std::nullopt,
+         47},
         {"an axe of 80 adds 3", {{stone, 4}}, mixed_stone(), 0, 80, 50},
         {"an axe of 20 takes 3", {{stone, 4}}, mixed_stone(), 0, 20, 44},
         {"level 10: 0.925 x 55", {{stone, 4}}, mixed_stone(), 200, std::nullopt, 51},
-        {"the best stones go first", {{stone, 2}},
-         slots({{0, {stone, 5, 0, 20}}, {1, {stone, 1, 0, 90}}, {2, {stone, 1, 0, 70}}}), 0, std::nullopt, 68},
+        {"the best stones go first",
+         {{stone, 2}},
+         slots({{0, {stone, 5, 0, 20}}, {1, {stone, 1, 0, 90}}, {2, {stone, 1, 0, 70}}}),
+         0,
+         std::nullopt,
+         68},
         {"never below 1", {{stone, 1}}, slots({{0, {stone, 1, 0, 0}}}), 0, std::nullopt, 1},
         {"no inputs average 0", {}, slots({}), 0, 100, 5},
         {"never above 100", {{stone, 1}}, slots({{0, {stone, 1, 0, 100}}}), 1e9f, 100, 100},
@@ -141,9 +150,8 @@ TEST_F(HandCrafting, QualityComesFromMaterialsSkillAndTool) {
         const Result<CraftOutcome> crafted = craft_by_hand(world(), def, inventory, skills, NOW);
         ASSERT_TRUE(crafted.ok()) << c.what << ": " << crafted.error();
         EXPECT_EQ(crafted->notice, fmt::format("+2 Argamassa (qualidade {})", c.quality)) << c.what;
-        const auto made = std::find_if(crafted->inventory.begin(), crafted->inventory.end(), [&](const auto& slot) {
-            return slot && slot->item == item("argamassa");
-        });
+        const auto made = std::find_if(crafted->inventory.begin(), crafted->inventory.end(),
+                                       [&](const auto& slot) { return slot && slot->item == item("argamassa"); });
         ASSERT_NE(made, crafted->inventory.end()) << c.what;
         EXPECT_EQ(**made, (ItemStack{item("argamassa"), 2, 0, static_cast<std::uint8_t>(c.quality)})) << c.what;
         if (c.axe_quality) {
@@ -175,8 +183,8 @@ TEST_F(HandCrafting, ToolOutputsAreOnePerSlotWithTheUsesOfTheirQuality) {
     EXPECT_EQ(three->inventory[3], std::nullopt);
 
     const Result<CraftOutcome> shipped_spade = craft_request(
-        world(), recipe_index("pa"), slots({{0, {item("madeira"), 2, 0, 100}}, {1, {stone, 1, 0, 100}}}), SkillSet{},
-        NOW);
+        world(), Actor{0, slots({{0, {item("madeira"), 2, 0, 100}}, {1, {stone, 1, 0, 100}}}), SkillSet{}},
+        recipe_index("pa"), NOW);
     ASSERT_TRUE(shipped_spade.ok()) << shipped_spade.error();
     EXPECT_EQ(shipped_spade->inventory[0], (ItemStack{spade, 1, 81, 85})) << "60 x 1.35 = 81 uses";
 }
@@ -210,7 +218,7 @@ TEST_F(HandCrafting, ABreakingToolMakesRoomAndIsNamed) {
     inventory[3] = ItemStack{item("madeira"), 5, 0, 50};
     inventory[12] = ItemStack{item("machado"), 1, 1, 50};
     const Result<CraftOutcome> crafted =
-        craft_request(world(), recipe_index("tabua"), inventory, SkillSet{}, NOW);
+        craft_request(world(), Actor{0, inventory, SkillSet{}}, recipe_index("tabua"), NOW);
     ASSERT_TRUE(crafted.ok()) << crafted.error();
     EXPECT_EQ(crafted->notice, "+2 Tábua (qualidade 43) — Machado quebrou");
     EXPECT_EQ(crafted->inventory[12], (ItemStack{item("tabua"), 2, 0, 43}));
@@ -258,9 +266,9 @@ TEST_F(HandCrafting, XpGoesToTheRecipesSkillOnly) {
         {"negative XP adds nothing but marks the use", -5.0f, {NOW, 10.0f, 12.0f}},
     };
     for (const Case& c : cases) {
-        const Result<CraftOutcome> crafted = craft_by_hand(
-            world(), recipe({{stone, 1}}, "argamassa", 1, std::nullopt, c.xp), slots({{0, {stone, 1, 0, 50}}}), before,
-            NOW);
+        const Result<CraftOutcome> crafted =
+            craft_by_hand(world(), recipe({{stone, 1}}, "argamassa", 1, std::nullopt, c.xp),
+                          slots({{0, {stone, 1, 0, 50}}}), before, NOW);
         ASSERT_TRUE(crafted.ok()) << c.what;
         SkillSet expected = before;
         expected.skills[2] = c.alvenaria;

@@ -1,11 +1,11 @@
 // Handing out and giving back plot slots, and the items that move with a
 // player from plot to plot.
 
-#include "db/world_items.h"
 #include "game/plot_assignment.h"
-#include "game/world.h"
 #include "../support/world_files.h"
 #include "../support/world_test.h"
+#include "db/world_items.h"
+#include "game/world.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

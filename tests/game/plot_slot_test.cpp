@@ -1,35 +1,11 @@
-// The plot grid's corners and numbering, and which occupant holds a slot.
+// Which occupant holds a plot slot.
 
 #include "game/plot_slot.h"
-#include "scene/zone.h"
 
 #include <gtest/gtest.h>
 
 namespace ilvo {
 namespace {
-
-TEST(PlotCorners, KnownPlots) {
-    const PlotCorners corners = compute_plot_corners();
-    const struct {
-        std::size_t plot;
-        PlotCorner corner;
-    } cases[] = {
-        {0, {-370.0f, -370.0f}},  // row 0, column 0
-        {14, {330.0f, -370.0f}},  // end of the first row
-        {90, {-370.0f, -70.0f}},  // row 6, column 0: the first row beside the square
-        {96, {80.0f, -70.0f}},    // row 6, column 9: past the square
-        {215, {330.0f, 330.0f}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(corners[c.plot], c.corner) << "plot " << c.plot;
-}
-
-TEST(PlotCorners, NumberedAsZonesNumberThem) {
-    const PlotCorners corners = compute_plot_corners();
-    for (std::size_t plot = 0; plot < corners.size(); ++plot) {
-        const Zone zone = zone_at(corners[plot].x + 20.0f, corners[plot].z + 20.0f);
-        EXPECT_EQ(zone, (Zone{ZoneKind::plot, static_cast<std::uint16_t>(plot)})) << "plot " << plot;
-    }
-}
 
 TEST(PlotSlots, OccupantMatching) {
     const struct {

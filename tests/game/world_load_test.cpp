@@ -2,14 +2,14 @@
 // restored and saved, ground items split between the ground and the plots of
 // absent owners, and the failures that stop the server's start.
 
+#include "../support/temp_dir.h"
+#include "../support/world_files.h"
 #include "db/resource_nodes.h"
 #include "db/world_items.h"
 #include "game/world.h"
-#include "../support/temp_dir.h"
-#include "../support/world_files.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -4,13 +4,13 @@
 
 #include "../support/temp_dir.h"
 #include "../support/world_files.h"
-#include "construction/plot_pieces.h"
 #include "db/chests.h"
 #include "db/permissions.h"
 #include "db/pieces.h"
+#include "game/machine_save.h"
+#include "game/plot_pieces.h"
 #include "game/world.h"
 #include "items/inventory_text.h"
-#include "production/machine_save.h"
 #include "production/production_load.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +37,13 @@ protected:
         const PieceDef& def = world.construction.piece_table.pieces[type];
         PlacedPiece piece{0, 0.0f, type, ax, az, level, rot, quality};
         piece.hp = piece_max_hp(def, piece);
-        Result<std::int64_t> id = insert_piece(world.db, {account, kind, ax, az, level, rot, quality, piece.hp});
+        Result<std::int64_t> id =
+            insert_piece(world.db, {account, kind, ax, az, level, rot, quality, piece.hp}, test::TEST_NOW);
         EXPECT_TRUE(id.ok()) << id.error();
         piece.id = static_cast<std::uint32_t>(*id);
         if (def.kind == PieceKind::chest) world.construction.chests[piece.id] = ItemSlots(def.storage);
-        if (def.kind == PieceKind::kiln) world.production.machines[piece.id] = new_machine_state(kiln_store_slots(def));
+        if (def.kind == PieceKind::kiln)
+            world.production.machines[piece.id] = new_machine_state(machine_store_slots(def));
         world.construction.pieces_by_owner[account].push_back(piece);
         return piece;
     }

@@ -6,21 +6,23 @@
 
 #include "../support/temp_dir.h"
 #include "../support/world_files.h"
-#include "construction/build_request.h"
 #include "construction/chests.h"
 #include "construction/dismantle.h"
-#include "construction/plot_pieces.h"
 #include "db/accounts.h"
+#include "game/build_request.h"
+#include "game/chest_requests.h"
+#include "game/dismantle_request.h"
 #include "game/gathering.h"
 #include "game/ground_item_rules.h"
+#include "game/machine_permissions.h"
+#include "game/machine_requests.h"
+#include "game/machine_save.h"
 #include "game/plot_assignment.h"
+#include "game/plot_pieces.h"
+#include "game/production_tick.h"
 #include "game/resource_node.h"
 #include "game/world.h"
 #include "items/inventory_text.h"
-#include "production/kiln_tick.h"
-#include "production/machine_access.h"
-#include "production/machine_permissions.h"
-#include "production/machine_save.h"
 #include "scene/zone.h"
 #include "sim/collision.h"
 #include "skills/skills_text.h"
@@ -60,6 +62,14 @@ struct Player {
     std::int64_t account = 0;
     ItemSlots inventory = ItemSlots(PLAYER_INVENTORY_SLOTS);
     SkillSet skills;
+
+    Actor at(const Vec3& feet, float facing = 0.0f) const { return Actor{account, inventory, skills, feet, facing}; }
+
+    // What the server loop keeps of a rule's outcome.
+    void take(const PlayerChange& change) {
+        inventory = change.inventory;
+        if (change.skills) skills = *change.skills;
+    }
 };
 
 class WorldRulesScenario : public ::testing::Test {
@@ -84,13 +94,12 @@ protected:
     PlacedPiece build(Player& player, const Vec3& feet, const char* type, std::uint8_t ax, std::uint8_t az,
                       std::uint8_t rot = 0) {
         const Vec3 everyone[] = {feet};
-        Result<BuildOutcome> built = build_request(world(), player.account, player.inventory, collision_, feet,
-                                                   everyone, player.skills,
-                                                   BuildRequest{piece_type(type), ax, az, 0, rot}, test::TEST_NOW);
+        Result<BuildOutcome> built =
+            build_request(world(), player.at(feet), BuildRequest{piece_type(type), ax, az, 0, rot}, collision_,
+                          everyone, test::TEST_NOW);
         EXPECT_TRUE(built.ok()) << type << ": " << built.error();
         if (!built) return PlacedPiece{};
-        player.inventory = built->inventory;
-        player.skills = built->skills;
+        player.take(built->player);
         return built->piece;
     }
 
@@ -99,10 +108,10 @@ protected:
         while (count_of(world().production.machines.at(kiln).input, stuff) < wanted) {
             const std::optional<std::uint8_t> slot = slot_of(player.inventory, stuff);
             ASSERT_TRUE(slot) << "the player ran out of " << stuff;
-            Result<TransferOutcome> moved = machine_transfer_request(world(), player.account, player.inventory,
-                                                                     player.skills, feet, kiln, 0, *slot);
+            Result<TransferOutcome> moved = machine_transfer_request(
+                world(), player.at(feet), ContainerTransfer{kiln, ContainerArea::inventory, *slot});
             ASSERT_TRUE(moved.ok()) << moved.error();
-            player.inventory = moved->inventory;
+            player.take(*moved);
         }
     }
 
@@ -146,7 +155,7 @@ protected:
                                     NodeSpot{-10.0f, 10.0f, 2.0f, 1.0f, NodeKind::debris_heap, 0}};
     test::TempDir dir_;
     std::optional<World> world_;
-    CollisionWorld collision_ = build_collision_world(Scene{});
+    CollisionWorld collision_ = build_collision_world(SceneLayout{});
 };
 
 TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
@@ -182,12 +191,10 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
     int harvests = 0;
     while (count_of(alice.inventory, argila) < 10) {
         ASSERT_LT(harvests, 12) << "the deposit holds 12";
-        Result<GatherOutcome> gathered =
-            harvest_node(world(), alice.inventory, alice.skills, at_clay, 0, test::TEST_NOW);
+        Result<GatherOutcome> gathered = harvest_node(world(), alice.at(at_clay), 0, test::TEST_NOW);
         ASSERT_TRUE(gathered.ok()) << gathered.error();
         EXPECT_TRUE(gathered->tool_used);
-        alice.inventory = gathered->inventory;
-        alice.skills = gathered->skills;
+        alice.take(gathered->player);
         ++harvests;
     }
     EXPECT_EQ(world().nodes[0].amount, 12.0f - static_cast<float>(harvests));
@@ -205,7 +212,7 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
     ASSERT_TRUE(world().production.machines.contains(kiln.id));
 
     // Fire a batch of bricks over simulated ticks and take it out.
-    ASSERT_TRUE(check_machine_access(world(), alice.account, workbench, kiln.id).ok());
+    ASSERT_TRUE(check_machine_access(world(), alice.at(workbench), kiln.id).ok());
     fill_kiln(alice, workbench, kiln.id, carvao, 1);
     fill_kiln(alice, workbench, kiln.id, argila, 3);
     const std::optional<BatchDone> batch = fire_until_done(alice, 41 * 60);
@@ -214,9 +221,9 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
     EXPECT_EQ(batch->skill, SkillId::olaria);
     EXPECT_GT(alice.skills.skills[1].xp, 0.0f);
     Result<TransferOutcome> bricks =
-        machine_transfer_request(world(), alice.account, alice.inventory, alice.skills, workbench, kiln.id, 2, 0);
+        machine_transfer_request(world(), alice.at(workbench), ContainerTransfer{kiln.id, ContainerArea::output, 0});
     ASSERT_TRUE(bricks.ok()) << bricks.error();
-    alice.inventory = bricks->inventory;
+    alice.take(*bricks);
     ASSERT_EQ(count_of(alice.inventory, tijolo), 2u);
 
     // Start a second batch and leave it running.
@@ -227,37 +234,37 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
     // Dismantle the wall for half its cost.
     const std::uint64_t stone_before = count_of(alice.inventory, pedra);
     const std::uint64_t mortar_before = count_of(alice.inventory, argamassa);
-    Result<DismantleOutcome> dismantled =
-        dismantle_request(world(), alice.account, alice.inventory, collision_, workbench, wall.id);
+    Result<DismantleOutcome> dismantled = dismantle_request(world(), alice.at(workbench), wall.id, collision_);
     ASSERT_TRUE(dismantled.ok()) << dismantled.error();
-    alice.inventory = dismantled->inventory;
+    alice.take(dismantled->player);
     EXPECT_EQ(count_of(alice.inventory, pedra), stone_before + 3);
     EXPECT_EQ(count_of(alice.inventory, argamassa), mortar_before + 1);
 
     // Store the bricks and the planks in the chest.
     for (const std::uint16_t stored : {tijolo, tabua}) {
-        Result<ChestTransferOutcome> moved = chest_transfer_request(world(), alice.account, alice.inventory, workbench,
-                                                                    chest.id, false, *slot_of(alice.inventory, stored));
+        Result<ChestTransferOutcome> moved = chest_transfer_request(
+            world(), alice.at(workbench),
+            ContainerTransfer{chest.id, ContainerArea::inventory, *slot_of(alice.inventory, stored)});
         ASSERT_TRUE(moved.ok()) << moved.error();
-        alice.inventory = moved->inventory;
+        alice.take(*moved);
     }
     EXPECT_EQ(count_of(world().construction.chests.at(chest.id), tijolo), 2u);
 
     // Drop stones on the plot and mortar on the street.
     const Vec3 on_the_plot = on_plot(first_plot, 10.0f, 10.0f);
-    Result<DropOutcome> on_plot_drop = drop_item(world(), alice.account, alice.inventory, collision_, on_the_plot,
-                                                 0.0f, *slot_of(alice.inventory, pedra));
+    Result<DropOutcome> on_plot_drop =
+        drop_item(world(), alice.at(on_the_plot), *slot_of(alice.inventory, pedra), collision_, test::TEST_NOW);
     ASSERT_TRUE(on_plot_drop.ok()) << on_plot_drop.error();
-    alice.inventory = on_plot_drop->inventory;
+    alice.take(on_plot_drop->player);
     const Vec3 street = on_plot(first_plot, 42.5f, 20.0f);
     ASSERT_EQ(zone_at(street.x, street.z).kind, ZoneKind::street);
-    Result<DropOutcome> street_drop = drop_item(world(), alice.account, alice.inventory, collision_, street, 0.0f,
-                                                *slot_of(alice.inventory, argamassa));
+    Result<DropOutcome> street_drop =
+        drop_item(world(), alice.at(street), *slot_of(alice.inventory, argamassa), collision_, test::TEST_NOW);
     ASSERT_TRUE(street_drop.ok()) << street_drop.error();
-    alice.inventory = street_drop->inventory;
+    alice.take(street_drop->player);
 
     // Let Bruno use Alice's machines.
-    Result<bool> granted = toggle_machine_permission(world(), alice.account, *guest);
+    Result<bool> granted = toggle_machine_permission(world(), Actor{alice.account}, *guest);
     ASSERT_TRUE(granted.ok()) << granted.error();
     EXPECT_TRUE(*granted);
 
@@ -275,7 +282,7 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
 
     save_as_the_server_loop_does(alice, workbench);
     world_.reset();
-    collision_ = build_collision_world(Scene{});
+    collision_ = build_collision_world(SceneLayout{});
 
     // The next start: the old plot is a bot's now, so Alice lands elsewhere.
     world_.emplace(load());
@@ -320,8 +327,8 @@ TEST_F(WorldRulesScenario, EverythingComesBackAfterARestartOnAnotherPlot) {
     // Bruno may use the kiln where it stands now, and the batch left running
     // finishes there.
     const Vec3 new_workbench = on_plot(plot, 4.0f, 4.0f);
-    EXPECT_TRUE(check_machine_access(world(), *guest, new_workbench, kiln.id).ok());
-    EXPECT_TRUE(open_chest(world(), alice.account, new_workbench, chest.id).ok());
+    EXPECT_TRUE(check_machine_access(world(), Actor{*guest, {}, {}, new_workbench}, kiln.id).ok());
+    EXPECT_TRUE(open_chest(world(), alice.at(new_workbench), chest.id).ok());
     ASSERT_TRUE(fire_until_done(alice, 31 * 60));
     EXPECT_EQ(count_of(world().production.machines.at(kiln.id).output, tijolo), 2u);
     EXPECT_EQ(console.texts(Stream::err), std::vector<std::string>{}) << "no save failed along the way";

@@ -39,22 +39,19 @@ TEST(CatalogReader, ErrorLayoutPointsAtTheOffendingText) {
          "12 | stack = -5\n"
          "   |         ^^\n"
          "invalid value: integer `-5`, expected u32\n"},
-        {"missing field points at the entry's header",
-         "[[item]]\nid = \"pedra\"\nname = \"Pedra\"\n",
+        {"missing field points at the entry's header", "[[item]]\nid = \"pedra\"\nname = \"Pedra\"\n",
          "TOML parse error at line 1, column 1\n"
          "  |\n"
          "1 | [[item]]\n"
          "  | ^^^^^^^^\n"
          "missing field `stack`\n"},
-        {"missing field in an inline entry marks the whole inline table",
-         "item = [ { id = \"a\", name = \"A\" } ]\n",
+        {"missing field in an inline entry marks the whole inline table", "item = [ { id = \"a\", name = \"A\" } ]\n",
          "TOML parse error at line 1, column 10\n"
          "  |\n"
          "1 | item = [ { id = \"a\", name = \"A\" } ]\n"
          "  |          ^^^^^^^^^^^^^^^^^^^^^^^^\n"
          "missing field `stack`\n"},
-        {"columns count characters, not bytes",
-         "item = [{ id = \"é\", name = \"Ê\", stack = -1 }]\n",
+        {"columns count characters, not bytes", "item = [{ id = \"é\", name = \"Ê\", stack = -1 }]\n",
          "TOML parse error at line 1, column 41\n"
          "  |\n"
          "1 | item = [{ id = \"é\", name = \"Ê\", stack = -1 }]\n"
@@ -67,22 +64,19 @@ TEST(CatalogReader, ErrorLayoutPointsAtTheOffendingText) {
          "4 | stack = \"\"\"ab\n"
          "  |         ^^^^^\n"
          "invalid type: string \"ab\\ncd\", expected u32\n"},
-        {"a single table where the list belongs",
-         "[item]\nid = \"a\"\n",
+        {"a single table where the list belongs", "[item]\nid = \"a\"\n",
          "TOML parse error at line 1, column 1\n"
          "  |\n"
          "1 | [item]\n"
          "  | ^^^^^^\n"
          "invalid type: map, expected a sequence\n"},
-        {"an entry that is not a table",
-         "item = [1]\n",
+        {"an entry that is not a table", "item = [1]\n",
          "TOML parse error at line 1, column 9\n"
          "  |\n"
          "1 | item = [1]\n"
          "  |         ^\n"
          "invalid type: integer `1`, expected struct RawItem\n"},
-        {"an integer too large to hold at all",
-         "[[item]]\nid = \"a\"\nname = \"A\"\nstack = -99999999999999999999\n",
+        {"an integer too large to hold at all", "[[item]]\nid = \"a\"\nname = \"A\"\nstack = -99999999999999999999\n",
          "TOML parse error at line 4, column 9\n"
          "  |\n"
          "4 | stack = -99999999999999999999\n"
@@ -102,9 +96,7 @@ TEST(CatalogReader, ErrorLayoutPointsAtTheOffendingText) {
          "5 | weights = [1.5,-1.5e+400]\n"
          "  |                ^^^^^^^^^\n"
          "floating-point number overflowed\n"},
-        {"an empty file has no position to show",
-         "",
-         "missing field `item`\n"},
+        {"an empty file has no position to show", "", "missing field `item`\n"},
     };
     for (const Case& c : cases) {
         const Result<CatalogFile<RawItem>> file = parse_item_file(c.text);
@@ -120,8 +112,8 @@ TEST(CatalogReader, SyntaxErrorsKeepTheLayoutAroundTheParsersOwnWords) {
         const char* header;  // the first line: the position
     };
     const Case cases[] = {
-        {"the same key twice fails at the second one",
-         "[[item]]\nid = \"a\"\nname = \"A\"\nid = \"b\"\nstack = 1\n", "TOML parse error at line 4, column "},
+        {"the same key twice fails at the second one", "[[item]]\nid = \"a\"\nname = \"A\"\nid = \"b\"\nstack = 1\n",
+         "TOML parse error at line 4, column "},
         {"an unterminated string", "[[item]]\nid = \"a\nname = \"A\"\n", "TOML parse error at line 2, column "},
     };
     for (const Case& c : cases) {
@@ -138,8 +130,8 @@ TEST(CatalogReader, SyntaxErrorsKeepTheLayoutAroundTheParsersOwnWords) {
 // One complete recipe entry with one key's value replaced (or added).
 std::string recipe_with(const std::string& key, const std::string& value) {
     const std::pair<std::string, std::string> fields[] = {
-        {"id", "\"r\""}, {"name", "\"R\""},   {"skill", "\"olaria\""}, {"seconds", "3"},
-        {"xp", "1"},     {"inputs", "{}"}, {"output", "\"x\""},     {"qty", "1"},
+        {"id", "\"r\""}, {"name", "\"R\""}, {"skill", "\"olaria\""}, {"seconds", "3"},
+        {"xp", "1"},     {"inputs", "{}"},  {"output", "\"x\""},     {"qty", "1"},
     };
     std::string text = "[[recipe]]\n";
     bool replaced = false;
@@ -169,7 +161,8 @@ TEST(CatalogReader, ValueKindsAndRanges) {
         {"an array where a map belongs", "inputs", "[1]", "invalid type: sequence, expected a map"},
         {"a count inside the inputs", "inputs", "{ argila = -1 }", "invalid value: integer `-1`, expected u32"},
         {"a table where the optional tool belongs", "tool", "{ a = 1 }", "invalid type: map, expected a string"},
-        {"a date where text belongs", "output", "1979-05-27", "invalid type: date-time `1979-05-27`, expected a string"},
+        {"a date where text belongs", "output", "1979-05-27",
+         "invalid type: date-time `1979-05-27`, expected a string"},
     };
     for (const Case& c : cases) {
         const Result<RecipeFile> file = parse_recipe_file(recipe_with(c.key, c.value));
@@ -185,7 +178,8 @@ TEST(CatalogReader, ValueKindsAndRanges) {
 }
 
 TEST(CatalogReader, StorageIsAnUnsignedByte) {
-    const char* piece = "[[piece]]\nid = \"p\"\nname = \"P\"\nshape = \"chest\"\nmaterial = \"wood\"\nhp = 1\ncost = {}\n";
+    const char* piece =
+        "[[piece]]\nid = \"p\"\nname = \"P\"\nshape = \"chest\"\nmaterial = \"wood\"\nhp = 1\ncost = {}\n";
     const Result<CatalogFile<RawPiece>> too_big = parse_piece_file(std::string(piece) + "storage = 300\n");
     ASSERT_FALSE(too_big.ok());
     EXPECT_EQ(message_of(too_big.error()), "invalid value: integer `300`, expected u8");
@@ -231,8 +225,8 @@ TEST(CatalogReader, ProblemsAreReportedInFileOrder) {
     };
     for (const Case& c : cases) {
         const std::string text = c.text;
-        const std::string error = text.find("recipe") != std::string::npos ? parse_recipe_file(text).error()
-                                                                           : parse_item_file(text).error();
+        const std::string error =
+            text.find("recipe") != std::string::npos ? parse_recipe_file(text).error() : parse_item_file(text).error();
         EXPECT_EQ(message_of(error), c.message) << c.name;
     }
 }
@@ -281,8 +275,10 @@ TEST(CatalogReader, CountTablesAreHeldInByteOrderOfTheirKeys) {
         {"sub-table", "[recipe.inputs]\nwater = 2\nclay = 1\nZinc = 4\n\"ágata\" = 3\n"},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string("[[recipe]]\nid = \"r\"\nname = \"R\"\nskill = \"olaria\"\nseconds = 1\n"
-                                             "xp = 1\noutput = \"x\"\nqty = 1\n") + c.inputs;
+        const std::string text = std::string(
+                                     "[[recipe]]\nid = \"r\"\nname = \"R\"\nskill = \"olaria\"\nseconds = 1\n"
+                                     "xp = 1\noutput = \"x\"\nqty = 1\n") +
+                                 c.inputs;
         const Result<RecipeFile> file = parse_recipe_file(text);
         ASSERT_TRUE(file.ok()) << c.name << ": " << file.error();
         const CountTable expected = {{"Zinc", 4}, {"clay", 1}, {"water", 2}, {"ágata", 3}};

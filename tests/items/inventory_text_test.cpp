@@ -18,7 +18,9 @@ constexpr std::uint16_t BROCA = 3;     // durability 200000
 
 const ItemTable& items() {
     static const ItemTable table{
-        {{"pedra", "Pedra", 50, 0}, {"picareta", "Picareta", 1, 100}, {"lixa", "Lixa", 1, 3},
+        {{"pedra", "Pedra", 50, 0},
+         {"picareta", "Picareta", 1, 100},
+         {"lixa", "Lixa", 1, 3},
          {"broca", "Broca", 1, 200000}},
         {{"pedra", PEDRA}, {"picareta", PICARETA}, {"lixa", LIXA}, {"broca", BROCA}},
     };
@@ -56,32 +58,54 @@ TEST(InventoryText, Reads) {
     const Case cases[] = {
         {"empty text", "", ItemSlots(4), {}},
         {"blank lines", "\n \n\t\n", ItemSlots(4), {}},
-        {"a stack and a tool with uses, last line without line feed", "0 pedra 12 50\n3 picareta 1 80 17",
-         slots_with(4, {{0, stack(PEDRA, 12, 50)}, {3, stack(PICARETA, 1, 80, 17)}}), {}},
-        {"carriage returns and runs of white space", "0   pedra\t12 50\r\n1 pedra 3 9\r\n",
-         slots_with(4, {{0, stack(PEDRA, 12, 50)}, {1, stack(PEDRA, 3, 9)}}), {}},
-        {"other Unicode white space separates fields", "2\u2003pedra\u00a05 7\n",
-         slots_with(4, {{2, stack(PEDRA, 5, 7)}}), {}},
+        {"a stack and a tool with uses, last line without line feed",
+         "0 pedra 12 50\n3 picareta 1 80 17",
+         slots_with(4, {{0, stack(PEDRA, 12, 50)}, {3, stack(PICARETA, 1, 80, 17)}}),
+         {}},
+        {"carriage returns and runs of white space",
+         "0   pedra\t12 50\r\n1 pedra 3 9\r\n",
+         slots_with(4, {{0, stack(PEDRA, 12, 50)}, {1, stack(PEDRA, 3, 9)}}),
+         {}},
+        {"other Unicode white space separates fields",
+         "2\u2003pedra\u00a05 7\n",
+         slots_with(4, {{2, stack(PEDRA, 5, 7)}}),
+         {}},
         {"a leading plus sign", "+1 pedra +5 +7\n", slots_with(4, {{1, stack(PEDRA, 5, 7)}}), {}},
-        {"an unknown item is reported", "1 tijolo 5 50\n2 pedra 1 1\n", slots_with(4, {{2, stack(PEDRA, 1, 1)}}),
+        {"an unknown item is reported",
+         "1 tijolo 5 50\n2 pedra 1 1\n",
+         slots_with(4, {{2, stack(PEDRA, 1, 1)}}),
          {"[db] skipping unknown inventory entry: 1 tijolo 5 50"}},
-        {"item ids are case-sensitive", "1 Pedra 5 50\n", ItemSlots(4),
+        {"item ids are case-sensitive",
+         "1 Pedra 5 50\n",
+         ItemSlots(4),
          {"[db] skipping unknown inventory entry: 1 Pedra 5 50"}},
-        {"a negative slot is reported", "-1 pedra 5 50\n", ItemSlots(4),
+        {"a negative slot is reported",
+         "-1 pedra 5 50\n",
+         ItemSlots(4),
          {"[db] skipping unknown inventory entry: -1 pedra 5 50"}},
-        {"a quality beyond 8 bits is reported", "1 pedra 5 300\r\n", ItemSlots(4),
+        {"a quality beyond 8 bits is reported",
+         "1 pedra 5 300\r\n",
+         ItemSlots(4),
          {"[db] skipping unknown inventory entry: 1 pedra 5 300"}},
-        {"a qty beyond 32 bits is reported", "1 pedra 4294967296 5\n", ItemSlots(4),
+        {"a qty beyond 32 bits is reported",
+         "1 pedra 4294967296 5\n",
+         ItemSlots(4),
          {"[db] skipping unknown inventory entry: 1 pedra 4294967296 5"}},
         {"a slot beyond the list is dropped silently", "40 pedra 5 50\n", ItemSlots(4), {}},
         {"a qty of 0 is dropped silently", "1 pedra 0 50\n", ItemSlots(4), {}},
         {"too few or too many fields are dropped silently", "1 pedra 5\n1 pedra 5 50 1 x\n", ItemSlots(4), {}},
-        {"an unreadable fifth field counts as no uses", "1 pedra 5 50 abc\n",
-         slots_with(4, {{1, stack(PEDRA, 5, 50)}}), {}},
-        {"a later line for the same slot wins", "1 pedra 5 50\n1 pedra 6 60\n",
-         slots_with(4, {{1, stack(PEDRA, 6, 60)}}), {}},
-        {"a stack without uses keeps the uses it is given", "1 pedra 5 50 9\n",
-         slots_with(4, {{1, stack(PEDRA, 5, 50, 9)}}), {}},
+        {"an unreadable fifth field counts as no uses",
+         "1 pedra 5 50 abc\n",
+         slots_with(4, {{1, stack(PEDRA, 5, 50)}}),
+         {}},
+        {"a later line for the same slot wins",
+         "1 pedra 5 50\n1 pedra 6 60\n",
+         slots_with(4, {{1, stack(PEDRA, 6, 60)}}),
+         {}},
+        {"a stack without uses keeps the uses it is given",
+         "1 pedra 5 50 9\n",
+         slots_with(4, {{1, stack(PEDRA, 5, 50, 9)}}),
+         {}},
     };
     for (const Case& c : cases) {
         ConsoleCapture capture;
@@ -98,14 +122,14 @@ TEST(InventoryText, RepairsToolUses) {
         std::uint16_t uses;
     };
     const Case cases[] = {
-        {"0 picareta 1 80\n", 130},       // 1.3 × 100
-        {"0 picareta 1 80 0\n", 130},     // a written 0 as well
-        {"0 picareta 1 80 xyz\n", 130},   // and an unreadable one
-        {"0 picareta 1 80 17\n", 17},     // uses left are kept
-        {"0 picareta 1 50\n", 100},       // quality 50: the durability
-        {"0 lixa 1 0\n", 2},              // 1.5 rounds away from zero
-        {"0 broca 1 100\n", 65535},       // 300000 is clamped
-        {"0 picareta 1 255\n", 305},      // stored qualities may pass 100
+        {"0 picareta 1 80\n", 130},      // 1.3 × 100
+        {"0 picareta 1 80 0\n", 130},    // a written 0 as well
+        {"0 picareta 1 80 xyz\n", 130},  // and an unreadable one
+        {"0 picareta 1 80 17\n", 17},    // uses left are kept
+        {"0 picareta 1 50\n", 100},      // quality 50: the durability
+        {"0 lixa 1 0\n", 2},             // 1.5 rounds away from zero
+        {"0 broca 1 100\n", 65535},      // 300000 is clamped
+        {"0 picareta 1 255\n", 305},     // stored qualities may pass 100
     };
     for (const Case& c : cases) {
         const ItemSlots slots = decode_inventory_text(c.line, items(), 1);

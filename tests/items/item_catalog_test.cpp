@@ -46,14 +46,15 @@ TEST_F(ItemCatalog, RefusesTheWholeFile) {
         std::string error;  // after the path and ": "
     };
     const Case cases[] = {
-        {"a repeated id", "[[item]]\nid = \"a\"\nname = \"A\"\nstack = 1\n[[item]]\nid = \"a\"\nname = \"B\"\nstack = 2\n",
+        {"a repeated id",
+         "[[item]]\nid = \"a\"\nname = \"A\"\nstack = 1\n[[item]]\nid = \"a\"\nname = \"B\"\nstack = 2\n",
          "duplicate item id a"},
-        {"a tool without stack",
-         "[[item]]\nid = \"pa\"\nname = \"Pá\"\ndurability = 30\n",
+        {"a tool without stack", "[[item]]\nid = \"pa\"\nname = \"Pá\"\ndurability = 30\n",
          "TOML parse error at line 1, column 1\n  |\n1 | [[item]]\n  | ^^^^^^^^\nmissing field `stack`\n"},
         {"no item list", "other = 1\n", "missing field `item`\n"},
         // Fields of the stored inventory text are split at white space.
-        {"an empty id", "[[item]]\nid = \"\"\nname = \"A\"\nstack = 1\n", "item id '' is empty or contains white space"},
+        {"an empty id", "[[item]]\nid = \"\"\nname = \"A\"\nstack = 1\n",
+         "item id '' is empty or contains white space"},
         {"an id with a blank", "[[item]]\nid = \"pedra \"\nname = \"A\"\nstack = 1\n",
          "item id 'pedra ' is empty or contains white space"},
         {"an id with a no-break space", "[[item]]\nid = \"pe\u00a0dra\"\nname = \"A\"\nstack = 1\n",

@@ -137,8 +137,8 @@ TEST_F(IdentityTest, FolderThatCannotBeMadeIsFatal) {
 }
 
 TEST_F(IdentityTest, NameOutsideThePlayerNameRuleTouchesNoFile) {
-    const char* names[] = {"../../evil", "a/b/c", "..", "ana.key", "ab", "", "abcdefghijklmnopq", "nu\x01ll",
-                           "bad\xff"};
+    const char* names[] = {"../../evil",        "a/b/c",    "..",     "ana.key", "ab", "",
+                           "abcdefghijklmnopq", "nu\x01ll", "bad\xff"};
     for (const char* name : names) {
         const Result<SigningKey> first = load(name);
         const Result<SigningKey> second = load(name);

@@ -23,10 +23,9 @@ void PrintTo(const LaunchOptions& o, std::ostream* out) {
         "name \"{}\" screenshot {} connect {} open {} pos {} plot_pos {} bots {} max_players {} frames {} yaw {} "
         "pitch {} showcase_dist {} port {} windowed {} validation {} showcase {} open_inventory {} host {} "
         "test_kit {} build_mode {} auto_open_chest {} test_identity {} yaw_given {} ao_debug {} offline {}",
-        o.name, text(o.screenshot), text(o.connect), text(o.open), vec(o.pos), vec(o.plot_pos), o.bots,
-        o.max_players, o.frames, o.yaw, o.pitch, o.showcase_dist, o.port, o.windowed, o.validation, o.showcase,
-        o.open_inventory, o.host, o.test_kit, o.build_mode, o.auto_open_chest, o.test_identity, o.yaw_given,
-        o.ao_debug, o.offline);
+        o.name, text(o.screenshot), text(o.connect), text(o.open), vec(o.pos), vec(o.plot_pos), o.bots, o.max_players,
+        o.frames, o.yaw, o.pitch, o.showcase_dist, o.port, o.windowed, o.validation, o.showcase, o.open_inventory,
+        o.host, o.test_kit, o.build_mode, o.auto_open_chest, o.test_identity, o.yaw_given, o.ao_debug, o.offline);
 }
 
 namespace {
@@ -54,31 +53,38 @@ TEST(LaunchOptions, EachOptionAndItsFallbacks) {
     };
     const Case cases[] = {
         // Flags.
-        {"every flag", {"--host", "--test-kit", "--offline", "--test-identity", "--windowed", "--validation",
-                        "--ao-debug", "--showcase", "--open-chest", "--open-inventory", "--build-mode"},
+        {"every flag",
+         {"--host", "--test-kit", "--offline", "--test-identity", "--windowed", "--validation", "--ao-debug",
+          "--showcase", "--open-chest", "--open-inventory", "--build-mode"},
          [](LaunchOptions& o) {
              o.host = o.test_kit = o.offline = o.test_identity = o.windowed = o.validation = o.ao_debug = true;
              o.showcase = o.auto_open_chest = o.open_inventory = o.build_mode = true;
          }},
         {"a repeated flag acts again", {"--host", "--host"}, [](LaunchOptions& o) { o.host = true; }},
-        {"option names are exact and case-sensitive", {"--HOST", "-host", "--host=1", "host", "--"}, [](LaunchOptions&) {}},
+        {"option names are exact and case-sensitive",
+         {"--HOST", "-host", "--host=1", "host", "--"},
+         [](LaunchOptions&) {}},
 
         // Text values.
         {"--name is taken unchanged", {"--name", "Zé da Silva!"}, [](LaunchOptions& o) { o.name = "Zé da Silva!"; }},
         {"--name at the end gives an empty name", {"--name"}, [](LaunchOptions& o) { o.name = ""; }},
-        {"a value option takes the next argument even when it looks like an option", {"--name", "--host"},
+        {"a value option takes the next argument even when it looks like an option",
+         {"--name", "--host"},
          [](LaunchOptions& o) { o.name = "--host"; }},
         {"the last --name wins", {"--name", "ana", "--name", "bia"}, [](LaunchOptions& o) { o.name = "bia"; }},
-        {"--connect with host and port", {"--connect", "example.org:4000"},
+        {"--connect with host and port",
+         {"--connect", "example.org:4000"},
          [](LaunchOptions& o) { o.connect = "example.org:4000"; }},
         {"--connect at the end gives the empty text", {"--connect"}, [](LaunchOptions& o) { o.connect = ""; }},
         {"--open keeps its keyword", {"--open", "kiln"}, [](LaunchOptions& o) { o.open = "kiln"; }},
-        {"--screenshot switches the window on", {"--screenshot", "shot.png"},
+        {"--screenshot switches the window on",
+         {"--screenshot", "shot.png"},
          [](LaunchOptions& o) {
              o.screenshot = "shot.png";
              o.windowed = true;
          }},
-        {"--screenshot at the end gives an empty path and still a window", {"--screenshot"},
+        {"--screenshot at the end gives an empty path and still a window",
+         {"--screenshot"},
          [](LaunchOptions& o) {
              o.screenshot = "";
              o.windowed = true;
@@ -92,10 +98,12 @@ TEST(LaunchOptions, EachOptionAndItsFallbacks) {
         {"--port with two plus signs", {"--port", "++80"}, [](LaunchOptions&) {}},
         {"--port as a lone sign", {"--port", "+"}, [](LaunchOptions&) {}},
         {"--port with a space", {"--port", " 80"}, [](LaunchOptions&) {}},
-        {"a malformed --port falls back, not to the earlier value", {"--port", "8000", "--port", "x"},
+        {"a malformed --port falls back, not to the earlier value",
+         {"--port", "8000", "--port", "x"},
          [](LaunchOptions&) {}},
         {"--bots", {"--bots", "12"}, [](LaunchOptions& o) { o.bots = 12; }},
-        {"--bots at the 64-bit limit", {"--bots", "18446744073709551615"},
+        {"--bots at the 64-bit limit",
+         {"--bots", "18446744073709551615"},
          [](LaunchOptions& o) { o.bots = 18446744073709551615u; }},
         {"--bots past the 64-bit limit", {"--bots", "18446744073709551616"}, [](LaunchOptions&) {}},
         {"--max-players followed by a letter", {"--max-players", "a"}, [](LaunchOptions&) {}},
@@ -105,7 +113,8 @@ TEST(LaunchOptions, EachOptionAndItsFallbacks) {
         {"--frames with a fraction", {"--frames", "1.5"}, [](LaunchOptions&) {}},
 
         // Floats.
-        {"--yaw sets the angle and yaw_given", {"--yaw", "-90.5"},
+        {"--yaw sets the angle and yaw_given",
+         {"--yaw", "-90.5"},
          [](LaunchOptions& o) {
              o.yaw = -90.5f;
              o.yaw_given = true;
@@ -118,24 +127,43 @@ TEST(LaunchOptions, EachOptionAndItsFallbacks) {
         {"--pitch -infinity is malformed", {"--pitch", "-infinity"}, [](LaunchOptions&) {}},
         {"--pitch beyond float range is malformed", {"--pitch", "1e999"}, [](LaunchOptions&) {}},
         {"--showcase-dist", {"--showcase-dist", "2.25"}, [](LaunchOptions& o) { o.showcase_dist = 2.25f; }},
-        {"--showcase-dist followed by a word falls to 0, not to 4.5", {"--showcase-dist", "far"},
+        {"--showcase-dist followed by a word falls to 0, not to 4.5",
+         {"--showcase-dist", "far"},
          [](LaunchOptions& o) { o.showcase_dist = 0.0f; }},
 
         // Three-value options.
-        {"--pos", {"--pos", "1", "-2.5", "3e2"}, [](LaunchOptions& o) { o.pos = Vec3{1.0f, -2.5f, 300.0f}; }},
-        {"--pos with a malformed number", {"--pos", "1", "x", "inf"}, [](LaunchOptions& o) { o.pos = Vec3{1.0f, 0.0f, 0.0f}; }},
+        {"--pos",
+         {"--pos", "1", "-2.5", "3e2"},
+         [](LaunchOptions& o) {
+             o.pos = Vec3{1.0f, -2.5f, 300.0f};
+         }},
+        {"--pos with a malformed number",
+         {"--pos", "1", "x", "inf"},
+         [](LaunchOptions& o) {
+             o.pos = Vec3{1.0f, 0.0f, 0.0f};
+         }},
         {"--pos with only two numbers at the end is passed over with them", {"--pos", "1", "2"}, [](LaunchOptions&) {}},
-        {"--pos short of values: the following arguments are scanned as options", {"--host", "--pos", "--offline"},
+        {"--pos short of values: the following arguments are scanned as options",
+         {"--host", "--pos", "--offline"},
          [](LaunchOptions& o) { o.host = o.offline = true; }},
-        {"--pos takes any three arguments, options included", {"--pos", "1", "2", "--host"},
-         [](LaunchOptions& o) { o.pos = Vec3{1.0f, 2.0f, 0.0f}; }},
-        {"scanning goes on after --pos", {"--pos", "1", "2", "3", "--port", "9"},
+        {"--pos takes any three arguments, options included",
+         {"--pos", "1", "2", "--host"},
+         [](LaunchOptions& o) {
+             o.pos = Vec3{1.0f, 2.0f, 0.0f};
+         }},
+        {"scanning goes on after --pos",
+         {"--pos", "1", "2", "3", "--port", "9"},
          [](LaunchOptions& o) {
              o.pos = Vec3{1.0f, 2.0f, 3.0f};
              o.port = 9;
          }},
-        {"--plot-pos", {"--plot-pos", "4", "5", "6"}, [](LaunchOptions& o) { o.plot_pos = Vec3{4.0f, 5.0f, 6.0f}; }},
-        {"unrecognised arguments between options", {"stray", "--bots", "2", "42", "--windowed"},
+        {"--plot-pos",
+         {"--plot-pos", "4", "5", "6"},
+         [](LaunchOptions& o) {
+             o.plot_pos = Vec3{4.0f, 5.0f, 6.0f};
+         }},
+        {"unrecognised arguments between options",
+         {"stray", "--bots", "2", "42", "--windowed"},
          [](LaunchOptions& o) {
              o.bots = 2;
              o.windowed = true;

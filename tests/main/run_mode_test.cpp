@@ -51,12 +51,15 @@ TEST(RunMode, ServerAddressOfEachMode) {
         std::optional<NetAddress> address;
     };
     const Case cases[] = {
-        {"--host connects to the loopback on the chosen port", {"--host", "--port", "40000"},
+        {"--host connects to the loopback on the chosen port",
+         {"--host", "--port", "40000"},
          NetAddress{{127, 0, 0, 1}, 40000}},
         {"--host on the default port", {"--host"}, NetAddress{{127, 0, 0, 1}, 27020}},
-        {"--connect with --host goes to the named server", {"--host", "--connect", "192.168.7.9:4100"},
+        {"--connect with --host goes to the named server",
+         {"--host", "--connect", "192.168.7.9:4100"},
          NetAddress{{192, 168, 7, 9}, 4100}},
-        {"--connect without a port uses the default port, not --port", {"--connect", "10.1.2.3", "--port", "9"},
+        {"--connect without a port uses the default port, not --port",
+         {"--connect", "10.1.2.3", "--port", "9"},
          NetAddress{{10, 1, 2, 3}, 27020}},
         {"--connect localhost", {"--connect", "localhost:5000"}, NetAddress{{127, 0, 0, 1}, 5000}},
         {"offline has no server", {"--offline"}, std::nullopt},
@@ -74,10 +77,8 @@ TEST(ServerAddress, ResolvesNumericAndLocalNames) {
         NetAddress address;
     };
     const Case cases[] = {
-        {"127.0.0.1", {{127, 0, 0, 1}, 27020}},
-        {"127.0.0.1:0", {{127, 0, 0, 1}, 0}},
-        {"10.20.30.40:65535", {{10, 20, 30, 40}, 65535}},
-        {"localhost", {{127, 0, 0, 1}, 27020}},
+        {"127.0.0.1", {{127, 0, 0, 1}, 27020}},           {"127.0.0.1:0", {{127, 0, 0, 1}, 0}},
+        {"10.20.30.40:65535", {{10, 20, 30, 40}, 65535}}, {"localhost", {{127, 0, 0, 1}, 27020}},
         {"localhost:+8000", {{127, 0, 0, 1}, 8000}},
     };
     for (const Case& c : cases) {

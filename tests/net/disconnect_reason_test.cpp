@@ -19,10 +19,13 @@ TEST(DisconnectReason, TextsAreTheOnesThePlayerSees) {
         {{DisconnectKind::ConnectionDenied}, "ConnectionDenied"},
         {{DisconnectKind::ConnectionRequestTimedOut}, "ConnectionRequestTimedOut"},
         {{DisconnectKind::ConnectionResponseTimedOut}, "ConnectionResponseTimedOut"},
-        {{DisconnectKind::SendChannelExhausted, 1}, "send channel 1 with error: reliable channel memory usage was exhausted"},
+        {{DisconnectKind::SendChannelExhausted, 1},
+         "send channel 1 with error: reliable channel memory usage was exhausted"},
         {{DisconnectKind::ReceiveChannelExhausted, 2},
          "receive channel 2 with error: reliable channel memory usage was exhausted"},
         {{DisconnectKind::InvalidChannel, 3}, "received message with invalid channel 3"},
+        {{DisconnectKind::ReceivedMessageTooLarge}, "received message larger than 1024 bytes"},
+        {{DisconnectKind::ReceiveLimitExceeded}, "received more than 65536 bytes not yet read"},
     };
     for (const Case& c : cases) EXPECT_EQ(reason_text(c.reason), c.text);
 }

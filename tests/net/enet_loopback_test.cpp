@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,8 @@ TEST_F(Loopback, ConnectsAndCarriesChannels0And1BothWays) {
     std::vector<Bytes> at_client[2];
     ASSERT_TRUE(run_until([&] {
         for (const NetChannel channel : {NetChannel::Unreliable, NetChannel::Reliable}) {
-            while (auto message = server->receive(0x1234, channel)) at_server[channel_index(channel)].push_back(*message);
+            while (auto message = server->receive(0x1234, channel))
+                at_server[channel_index(channel)].push_back(*message);
             while (auto message = client.receive(channel)) at_client[channel_index(channel)].push_back(*message);
         }
         return at_server[0].size() + at_server[1].size() + at_client[0].size() + at_client[1].size() == 4;
@@ -160,7 +162,8 @@ TEST_F(Loopback, ABadHelloIsDeniedWithoutAnEvent) {
         ASSERT_TRUE(run_until([&] { return peer.connected; })) << c.name;
         peer.send(CONTROL_CHANNEL, c.hello);
         ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); })) << c.name;
-        EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::ConnectionDenied}) << c.name;
+        EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::ConnectionDenied})
+            << c.name;
     }
     EXPECT_TRUE(events.empty());
 }
@@ -286,19 +289,47 @@ TEST_F(Loopback, ClosingEitherEndIsHeardByTheOther) {
     EXPECT_EQ(reason_text(*client.disconnect_reason()), "DisconnectedByServer");
 }
 
+// A bare peer, which nothing on its side holds back, against a server that
+// reads nothing: what one client may make the server hold is small.
 TEST_F(Loopback, APeerFloodingAReliableChannelIsDropped) {
-    start(4);
-    // A bare peer: nothing on its side holds it back.
-    RawEnetPeer& peer = accepted_raw_peer(4);
-    // The server never reads what arrives.
-    const Bytes chunk(BYTES_PER_TICK, 0x5A);
-    for (std::size_t sent = 0; sent <= CHANNEL_MEMORY; sent += chunk.size()) peer.send(1, chunk);
-    ASSERT_TRUE(run_until([&] { return events.size() == 2; }));
-    const ClientDisconnected& dropped = std::get<ClientDisconnected>(events.back());
-    EXPECT_EQ(dropped.client_id, 4u);
-    EXPECT_EQ(reason_text(dropped.reason), "receive channel 1 with error: reliable channel memory usage was exhausted");
-    ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }));
-    EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::DisconnectedByServer});
+    struct Case {
+        const char* name;
+        std::size_t message_size;
+        std::size_t count;
+        std::optional<DisconnectKind> dropped_for;
+    };
+    const std::size_t fitting = MAX_CLIENT_HELD / MAX_CLIENT_MESSAGE;
+    const std::vector<Case> cases = {
+        {"the largest messages, as much as may be held", MAX_CLIENT_MESSAGE, fitting, std::nullopt},
+        {"one of those more", MAX_CLIENT_MESSAGE, fitting + 1, DisconnectKind::ReceiveLimitExceeded},
+        {"a message one byte too large", MAX_CLIENT_MESSAGE + 1, 1, DisconnectKind::ReceivedMessageTooLarge},
+        {"a tick's worth in one message", BYTES_PER_TICK, 1, DisconnectKind::ReceivedMessageTooLarge},
+        {"a packet larger than may be held, dropped while it arrives", 1024 * 1024, 1,
+         DisconnectKind::ReceiveLimitExceeded},
+    };
+    start(8);
+    ClientId id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        RawEnetPeer& peer = accepted_raw_peer(++id);
+        for (std::size_t i = 0; i < c.count; ++i) peer.send(1, Bytes(c.message_size, 0x5A));
+        if (!c.dropped_for) {
+            ASSERT_TRUE(run_until([&] { return peer.all_acknowledged(); }));
+            tick();
+            EXPECT_EQ(events, (std::vector<ServerEvent>{ClientConnected{id}}));
+            std::size_t read = 0;
+            while (server->receive(id, NetChannel::Reliable)) ++read;
+            EXPECT_EQ(read, c.count);
+            server->disconnect(id);
+            all_events();  // its departure, before the next case
+            continue;
+        }
+        ASSERT_TRUE(run_until([&] { return events.size() == 2; }));
+        EXPECT_EQ(events.back(), (ServerEvent{ClientDisconnected{id, {*c.dropped_for}}}));
+        ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }));
+        EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::DisconnectedByServer});
+    }
 }
 
 TEST_F(Loopback, SendingPastTheChannelMemoryDropsTheSender) {
@@ -327,15 +358,17 @@ TEST_F(Loopback, AcknowledgedDataFreesTheChannelMemory) {
     EnetClient& client = connected_client(1);
     std::size_t received = 0;
     // Three rounds of 4 MiB would exhaust the 5 MiB if acknowledgements did
-    // not give the memory back.
+    // not give the memory back. The server sends: a client may not make it
+    // hold that much.
     for (std::size_t round = 1; round <= 3; ++round) {
-        for (int i = 0; i < 4; ++i) client.send(NetChannel::Reliable, Bytes(1024 * 1024));
+        for (int i = 0; i < 4; ++i) server->send(1, NetChannel::Reliable, Bytes(1024 * 1024));
         ASSERT_TRUE(client.is_connected()) << "round " << round;
         ASSERT_TRUE(run_until([&] {
-            while (auto message = server->receive(1, NetChannel::Reliable)) received += message->size();
+            while (auto message = client.receive(NetChannel::Reliable)) received += message->size();
             return received == round * 4 * 1024 * 1024;
-        })) << "round " << round;
-        // The last acknowledgement reaches the client.
+        })) << "round "
+            << round;
+        // The last acknowledgement reaches the server.
         tick();
         tick();
     }
@@ -366,9 +399,14 @@ TEST_F(Loopback, AServerThatNeverAnswersTimesTheClientOut) {
     // An ENet host that takes the connection but never accepts the hello.
     RawEnetPeer mute = RawEnetPeer::listen();
     EnetClient& waiting = add_client_to(mute.address(), 2);
-    ASSERT_TRUE(test::poll_until([&] { tick(Duration::zero()); mute.service(); }, [&] { return !mute.received.empty(); }));
+    ASSERT_TRUE(test::poll_until(
+        [&] {
+            tick(Duration::zero());
+            mute.service();
+        },
+        [&] { return !mute.received.empty(); }));
     EXPECT_EQ(mute.received.front().first, CONTROL_CHANNEL);
-    EXPECT_EQ(parse_hello(mute.received.front().second)->client_id, 2u);
+    EXPECT_EQ(decode_hello(mute.received.front().second)->client_id, 2u);
     tick(RESPONSE_TIMEOUT - milliseconds(1));
     EXPECT_FALSE(waiting.disconnect_reason());
     EXPECT_FALSE(waiting.is_connected());

@@ -98,10 +98,14 @@ TEST(FakeNetwork, ClientDisconnectShowsOnTheNextUpdateAfterItsLastMessages) {
 
 TEST(FakeNetwork, DestroyingAClientDisconnectsIt) {
     FakeServer server(4);
-    { FakeClient client(server, 7, "ana"); connect(client); }
+    {
+        FakeClient client(server, 7, "ana");
+        connect(client);
+    }
     ASSERT_TRUE(server.update(Duration{}));
-    EXPECT_EQ(take_events(server), (std::vector<ServerEvent>{ClientConnected{7},
-                                                              ClientDisconnected{7, {DisconnectKind::DisconnectedByClient}}}));
+    EXPECT_EQ(
+        take_events(server),
+        (std::vector<ServerEvent>{ClientConnected{7}, ClientDisconnected{7, {DisconnectKind::DisconnectedByClient}}}));
 }
 
 TEST(FakeNetwork, AFloodedReliableChannelDropsTheFlooder) {
@@ -109,15 +113,30 @@ TEST(FakeNetwork, AFloodedReliableChannelDropsTheFlooder) {
     FakeClient client(server, 7, "ana");
     connect(client);
     take_events(server);
-    client.send(NetChannel::Reliable, Bytes(CHANNEL_MEMORY));
-    client.send(NetChannel::Reliable, Bytes(1));
+    // The server reads nothing: a client may make it hold 64 KiB at most.
+    for (std::size_t sent = 0; sent <= MAX_CLIENT_HELD; sent += MAX_CLIENT_MESSAGE) {
+        client.send(NetChannel::Reliable, Bytes(MAX_CLIENT_MESSAGE));
+    }
     client.send_packets();
     EXPECT_EQ(client.disconnect_reason(), DisconnectReason{DisconnectKind::DisconnectedByServer});
     ASSERT_TRUE(server.update(Duration{}));
     const auto events = take_events(server);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(reason_text(std::get<ClientDisconnected>(events[0]).reason),
-              "receive channel 1 with error: reliable channel memory usage was exhausted");
+              "received more than 65536 bytes not yet read");
+}
+
+TEST(FakeNetwork, AMessageLargerThanAClientSendsDropsTheClient) {
+    FakeServer server(4);
+    FakeClient client(server, 7, "ana");
+    connect(client);
+    take_events(server);
+    client.send(NetChannel::Unreliable, Bytes(MAX_CLIENT_MESSAGE + 1));
+    client.send_packets();
+    EXPECT_EQ(client.disconnect_reason(), DisconnectReason{DisconnectKind::DisconnectedByServer});
+    ASSERT_TRUE(server.update(Duration{}));
+    EXPECT_EQ(take_events(server),
+              (std::vector<ServerEvent>{ClientDisconnected{7, {DisconnectKind::ReceivedMessageTooLarge}}}));
 }
 
 TEST(FakeNetwork, DisconnectAllAndStats) {

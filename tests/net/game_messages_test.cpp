@@ -18,7 +18,7 @@ TEST(GameMessages, AnEncodedMessageCrossesTheLayerAndDecodes) {
     server.send_packets();
     const std::optional<Message> received = client.receive(NetChannel::Reliable);
     ASSERT_TRUE(received);
-    EXPECT_EQ(read_tagged<Notice>(*received), Notice{"Olá"});
+    EXPECT_EQ(decode_tagged<Notice>(*received), Notice{"Olá"});
 }
 
 }  // namespace

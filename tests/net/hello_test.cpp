@@ -20,16 +20,16 @@ TEST(Hello, LayoutIsLittleEndianIdsThenUserData) {
     const auto bytes = encode_hello({NET_PROTOCOL_ID, 0x0102030405060708ull, make_user_data("Zé")});
     ASSERT_EQ(bytes.size(), 272u);
     const Bytes head(bytes.begin(), bytes.begin() + 20);
-    EXPECT_EQ(head, (Bytes{0x06, 0x00, 0x00, 0x4F, 0x4D, 0x4C, 0x45, 0x4B,   // protocol id
-                           0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,   // client id
-                           'Z', 0xC3, 0xA9, 0x00}));                         // "Zé", then zeros
+    EXPECT_EQ(head, (Bytes{0x06, 0x00, 0x00, 0x4F, 0x4D, 0x4C, 0x45, 0x4B,  // protocol id
+                           0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,  // client id
+                           'Z',  0xC3, 0xA9, 0x00}));                       // "Zé", then zeros
     EXPECT_TRUE(std::all_of(bytes.begin() + 19, bytes.end(), [](std::uint8_t byte) { return byte == 0; }));
 }
 
 TEST(Hello, ParseGivesBackWhatWasEncoded) {
     const Hello hello{0xFFFFFFFFFFFFFFFFull, 0x8000000000000001ull, make_user_data("jogador_com_nome_longo")};
     const auto bytes = encode_hello(hello);
-    EXPECT_EQ(parse_hello(bytes), hello);
+    EXPECT_EQ(decode_hello(bytes), hello);
 }
 
 TEST(Hello, ParseTakesExactlyOneHello) {
@@ -41,11 +41,16 @@ TEST(Hello, ParseTakesExactlyOneHello) {
     const std::vector<Case> cases = {
         {"empty", {}},
         {"one byte short", Bytes(good.begin(), good.end() - 1)},
-        {"one byte over", [&] { Bytes longer = good; longer.push_back(0); return longer; }()},
+        {"one byte over",
+         [&] {
+             Bytes longer = good;
+             longer.push_back(0);
+             return longer;
+         }()},
         {"only the ids", Bytes(good.begin(), good.begin() + 16)},
     };
-    for (const Case& c : cases) EXPECT_FALSE(parse_hello(c.bytes)) << c.name;
-    EXPECT_TRUE(parse_hello(good));
+    for (const Case& c : cases) EXPECT_FALSE(decode_hello(c.bytes)) << c.name;
+    EXPECT_TRUE(decode_hello(good));
 }
 
 TEST(Hello, UserDataHoldsAtMostTheFirst24BytesOfTheName) {
@@ -84,7 +89,14 @@ TEST(Hello, AdmissionNeedsOurProtocolAFreeIdAndRoom) {
         {"server full", hello_bytes(NET_PROTOCOL_ID, 42), {1, 2, 3, 4}, 4, std::nullopt},
         {"id already accepted", hello_bytes(NET_PROTOCOL_ID, 2), {1, 2}, 4, std::nullopt},
         {"another protocol", hello_bytes(NET_PROTOCOL_ID + 1, 42), {}, 4, std::nullopt},
-        {"short hello", [] { Bytes hello = hello_bytes(NET_PROTOCOL_ID, 42); hello.pop_back(); return hello; }(), {}, 4,
+        {"short hello",
+         [] {
+             Bytes hello = hello_bytes(NET_PROTOCOL_ID, 42);
+             hello.pop_back();
+             return hello;
+         }(),
+         {},
+         4,
          std::nullopt},
         {"client id zero is an id like any other", hello_bytes(NET_PROTOCOL_ID, 0), {}, 1, 0},
     };

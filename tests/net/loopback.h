@@ -54,17 +54,18 @@ public:
         ENetEvent event;
         while (enet_host_service(host_.get(), &event, 0) > 0) {
             switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                peer_ = event.peer;
-                connected = true;
-                break;
-            case ENET_EVENT_TYPE_RECEIVE:
-                received.emplace_back(event.channelID,
-                                      std::vector<std::uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength));
-                enet_packet_destroy(event.packet);
-                break;
-            case ENET_EVENT_TYPE_DISCONNECT: disconnect_data = event.data; break;
-            case ENET_EVENT_TYPE_NONE: break;
+                case ENET_EVENT_TYPE_CONNECT:
+                    peer_ = event.peer;
+                    connected = true;
+                    break;
+                case ENET_EVENT_TYPE_RECEIVE:
+                    received.emplace_back(
+                        event.channelID,
+                        std::vector<std::uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength));
+                    enet_packet_destroy(event.packet);
+                    break;
+                case ENET_EVENT_TYPE_DISCONNECT: disconnect_data = event.data; break;
+                case ENET_EVENT_TYPE_NONE: break;
             }
         }
     }
@@ -117,14 +118,17 @@ public:
         sockaddr_in from{};
         socklen_t length = sizeof from;
         ssize_t size = 0;
-        while ((size = ::recvfrom(socket_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length)) >= 0) {
-            const bool from_server = from.sin_port == server_.sin_port && from.sin_addr.s_addr == server_.sin_addr.s_addr;
+        while ((size = ::recvfrom(socket_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length)) >=
+               0) {
+            const bool from_server =
+                from.sin_port == server_.sin_port && from.sin_addr.s_addr == server_.sin_addr.s_addr;
             if (!from_server) client_ = from;
             length = sizeof from;
             long& counted = from_server ? counted_from_server_ : counted_from_client_;
             if (drop_one_in_ > 0 && ++counted % drop_one_in_ == 0) continue;
             const sockaddr_in& to = from_server ? client_ : server_;
-            ::sendto(socket_, buffer, static_cast<std::size_t>(size), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            ::sendto(socket_, buffer, static_cast<std::size_t>(size), 0, reinterpret_cast<const sockaddr*>(&to),
+                     sizeof to);
         }
     }
 

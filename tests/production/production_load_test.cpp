@@ -1,6 +1,7 @@
 // Loading the production state: stations must be kilns, every stored kiln
 // comes back with its stores and job, and the machine permissions.
 
+#include "production/production_load.h"
 #include "../support/catalog_tables.h"
 #include "../support/temp_dir.h"
 #include "../support/world_files.h"
@@ -9,7 +10,6 @@
 #include "db/permissions.h"
 #include "db/pieces.h"
 #include "game/world.h"
-#include "production/production_load.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,10 +29,10 @@ constexpr std::uint16_t CHEST = 2;
 using test::recipes_of;
 
 PieceTable kiln_pieces() {
-    return test::pieces_of({PieceDef{"forno", "Forno", PieceKind::kiln, PieceMaterial::stone, 100.0f, 0, {}},
-                            PieceDef{"forno_grande", "Forno grande", PieceKind::kiln, PieceMaterial::brick, 200.0f, 3,
-                                     {}},
-                            PieceDef{"bau", "Baú", PieceKind::chest, PieceMaterial::wood, 100.0f, 4, {}}});
+    return test::pieces_of(
+        {PieceDef{"forno", "Forno", PieceKind::kiln, PieceMaterial::stone, 100.0f, 0, {}},
+         PieceDef{"forno_grande", "Forno grande", PieceKind::kiln, PieceMaterial::brick, 200.0f, 3, {}},
+         PieceDef{"bau", "Baú", PieceKind::chest, PieceMaterial::wood, 100.0f, 4, {}}});
 }
 
 RecipeDef recipe(const char* id, std::optional<std::string> station) {
@@ -59,8 +59,8 @@ TEST(Stations, MustBeKilnPieces) {
         {"case matters", "Forno", "recipe tijolo: station 'Forno' is not a machine piece"},
     };
     for (const auto& c : cases) {
-        const Status checked = check_stations(recipes_of({recipe("carvao", "forno"), recipe("tijolo", c.station)}),
-                                              pieces);
+        const Status checked =
+            check_stations(recipes_of({recipe("carvao", "forno"), recipe("tijolo", c.station)}), pieces);
         if (c.error == nullptr) {
             EXPECT_TRUE(checked.ok()) << c.name << ": " << checked.error();
         } else {
@@ -84,7 +84,7 @@ protected:
     PieceTable pieces_ = kiln_pieces();
     RecipeTable recipes_ = recipes_of({recipe("carvao", "forno"), recipe("tijolo", "forno_grande")});
     ItemTable items_ = test::items_of(test::shipped_data_dir());
-    StoredKilns stored_;
+    StoredMachines stored_;
 };
 
 TEST_F(RestoreKiln, StoresAndJobAsStored) {
@@ -92,8 +92,8 @@ TEST_F(RestoreKiln, StoresAndJobAsStored) {
     stored_.jobs = {{9, MachineJob{9, "tijolo", 12.5f, 2, 55, 42}}};
     const MachineState state = restored(PlacedPiece{9, 10.0f, KILN, 0, 0, 0, 0, 50});
     EXPECT_EQ(state.job, (KilnJob{42, 12.5f, 2, 1, 55}));
-    EXPECT_THAT(state.input, ElementsAre(ItemStack{item("argila"), 3, 0, 40}, std::nullopt,
-                                         ItemStack{item("carvao"), 1, 0, 60}));
+    EXPECT_THAT(state.input,
+                ElementsAre(ItemStack{item("argila"), 3, 0, 40}, std::nullopt, ItemStack{item("carvao"), 1, 0, 60}));
     EXPECT_THAT(state.output, ElementsAre(std::nullopt, ItemStack{item("tijolo_queimado"), 2, 0, 70}, std::nullopt));
     EXPECT_EQ(state.machine_operator, std::nullopt);
     EXPECT_EQ(state.status, "");
@@ -187,8 +187,8 @@ TEST(ProductionLoad, RecipesWithoutStationsAndNoKilns) {
     dir.write("data/.keep", "");
     const std::string data = data_dir_with_recipes(dir, HAND_RECIPE);
     ConsoleCapture capture;
-    Result<World> world = load_world((dir.path() / "server.db").string(), test::items_of(data), {}, data,
-                                     test::TEST_NOW);
+    Result<World> world =
+        load_world((dir.path() / "server.db").string(), test::items_of(data), {}, data, test::TEST_NOW);
     ASSERT_TRUE(world.ok()) << world.error();
     EXPECT_EQ(capture.texts(Stream::out)[1], "[prod] 1 recipes, 0 machines");
     EXPECT_TRUE(world->production.machines.empty());
@@ -208,8 +208,8 @@ TEST(ProductionLoad, KilnsOfEveryAccountAndThePermissions) {
         ASSERT_TRUE(set_permission(db, 43, 44, true).ok());
     }
     ConsoleCapture capture;
-    Result<World> world = load_world(path, test::items_of(test::shipped_data_dir()), {}, test::shipped_data_dir(),
-                                     test::TEST_NOW);
+    Result<World> world =
+        load_world(path, test::items_of(test::shipped_data_dir()), {}, test::shipped_data_dir(), test::TEST_NOW);
     ASSERT_TRUE(world.ok()) << world.error();
     EXPECT_EQ(capture.texts(Stream::out)[1], "[prod] 10 recipes, 2 machines");
 

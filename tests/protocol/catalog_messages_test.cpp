@@ -32,7 +32,7 @@ Message piece_message(const PieceTable& table) {
 
 Message recipe_message(const RecipeTable& table) {
     Message m{tag_byte(ServerMsg::RecipeCatalog)};
-    encode_recipe_catalog(m, table);
+    encode_recipe_list(m, table);
     return m;
 }
 
@@ -40,13 +40,13 @@ const PieceDef CHEST{"bau", "Baú", PieceKind::chest, PieceMaterial::wood, 100.0
 const PieceDef KILN{"forno", "Forno", PieceKind::kiln, PieceMaterial::fired_brick, 250.5f, 2, {{0, 10}, {2, 1}}};
 
 const RecipeDef BRICK{"tijolo", "Tijolo", SkillId::olaria, 12.0f, 3.0f, std::nullopt, std::nullopt, {{0, 2}}, 2, 1};
-const RecipeDef FIRED{"tijolo_queimado", "Tijolo queimado", SkillId::alvenaria, 30.0f, -1.5f, 3, "forno",
-                      {{0, 2}, {2, 4}}, 4, 6};
+const RecipeDef FIRED{
+    "tijolo_queimado", "Tijolo queimado", SkillId::alvenaria, 30.0f, -1.5f, 3, "forno", {{0, 2}, {2, 4}}, 4, 6};
 
 TEST(ItemNames, AnEmptyCatalogueIsTheTagAndACountOfZero) {
     const Message m = encode_item_names(ItemTable{});
     EXPECT_EQ(m, (Message{8, 0, 0}));
-    const std::optional<ItemNames> read = read_item_names(m);
+    const std::optional<ItemNames> read = decode_item_names(m);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->names.empty());
 }
@@ -54,14 +54,14 @@ TEST(ItemNames, AnEmptyCatalogueIsTheTagAndACountOfZero) {
 TEST(ItemNames, NamesInIndexOrderRoundTrip) {
     const Message m = encode_item_names(items_named({"Pedra", "Pá"}));
     EXPECT_EQ(m, (Message{8, 2, 0, 5, 'P', 'e', 'd', 'r', 'a', 3, 'P', 0xC3, 0xA1}));
-    EXPECT_EQ(read_item_names(m), (ItemNames{{"Pedra", "Pá"}}));
+    EXPECT_EQ(decode_item_names(m), (ItemNames{{"Pedra", "Pá"}}));
 }
 
 TEST(ItemNames, ALongNameIsClipped) {
     const std::string long_name(300, 'x');
     const Message m = encode_item_names(items_named({long_name.c_str()}));
     EXPECT_EQ(m.size(), 3u + 1u + 255u);
-    EXPECT_EQ(read_item_names(m), (ItemNames{{std::string(255, 'x')}}));
+    EXPECT_EQ(decode_item_names(m), (ItemNames{{std::string(255, 'x')}}));
 }
 
 TEST(ItemNames, TheClientKeepsWhatItCouldRead) {
@@ -80,7 +80,7 @@ TEST(ItemNames, TheClientKeepsWhatItCouldRead) {
         {"a name that is not UTF-8", {8, 1, 0, 2, 'a', 0xFF}, ItemNames{{"a\xEF\xBF\xBD"}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(read_item_names(c.bytes), c.names) << c.what;
+        EXPECT_EQ(decode_item_names(c.bytes), c.names) << c.what;
     }
 }
 
@@ -91,27 +91,27 @@ TEST(ItemNames, NoMoreNamesThanTheCountCanSay) {
     EXPECT_EQ(m[1], 0xFF);
     EXPECT_EQ(m[2], 0xFF);
     EXPECT_EQ(m.size(), 3u + 65535u);
-    EXPECT_EQ(read_item_names(m)->names.size(), 65535u);
+    EXPECT_EQ(decode_item_names(m)->names.size(), 65535u);
 }
 
 TEST(PieceCatalog, ARecordHasItsLayoutWithKindBeforeMaterial) {
     const Message m = piece_message(pieces_of({CHEST}));
-    EXPECT_EQ(m, (Message{22,   1,   0,   3,    'b', 'a', 'u', 4, 'B', 'a', 0xC3, 0xBA, 5, 2,
-                          0x00, 0x00, 0xC8, 0x42, 12,  1,   3,   0, 4,   0,   0,    0}));
+    EXPECT_EQ(m, (Message{22, 1,    0,    3,    'b',  'a', 'u', 4, 'B', 'a', 0xC3, 0xBA, 5,
+                          2,  0x00, 0x00, 0xC8, 0x42, 12,  1,   3, 0,   4,   0,    0,    0}));
 }
 
 TEST(PieceCatalog, RoundTripsWithItsIdMap) {
-    const PieceTable table = pieces_of({CHEST, KILN, PieceDef{"piso", "Piso", PieceKind::floor, PieceMaterial::stone,
-                                                              0.0f, 0, {}}});
-    const std::optional<PieceCatalog> read = read_piece_catalog(piece_message(table));
+    const PieceTable table =
+        pieces_of({CHEST, KILN, PieceDef{"piso", "Piso", PieceKind::floor, PieceMaterial::stone, 0.0f, 0, {}}});
+    const std::optional<PieceCatalog> read = decode_piece_catalog(piece_message(table));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->table, table);
     EXPECT_EQ(read->table.by_id.at("forno"), 1);
 
     // Like the loaded catalogue, the map names the later of a repeated id.
     const PieceTable repeated = pieces_of({CHEST, KILN, CHEST});
-    EXPECT_EQ(read_piece_catalog(piece_message(repeated))->table.by_id.at("bau"), 2);
-    EXPECT_EQ(read_piece_catalog(piece_message(PieceTable{}))->table, PieceTable{});
+    EXPECT_EQ(decode_piece_catalog(piece_message(repeated))->table.by_id.at("bau"), 2);
+    EXPECT_EQ(decode_piece_catalog(piece_message(PieceTable{}))->table, PieceTable{});
 }
 
 TEST(PieceCatalog, UnknownCodesOrAMissingFieldRejectTheWholeCatalogue) {
@@ -129,62 +129,72 @@ TEST(PieceCatalog, UnknownCodesOrAMissingFieldRejectTheWholeCatalogue) {
         bool accepted;
     };
     const Case cases[] = {
-        {"kind 6 is a kiln", kind_at, 6, true},   {"kind 7", kind_at, 7, false},
-        {"kind 255", kind_at, 255, false},        {"material 3 is fired brick", material_at, 3, true},
-        {"material 4", material_at, 4, false},    {"material 200", material_at, 200, false},
+        {"kind 6 is a kiln", kind_at, 6, true}, {"kind 7", kind_at, 7, false},
+        {"kind 255", kind_at, 255, false},      {"material 3 is fired brick", material_at, 3, true},
+        {"material 4", material_at, 4, false},  {"material 200", material_at, 200, false},
     };
     for (const Case& c : cases) {
         Message m = good;
         m[c.offset] = c.value;
-        EXPECT_EQ(read_piece_catalog(m).has_value(), c.accepted) << c.what;
+        EXPECT_EQ(decode_piece_catalog(m).has_value(), c.accepted) << c.what;
     }
     for (std::size_t size = 0; size < good.size(); ++size) {
-        EXPECT_FALSE(read_piece_catalog(Bytes(good.data(), size))) << "cut at " << size;
+        EXPECT_FALSE(decode_piece_catalog(Bytes(good.data(), size))) << "cut at " << size;
     }
 }
 
 TEST(RecipeCatalog, WithoutToolOrStationTheRecordCarriesMinusOneAndAnEmptyString) {
     const Message m = recipe_message(recipes_of({BRICK}));
-    EXPECT_EQ(m, (Message{33,   1,    0,    6,    't',  'i',  'j', 'o', 'l', 'o', 6, 'T', 'i', 'j', 'o', 'l', 'o',
-                          1,    0x00, 0x00, 0x40, 0x41, 0x00, 0x00, 0x40, 0x40, 0xFF, 0xFF, 0,   1,   0,   0,   2,
-                          0,    0,    0,    2,    0,    1,    0,    0,    0}));
-    EXPECT_EQ(read_recipe_catalog(m)->table, recipes_of({BRICK}));
+    EXPECT_EQ(m, (Message{33,  1,   0,   6, 't',  'i',  'j',  'o',  'l',  'o',  6,    'T',  'i',  'j',
+                          'o', 'l', 'o', 1, 0x00, 0x00, 0x40, 0x41, 0x00, 0x00, 0x40, 0x40, 0xFF, 0xFF,
+                          0,   1,   0,   0, 2,    0,    0,    0,    2,    0,    1,    0,    0,    0}));
+    EXPECT_EQ(decode_recipe_catalog(m)->table, recipes_of({BRICK}));
 }
 
 TEST(RecipeCatalog, ToolAndStationRoundTrip) {
     const RecipeTable table = recipes_of({BRICK, FIRED});
     const Message m = recipe_message(table);
-    const std::optional<RecipeCatalog> read = read_recipe_catalog(m);
+    const std::optional<RecipeCatalog> read = decode_recipe_catalog(m);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->table, table);
     EXPECT_EQ(read->table.by_id.at("tijolo_queimado"), 1);
-    EXPECT_EQ(read_recipe_catalog(recipe_message(RecipeTable{}))->table, RecipeTable{});
+    EXPECT_EQ(decode_recipe_catalog(recipe_message(RecipeTable{}))->table, RecipeTable{});
 
     // The largest tool item the catalogue allows still reads as itself.
     RecipeDef last_tool = FIRED;
     last_tool.tool = MAX_TOOL_ITEM;
     const Message largest = recipe_message(recipes_of({last_tool}));
-    EXPECT_EQ(read_recipe_catalog(largest)->table.recipes[0].tool, MAX_TOOL_ITEM);
+    EXPECT_EQ(decode_recipe_catalog(largest)->table.recipes[0].tool, MAX_TOOL_ITEM);
 }
 
-TEST(RecipeCatalog, TheSkillByteIsKeptAsItCame) {
-    Message m = recipe_message(recipes_of({BRICK}));
-    const std::size_t skill_at = 3 + 7 + 7;
-    ASSERT_EQ(m[skill_at], 1);
-    m[skill_at] = 9;
-    EXPECT_EQ(static_cast<int>(read_recipe_catalog(m)->table.recipes[0].skill), 9);
+TEST(RecipeCatalog, ASkillThatNamesNoSkillRejectsTheWholeCatalogue) {
+    const struct {
+        std::uint8_t skill;
+        bool accepted;
+    } cases[] = {{0, true}, {3, true}, {4, false}, {9, false}, {255, false}};
+    for (const auto& c : cases) {
+        Message m = recipe_message(recipes_of({FIRED, BRICK}));
+        const std::size_t second_skill_at = m.size() - 25;  // the last record's skill
+        ASSERT_EQ(m[second_skill_at], 1);
+        m[second_skill_at] = c.skill;
+        const std::optional<RecipeCatalog> read = decode_recipe_catalog(m);
+        ASSERT_EQ(read.has_value(), c.accepted) << "skill " << int{c.skill};
+        if (read) {
+            EXPECT_EQ(static_cast<int>(read->table.recipes[1].skill), c.skill);
+        }
+    }
 }
 
 TEST(RecipeCatalog, AMissingFieldRejectsTheWholeCatalogue) {
     const Message good = recipe_message(recipes_of({BRICK, FIRED}));
     for (std::size_t size = 0; size < good.size(); ++size) {
-        EXPECT_FALSE(read_recipe_catalog(Bytes(good.data(), size))) << "cut at " << size;
+        EXPECT_FALSE(decode_recipe_catalog(Bytes(good.data(), size))) << "cut at " << size;
     }
 }
 
 TEST(CatalogueMessages, ACountLargerThanTheMessageReadsNothing) {
-    EXPECT_FALSE(read_piece_catalog(Message{22, 0xFF, 0xFF}));
-    EXPECT_FALSE(read_recipe_catalog(Message{33, 0xFF, 0xFF, 0}));
+    EXPECT_FALSE(decode_piece_catalog(Message{22, 0xFF, 0xFF}));
+    EXPECT_FALSE(decode_recipe_catalog(Message{33, 0xFF, 0xFF, 0}));
 }
 
 }  // namespace

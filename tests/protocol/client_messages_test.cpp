@@ -18,24 +18,39 @@ struct Layout {
 
 TEST(ClientMessages, EveryRequestHasItsLayoutAndReadsBack) {
     const Layout cases[] = {
-        {"Interact with a ground item", encode_tagged(Interact{InteractTarget::ground_item, 0x01020304}),
-         {13, 1, 0x04, 0x03, 0x02, 0x01}, Interact{InteractTarget::ground_item, 0x01020304}},
-        {"Interact with a resource node", encode_tagged(Interact{InteractTarget::resource_node, 77}),
-         {13, 0, 77, 0, 0, 0}, Interact{InteractTarget::resource_node, 77}},
+        {"Interact with a ground item",
+         encode_tagged(Interact{InteractTarget::ground_item, 0x01020304}),
+         {13, 1, 0x04, 0x03, 0x02, 0x01},
+         Interact{InteractTarget::ground_item, 0x01020304}},
+        {"Interact with a resource node",
+         encode_tagged(Interact{InteractTarget::resource_node, 77}),
+         {13, 0, 77, 0, 0, 0},
+         Interact{InteractTarget::resource_node, 77}},
         {"DropItem", encode_tagged(DropItem{29}), {14, 29}, DropItem{29}},
         {"TeleportHome is the tag alone", encode_tagged(TeleportHome{}), {15}, TeleportHome{}},
-        {"PlacePiece", encode_tagged(PlacePiece{0x0102, 3, 4, 5, 6}), {17, 0x02, 0x01, 3, 4, 5, 6},
+        {"PlacePiece",
+         encode_tagged(PlacePiece{0x0102, 3, 4, 5, 6}),
+         {17, 0x02, 0x01, 3, 4, 5, 6},
          PlacePiece{0x0102, 3, 4, 5, 6}},
-        {"DismantlePiece", encode_tagged(DismantlePiece{0xA0B0C0D0}), {18, 0xD0, 0xC0, 0xB0, 0xA0},
+        {"DismantlePiece",
+         encode_tagged(DismantlePiece{0xA0B0C0D0}),
+         {18, 0xD0, 0xC0, 0xB0, 0xA0},
          DismantlePiece{0xA0B0C0D0}},
         {"RepairPiece", encode_tagged(RepairPiece{5}), {19, 5, 0, 0, 0}, RepairPiece{5}},
         {"OpenContainer", encode_tagged(OpenContainer{300}), {20, 0x2C, 0x01, 0, 0}, OpenContainer{300}},
-        {"ContainerTransfer", encode_tagged(ContainerTransfer{9, 2, 17}), {21, 9, 0, 0, 0, 2, 17},
-         ContainerTransfer{9, 2, 17}},
+        {"ContainerTransfer",
+         encode_tagged(ContainerTransfer{9, ContainerArea::output, 17}),
+         {21, 9, 0, 0, 0, 2, 17},
+         ContainerTransfer{9, ContainerArea::output, 17}},
         {"CraftRequest", encode_tagged(CraftRequest{3, 999}), {27, 3, 0, 0xE7, 0x03}, CraftRequest{3, 999}},
         {"CraftRequest that stops the job", encode_tagged(CraftRequest{0, 0}), {27, 0, 0, 0, 0}, CraftRequest{0, 0}},
-        {"SetOfflineTraining of a skill", encode_tagged(SetOfflineTraining{SkillId::alvenaria}), {28, 2}, SetOfflineTraining{SkillId::alvenaria}},
-        {"SetOfflineTraining off", encode_tagged(SetOfflineTraining{std::nullopt}), {28, 255},
+        {"SetOfflineTraining of a skill",
+         encode_tagged(SetOfflineTraining{SkillId::alvenaria}),
+         {28, 2},
+         SetOfflineTraining{SkillId::alvenaria}},
+        {"SetOfflineTraining off",
+         encode_tagged(SetOfflineTraining{std::nullopt}),
+         {28, 255},
          SetOfflineTraining{std::nullopt}},
         {"OfferLesson", encode_tagged(OfferLesson{511}), {29, 0xFF, 0x01}, OfferLesson{511}},
         {"AcceptLesson is the tag alone", encode_tagged(AcceptLesson{}), {30}, AcceptLesson{}},
@@ -44,7 +59,7 @@ TEST(ClientMessages, EveryRequestHasItsLayoutAndReadsBack) {
     };
     for (const Layout& c : cases) {
         EXPECT_EQ(c.encoded, c.expected) << c.what;
-        EXPECT_EQ(read_client_request(c.encoded), c.request) << c.what;
+        EXPECT_EQ(decode_client_request(c.encoded), c.request) << c.what;
     }
 }
 
@@ -90,15 +105,18 @@ TEST(ClientMessages, ShortAndUnknownMessagesAreAnsweredOrDropped) {
         {"an empty message", {}, IgnoredMessage{}},
     };
     for (const Reading& c : cases) {
-        EXPECT_EQ(read_client_request(c.bytes), c.request) << c.what;
+        EXPECT_EQ(decode_client_request(c.bytes), c.request) << c.what;
     }
 }
 
 TEST(ClientMessages, OutOfRangeValuesArePassedOnUnchanged) {
     // The world rules refuse these with their own texts.
-    EXPECT_EQ(read_client_request(encode_tagged(PlacePiece{65535, 255, 255, 9, 7})), ClientRequest(PlacePiece{65535, 255, 255, 9, 7}));
-    EXPECT_EQ(read_client_request(encode_tagged(CraftRequest{60000, 5000})), ClientRequest(CraftRequest{60000, 5000}));
-    EXPECT_EQ(read_client_request(encode_tagged(ContainerTransfer{1, 200, 250})), ClientRequest(ContainerTransfer{1, 200, 250}));
+    EXPECT_EQ(decode_client_request(encode_tagged(PlacePiece{65535, 255, 255, 9, 7})),
+              ClientRequest(PlacePiece{65535, 255, 255, 9, 7}));
+    EXPECT_EQ(decode_client_request(encode_tagged(CraftRequest{60000, 5000})),
+              ClientRequest(CraftRequest{60000, 5000}));
+    EXPECT_EQ(decode_client_request(encode_tagged(ContainerTransfer{1, ContainerArea{200}, 250})),
+              ClientRequest(ContainerTransfer{1, ContainerArea{200}, 250}));
 }
 
 TEST(Tags, ClientAndServerTagsAreDisjoint) {
@@ -108,10 +126,10 @@ TEST(Tags, ClientAndServerTagsAreDisjoint) {
         bool server;
     };
     const Case cases[] = {
-        {0, false, false},  {1, false, true},   {3, false, true},  {4, true, false},   {5, false, true},
-        {6, true, false},   {7, false, true},   {12, false, true}, {13, true, false},  {15, true, false},
-        {16, false, true},  {17, true, false},  {21, true, false}, {22, false, true},  {26, false, true},
-        {27, true, false},  {32, true, false},  {33, false, true}, {36, false, true},  {37, false, false},
+        {0, false, false},   {1, false, true},  {3, false, true},  {4, true, false},  {5, false, true},
+        {6, true, false},    {7, false, true},  {12, false, true}, {13, true, false}, {15, true, false},
+        {16, false, true},   {17, true, false}, {21, true, false}, {22, false, true}, {26, false, true},
+        {27, true, false},   {32, true, false}, {33, false, true}, {36, false, true}, {37, false, false},
         {255, false, false},
     };
     for (const Case& c : cases) {

@@ -77,20 +77,31 @@ struct DeltaCase {
 TEST(EntityDelta, LayoutsOfEachKindOfChange) {
     const EntityState base = present_at(1000, 800, 2000, 300, 5);
     const DeltaCase cases[] = {
-        {"a move of 2.5 m (100 steps) is a small move", base, present_at(1100, 800, 2000, 300, 5),
+        {"a move of 2.5 m (100 steps) is a small move",
+         base,
+         present_at(1100, 800, 2000, 300, 5),
          {7, 0, DELTA_SMALL_MOVE, 100, 0, 0}},
-        {"a move of -127 steps is still small", base, present_at(873, 800, 2000, 300, 5),
+        {"a move of -127 steps is still small",
+         base,
+         present_at(873, 800, 2000, 300, 5),
          {7, 0, DELTA_SMALL_MOVE, 0x81, 0, 0}},
-        {"a move of 3.2 m (128 steps) sends the full position", base, present_at(1128, 800, 2000, 300, 5),
+        {"a move of 3.2 m (128 steps) sends the full position",
+         base,
+         present_at(1128, 800, 2000, 300, 5),
          {7, 0, DELTA_FULL_POSITION, 0x68, 0x04, 0x20, 0x03, 0xD0, 0x07}},
-        {"a move of -128 steps on Z alone sends the full position", base, present_at(1000, 800, 1872, 300, 5),
+        {"a move of -128 steps on Z alone sends the full position",
+         base,
+         present_at(1000, 800, 1872, 300, 5),
          {7, 0, DELTA_FULL_POSITION, 0xE8, 0x03, 0x20, 0x03, 0x50, 0x07}},
-        {"only the yaw changed: 5 bytes", base, present_at(1000, 800, 2000, 0xABCD, 5),
-         {7, 0, DELTA_YAW, 0xCD, 0xAB}},
+        {"only the yaw changed: 5 bytes", base, present_at(1000, 800, 2000, 0xABCD, 5), {7, 0, DELTA_YAW, 0xCD, 0xAB}},
         {"only the pitch changed", base, present_at(1000, 800, 2000, 300, -3), {7, 0, DELTA_PITCH, 0xFD}},
-        {"move, yaw and pitch", base, present_at(999, 801, 2000, 301, 6),
+        {"move, yaw and pitch",
+         base,
+         present_at(999, 801, 2000, 301, 6),
          {7, 0, DELTA_SMALL_MOVE | DELTA_YAW | DELTA_PITCH, 0xFF, 1, 0, 0x2D, 0x01, 6}},
-        {"a new slot: flags 14 and 12 bytes", EntityState{}, present_at(1, 2, 3, 4, -5),
+        {"a new slot: flags 14 and 12 bytes",
+         EntityState{},
+         present_at(1, 2, 3, 4, -5),
          {7, 0, DELTA_ENTER, 1, 0, 2, 0, 3, 0, 4, 0, 0xFB}},
         {"a removed slot", base, EntityState{}, {7, 0, DELTA_REMOVED}},
         {"nothing changed", base, base, {7, 0, 0}},
@@ -165,9 +176,10 @@ TEST(EntityDelta, RandomPairsRoundTrip) {
     for (int i = 0; i < 5000; ++i) {
         EntityState baseline{};
         if (choice(rng) > 1) {
-            baseline = present_at(static_cast<std::uint16_t>(coordinate(rng)), static_cast<std::uint16_t>(coordinate(rng)),
-                                  static_cast<std::uint16_t>(coordinate(rng)), static_cast<std::uint16_t>(coordinate(rng)),
-                                  static_cast<std::int8_t>(nudge(rng) / 2));
+            baseline =
+                present_at(static_cast<std::uint16_t>(coordinate(rng)), static_cast<std::uint16_t>(coordinate(rng)),
+                           static_cast<std::uint16_t>(coordinate(rng)), static_cast<std::uint16_t>(coordinate(rng)),
+                           static_cast<std::int8_t>(nudge(rng) / 2));
         }
         EntityState current{};
         if (choice(rng) > 0) {

@@ -26,10 +26,11 @@ Message batch_bytes(std::int32_t acked, std::uint32_t newest, std::uint8_t count
 }
 
 TEST(InputBatch, LayoutWithTheAcknowledgementFirst) {
-    const InputCommand commands[] = {command(BUTTON_FORWARD | BUTTON_SPRINT, 0x1234, -2), command(BUTTON_LEFT, 1, 32767)};
+    const InputCommand commands[] = {command(BUTTON_FORWARD | BUTTON_SPRINT, 0x1234, -2),
+                                     command(BUTTON_LEFT, 1, 32767)};
     const Message m = encode_client_input(-1, 0x0A0B0C0D, commands);
-    EXPECT_EQ(m, (Message{0xFF, 0xFF, 0xFF, 0xFF, 0x0D, 0x0C, 0x0B, 0x0A, 2, 17, 0x34, 0x12, 0xFE, 0xFF, 4, 1, 0,
-                          0xFF, 0x7F}));
+    EXPECT_EQ(m, (Message{0xFF, 0xFF, 0xFF, 0xFF, 0x0D, 0x0C, 0x0B, 0x0A, 2, 17, 0x34, 0x12, 0xFE, 0xFF, 4, 1, 0, 0xFF,
+                          0x7F}));
     const std::optional<InputBatch> batch = decode_client_input(m);
     ASSERT_TRUE(batch);
     EXPECT_EQ(batch->acked_tick, NO_SNAPSHOT_TICK);
@@ -39,7 +40,9 @@ TEST(InputBatch, LayoutWithTheAcknowledgementFirst) {
 
 TEST(InputBatch, EightCommandsRoundTripWithTheirSequences) {
     std::vector<InputCommand> commands;
-    for (int j = 0; j < 8; ++j) commands.push_back(command(static_cast<std::uint8_t>(j), static_cast<std::uint16_t>(j * 8000), static_cast<std::int16_t>(j * -4000)));
+    for (int j = 0; j < 8; ++j)
+        commands.push_back(command(static_cast<std::uint8_t>(j), static_cast<std::uint16_t>(j * 8000),
+                                   static_cast<std::int16_t>(j * -4000)));
     const Message m = encode_client_input(1234, 3, commands);
     EXPECT_EQ(m.size(), 49u);
     const std::optional<InputBatch> batch = decode_client_input(m);
@@ -63,11 +66,13 @@ TEST(InputBatch, ReaderLengthRules) {
         {"9 bytes with count 0 carries only the acknowledgement", batch_bytes(7, 1, 0, 0), 0},
         {"8 bytes", Message(8, 0), std::nullopt},
         {"empty", Message{}, std::nullopt},
-        {"3 announced, 13 bytes after the header", [] {
+        {"3 announced, 13 bytes after the header",
+         [] {
              Message m = batch_bytes(1, 1, 3, 2);
              m.insert(m.end(), {1, 2, 3});
              return m;
-         }(), std::nullopt},
+         }(),
+         std::nullopt},
         {"3 announced, 2 present", batch_bytes(1, 1, 3, 2), std::nullopt},
         {"40 announced and present: the 32 newest", batch_bytes(1, 100, 40, 40), 32},
         {"40 announced, 32 present: still the 32 newest", batch_bytes(1, 100, 40, 32), 32},
@@ -122,12 +127,9 @@ TEST(Quantisation, YawAndPitchValues) {
         std::int16_t pitch;
     };
     const PitchCase pitches[] = {
-        {"level", 0.0f, 0},
-        {"2.0 rad is clamped to 1.55", 2.0f, 32333},
-        {"1.55 rad", 1.55f, 32333},
-        {"-2.0 rad is clamped to -1.55", -2.0f, -32333},
-        {"0.5 rad", 0.5f, 10430},
-        {"not a number", std::numeric_limits<float>::quiet_NaN(), 0},
+        {"level", 0.0f, 0},         {"2.0 rad is clamped to 1.55", 2.0f, 32333},
+        {"1.55 rad", 1.55f, 32333}, {"-2.0 rad is clamped to -1.55", -2.0f, -32333},
+        {"0.5 rad", 0.5f, 10430},   {"not a number", std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const PitchCase& c : pitches) {
         EXPECT_EQ(quantise_pitch(c.radians), c.pitch) << c.what;

@@ -14,7 +14,8 @@ namespace {
 template <std::size_t N>
 std::array<std::uint8_t, N> from_hex(const char* hex) {
     std::array<std::uint8_t, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = static_cast<std::uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
     return out;
 }
 
@@ -33,11 +34,15 @@ struct Rfc8032Vector {
 };
 
 const Rfc8032Vector RFC8032_VECTORS[] = {
-    {"test 1", "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
-     "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", {},
+    {"test 1",
+     "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
+     "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a",
+     {},
      "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
-    {"test 2", "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
-     "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", {0x72},
+    {"test 2",
+     "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
+     "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c",
+     {0x72},
      "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
 };
 
@@ -97,10 +102,13 @@ TEST(Ed25519, OnlyValidPointsOutsideTheSmallOrderSubgroupAreKeys) {
     };
     const Case cases[] = {
         {"a derived key", key.public_key(), true},
-        {"the neutral point (y = 1)", from_hex<32>("0100000000000000000000000000000000000000000000000000000000000000"), false},
+        {"the neutral point (y = 1)", from_hex<32>("0100000000000000000000000000000000000000000000000000000000000000"),
+         false},
         {"a point of order 4 (y = 0)", order_four, false},
-        {"the point of order 2 (y = -1)", from_hex<32>("ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"), false},
-        {"y = p, not canonical", from_hex<32>("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"), false},
+        {"the point of order 2 (y = -1)",
+         from_hex<32>("ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"), false},
+        {"y = p, not canonical", from_hex<32>("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"),
+         false},
         {"a good key plus a torsion point", with_torsion, false},
         {"all bits set", from_hex<32>("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"), false},
     };
@@ -145,7 +153,7 @@ TEST(LoginMessages, ALoginSignsAndVerifies) {
     challenge.fill(0x5A);
 
     const Message request_bytes = encode_login_request("Joana", key.public_key());
-    const Result<LoginRequest> request = read_login_request(request_bytes);
+    const Result<LoginRequest> request = decode_login_request(request_bytes);
     ASSERT_TRUE(request.ok());
     EXPECT_EQ(request->name, "Joana");
     EXPECT_EQ(request->public_key, key.public_key());
@@ -153,7 +161,7 @@ TEST(LoginMessages, ALoginSignsAndVerifies) {
     const Message challenge_bytes = encode_login_challenge(challenge);
     ASSERT_EQ(challenge_bytes.size(), 33u);
     EXPECT_EQ(challenge_bytes[0], 5);
-    const std::optional<LoginChallengeBytes> received = read_login_challenge(challenge_bytes);
+    const std::optional<LoginChallengeBytes> received = decode_login_challenge(challenge_bytes);
     ASSERT_TRUE(received);
 
     const Message proof = encode_login_proof(key, *received, "Joana");
@@ -225,7 +233,7 @@ TEST(LoginMessages, ShortRequestsAreRefused) {
         {"empty", Message{}, false},
     };
     for (const Case& c : cases) {
-        const Result<LoginRequest> request = read_login_request(c.bytes);
+        const Result<LoginRequest> request = decode_login_request(c.bytes);
         EXPECT_EQ(request.ok(), c.accepted) << c.what;
         if (!request.ok()) {
             EXPECT_EQ(request.error(), "Pedido de login inválido") << c.what;
@@ -236,9 +244,11 @@ TEST(LoginMessages, ShortRequestsAreRefused) {
 TEST(LoginMessages, RequestNameIsDecodedLeniently) {
     Message bytes{4, 4, 'a', 0xFF, 'b', 'c'};
     bytes.resize(bytes.size() + 32, 0x09);
-    const Result<LoginRequest> request = read_login_request(bytes);
+    const Result<LoginRequest> request = decode_login_request(bytes);
     ASSERT_TRUE(request.ok());
-    EXPECT_EQ(request->name, "a\xEF\xBF\xBD" "bc");
+    EXPECT_EQ(request->name,
+              "a\xEF\xBF\xBD"
+              "bc");
     Ed25519PublicKey expected_key{};
     expected_key.fill(0x09);
     EXPECT_EQ(request->public_key, expected_key);
@@ -247,12 +257,12 @@ TEST(LoginMessages, RequestNameIsDecodedLeniently) {
 TEST(LoginMessages, ClientReadsChallengeAndRefusal) {
     Message short_challenge(32, 0);
     short_challenge[0] = 5;
-    EXPECT_FALSE(read_login_challenge(short_challenge));
+    EXPECT_FALSE(decode_login_challenge(short_challenge));
 
-    EXPECT_EQ(read_login_refused(encode_login_refused("Nome inválido")), "Nome inválido");
+    EXPECT_EQ(decode_login_refused(encode_login_refused("Nome inválido")), "Nome inválido");
     EXPECT_EQ(encode_login_refused("abc"), (Message{7, 3, 'a', 'b', 'c'}));
-    EXPECT_EQ(read_login_refused(Message{7, 9, 'a', 'b'}), "");
-    EXPECT_EQ(read_login_refused(Message{7}), "");
+    EXPECT_EQ(decode_login_refused(Message{7, 9, 'a', 'b'}), "");
+    EXPECT_EQ(decode_login_refused(Message{7}), "");
 }
 
 }  // namespace

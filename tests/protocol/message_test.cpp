@@ -21,8 +21,8 @@ TEST(MessageWriter, FieldsAreLittleEndianAndPacked) {
     write_u32(m, 0x89ABCDEF);
     write_i32(m, -2);
     write_f32(m, 1.0f);
-    EXPECT_EQ(m, (Message{0xAB, 0xFE, 0x34, 0x12, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0xFE, 0xFF, 0xFF, 0xFF,
-                          0x00, 0x00, 0x80, 0x3F}));
+    EXPECT_EQ(m, (Message{0xAB, 0xFE, 0x34, 0x12, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0xFE, 0xFF, 0xFF, 0xFF, 0x00,
+                          0x00, 0x80, 0x3F}));
 }
 
 TEST(MessageCursor, ReadsBackEveryFieldType) {
@@ -120,13 +120,22 @@ TEST(LenientUtf8, InvalidSequencesBecomeReplacementCharacters) {
     const std::string fffd = "\xEF\xBF\xBD";
     const Case cases[] = {
         {"valid text is unchanged", "Alvenaria ç ü 中 😀", "Alvenaria ç ü 中 😀"},
-        {"stray continuation byte", "a\x80" "b", "a" + fffd + "b"},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         "a" + fffd + "b"},
         {"lead byte at the end", "ab\xC3", "ab" + fffd},
-        {"truncated three-byte sequence is one replacement", "\xE4\xB8" "z", fffd + "z"},
+        {"truncated three-byte sequence is one replacement",
+         "\xE4\xB8"
+         "z",
+         fffd + "z"},
         {"overlong encoding of '/'", "\xC0\xAF", fffd + fffd},
         {"surrogate half", "\xED\xA0\x80", fffd + fffd + fffd},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
-        {"byte FF", "\xFF" "a", fffd + "a"},
+        {"byte FF",
+         "\xFF"
+         "a",
+         fffd + "a"},
         {"embedded zero is kept", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {

@@ -98,7 +98,7 @@ TEST(PlotPieces, ALoadedPlotGoesOutInChunksOf64) {
         ASSERT_EQ(messages.size(), c.counts.size()) << c.pieces;
         std::vector<PlacedPiece> received;
         for (std::size_t i = 0; i < messages.size(); ++i) {
-            const std::optional<PlotPieces> read = read_plot_pieces(messages[i], two_types());
+            const std::optional<PlotPieces> read = decode_plot_pieces(messages[i], two_types());
             ASSERT_TRUE(read);
             EXPECT_EQ(read->plot, 9);
             EXPECT_EQ(read->pieces.size(), c.counts[i]) << c.pieces << " message " << i;
@@ -138,7 +138,7 @@ TEST(PlotPieces, TheClientAppliesWhatItCanRead) {
         {"a header of 4 bytes is ignored", {23, 1, 0, 1}, std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::optional<PlotPieces> read = read_plot_pieces(c.bytes, table);
+        const std::optional<PlotPieces> read = decode_plot_pieces(c.bytes, table);
         ASSERT_EQ(read.has_value(), c.ids.has_value()) << c.what;
         if (!read) continue;
         std::vector<std::uint32_t> ids;
@@ -150,11 +150,12 @@ TEST(PlotPieces, TheClientAppliesWhatItCanRead) {
 TEST(PlotPieces, EveryFieldSurvivesTheTrip) {
     const PieceTable table = two_types();
     const std::vector<PlacedPiece> pieces{
-        PlacedPiece{.id = 0x80000000, .hp = 150.0f, .type = 1, .ax = 40, .az = 39, .level = 3, .rot = 2, .quality = 100},
+        PlacedPiece{
+            .id = 0x80000000, .hp = 150.0f, .type = 1, .ax = 40, .az = 39, .level = 3, .rot = 2, .quality = 100},
         PlacedPiece{.id = 12, .hp = 100.0f, .type = 0, .ax = 0, .az = 0, .level = 0, .rot = 0, .quality = 1},
     };
     const Message m = encode_plot_pieces(table, 100, pieces);
-    const ServerMessage read = read_server_message(m, table);
+    const ServerMessage read = decode_server_message(m, table);
     ASSERT_TRUE(std::holds_alternative<PlotPieces>(read));
     const PlotPieces& update = std::get<PlotPieces>(read);
     EXPECT_EQ(update.plot, 100);

@@ -35,7 +35,8 @@ SkillSet sample_skills() {
 }
 
 const MoveState POSE{1.5f, -2.0f, 100.25f, -3.7f};
-const Message POSE_BYTES{0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x80, 0xC8, 0x42, 0xCD, 0xCC, 0x6C, 0xC0};
+const Message POSE_BYTES{0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0,
+                         0x00, 0x80, 0xC8, 0x42, 0xCD, 0xCC, 0x6C, 0xC0};
 const Appearance LOOK{1, 9, {228, 228, 222}, {40, 55, 85}};
 
 struct Layout {
@@ -49,29 +50,41 @@ TEST(ServerMessages, EveryMessageHasItsLayoutAndReadsBack) {
     const Layout cases[] = {
         {"Welcome", encode_tagged(Welcome{0x0102, 60, 30, POSE}), concat({{1, 0x02, 0x01, 60, 30}, POSE_BYTES}),
          Welcome{0x0102, 60, 30, POSE}},
-        {"PlayerInfo is 13 bytes and the name", encode_tagged(PlayerInfo{7, "Ana", 1, LOOK}),
-         {2, 7, 0, 3, 'A', 'n', 'a', 1, 1, 9, 228, 228, 222, 40, 55, 85}, PlayerInfo{7, "Ana", 1, LOOK}},
+        {"PlayerInfo is 13 bytes and the name",
+         encode_tagged(PlayerInfo{7, "Ana", 1, LOOK}),
+         {2, 7, 0, 3, 'A', 'n', 'a', 1, 1, 9, 228, 228, 222, 40, 55, 85},
+         PlayerInfo{7, "Ana", 1, LOOK}},
         {"PlayerLeft", encode_tagged(PlayerLeft{511}), {3, 0xFF, 0x01}, PlayerLeft{511}},
-        {"Inventory", encode_inventory({std::nullopt, stack(7, 3, 50, 0)}),
-         {9, 2, 0xFF, 0xFF, 7, 0, 3, 0, 0, 0, 50, 0, 0}, Inventory{{std::nullopt, stack(7, 3, 50, 0)}}},
-        {"WorldItemAdded", encode_tagged(WorldItemAdded{0x01020304, 5, 70000, 80, 1.0f, 2.0f, -0.5f}),
-         {10, 0x04, 0x03, 0x02, 0x01, 5, 0, 0x70, 0x11, 0x01, 0x00, 80, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00,
-          0x40, 0x00, 0x00, 0x00, 0xBF},
+        {"Inventory",
+         encode_inventory({std::nullopt, stack(7, 3, 50, 0)}),
+         {9, 2, 0xFF, 0xFF, 7, 0, 3, 0, 0, 0, 50, 0, 0},
+         Inventory{{std::nullopt, stack(7, 3, 50, 0)}}},
+        {"WorldItemAdded",
+         encode_tagged(WorldItemAdded{0x01020304, 5, 70000, 80, 1.0f, 2.0f, -0.5f}),
+         {10,   0x04, 0x03, 0x02, 0x01, 5,    0,    0x70, 0x11, 0x01, 0x00, 80,
+          0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0xBF},
          WorldItemAdded{0x01020304, 5, 70000, 80, 1.0f, 2.0f, -0.5f}},
         {"WorldItemRemoved", encode_tagged(WorldItemRemoved{9}), {11, 9, 0, 0, 0}, WorldItemRemoved{9}},
         {"Notice", encode_notice("Olá"), {12, 4, 'O', 'l', 0xC3, 0xA1}, Notice{"Olá"}},
         {"PlotOwner with an owner", encode_plot_owner(215, 3), {16, 215, 0, 3, 0}, PlotOwner{215, 3}},
-        {"PlotOwner without one", encode_plot_owner(4, std::nullopt), {16, 4, 0, 0xFF, 0xFF},
+        {"PlotOwner without one",
+         encode_plot_owner(4, std::nullopt),
+         {16, 4, 0, 0xFF, 0xFF},
          PlotOwner{4, std::nullopt}},
-        {"PieceRemoved with an id beyond int32", encode_tagged(PieceRemoved{200, 0xFFFFFFFE}),
-         {24, 200, 0, 0xFE, 0xFF, 0xFF, 0xFF}, PieceRemoved{200, 0xFFFFFFFE}},
+        {"PieceRemoved with an id beyond int32",
+         encode_tagged(PieceRemoved{200, 0xFFFFFFFE}),
+         {24, 200, 0, 0xFE, 0xFF, 0xFF, 0xFF},
+         PieceRemoved{200, 0xFFFFFFFE}},
         {"PlotUnloaded", encode_tagged(PlotUnloaded{215}), {25, 215, 0}, PlotUnloaded{215}},
-        {"ChestContents", encode_tagged(ChestContents{300, {std::nullopt}}), {26, 0x2C, 0x01, 0, 0, 1, 0xFF, 0xFF},
+        {"ChestContents",
+         encode_tagged(ChestContents{300, {std::nullopt}}),
+         {26, 0x2C, 0x01, 0, 0, 1, 0xFF, 0xFF},
          ChestContents{300, {std::nullopt}}},
-        {"Skills", skills_message(sample_skills()),
-         {34,  4,   6,   'C', 'o', 'l', 'e', 't', 'a', 0x00, 0x00, 0x00, 0x00, 6,   'O', 'l', 'a', 'r',
-          'i', 'a', 0x00, 0x00, 0x7A, 0x43, 9,   'A', 'l', 'v', 'e', 'n', 'a', 'r',  'i',  'a',  0x00, 0x00,
-          0xC0, 0x3F, 11, 'C', 'a', 'r', 'p', 'i', 'n', 't', 'a', 'r', 'i', 'a', 0x00, 0x00, 0x7A, 0x44, 1},
+        {"Skills",
+         skills_message(sample_skills()),
+         {34,  4,    6,    'C',  'o',  'l', 'e', 't', 'a', 0x00, 0x00, 0x00, 0x00, 6,    'O',  'l',  'a',  'r',  'i',
+          'a', 0x00, 0x00, 0x7A, 0x43, 9,   'A', 'l', 'v', 'e',  'n',  'a',  'r',  'i',  'a',  0x00, 0x00, 0xC0, 0x3F,
+          11,  'C',  'a',  'r',  'p',  'i', 'n', 't', 'a', 'r',  'i',  'a',  0x00, 0x00, 0x7A, 0x44, 1},
          Skills{{{"Coleta", 0.0f}, {"Olaria", 250.0f}, {"Alvenaria", 1.5f}, {"Carpintaria", 1000.0f}},
                 SkillId::olaria}},
         {"Skills without training", skills_message(SkillSet{}),
@@ -79,10 +92,13 @@ TEST(ServerMessages, EveryMessageHasItsLayoutAndReadsBack) {
                  {9, 'A', 'l', 'v', 'e', 'n', 'a', 'r', 'i', 'a', 0, 0, 0, 0},
                  {11, 'C', 'a', 'r', 'p', 'i', 'n', 't', 'a', 'r', 'i', 'a', 0, 0, 0, 0, 255}}),
          Skills{{{"Coleta", 0.0f}, {"Olaria", 0.0f}, {"Alvenaria", 0.0f}, {"Carpintaria", 0.0f}}, std::nullopt}},
-        {"CraftStatus of a job", encode_craft_status(CraftJobStatus{3, 1.25f, 2.5f, 999}),
+        {"CraftStatus of a job",
+         encode_craft_status(CraftJobStatus{3, 1.25f, 2.5f, 999}),
          {35, 3, 0, 0x00, 0x00, 0xA0, 0x3F, 0x00, 0x00, 0x20, 0x40, 0xE7, 0x03},
          CraftStatus{CraftJobStatus{3, 1.25f, 2.5f, 999}}},
-        {"CraftStatus of no job", encode_craft_status(std::nullopt), {35, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"CraftStatus of no job",
+         encode_craft_status(std::nullopt),
+         {35, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          CraftStatus{}},
         {"MachineStatus of an idle kiln",
          encode_tagged(MachineStatus{77, {std::nullopt}, {}, std::nullopt, "Esperando: 2 Argila"}),
@@ -91,13 +107,13 @@ TEST(ServerMessages, EveryMessageHasItsLayoutAndReadsBack) {
          MachineStatus{77, {std::nullopt}, {}, std::nullopt, "Esperando: 2 Argila"}},
         {"MachineStatus of a kiln at work",
          encode_tagged(MachineStatus{5, {}, {stack(4, 6, 65, 0)}, MachineJobStatus{2, 3.5f, 10.0f, 4, 65}, ""}),
-         {36, 5, 0, 0, 0, 0, 1, 4, 0, 6, 0, 0, 0, 65, 0, 0, 2, 0, 0x00, 0x00, 0x60, 0x40, 0x00, 0x00, 0x20, 0x41,
-          4, 0, 0, 0, 65, 0},
+         {36, 5, 0,    0,    0,    0,    1,    4,    0,    6,    0, 0, 0, 65, 0,  0,
+          2,  0, 0x00, 0x00, 0x60, 0x40, 0x00, 0x00, 0x20, 0x41, 4, 0, 0, 0,  65, 0},
          MachineStatus{5, {}, {stack(4, 6, 65, 0)}, MachineJobStatus{2, 3.5f, 10.0f, 4, 65}, ""}},
     };
     for (const Layout& c : cases) {
         EXPECT_EQ(c.encoded, c.expected) << c.what;
-        EXPECT_EQ(read_server_message(c.encoded, PieceTable{}), c.read) << c.what;
+        EXPECT_EQ(decode_server_message(c.encoded, PieceTable{}), c.read) << c.what;
     }
 }
 
@@ -117,10 +133,10 @@ TEST(ServerMessages, FixedLengths) {
 TEST(ServerMessages, ANoticeOf300BytesArrivesClippedTo255) {
     const Message m = encode_notice(std::string(300, 'n'));
     EXPECT_EQ(m.size(), 2u + 255u);
-    EXPECT_EQ(read_server_message(m, PieceTable{}), ServerMessage(Notice{std::string(255, 'n')}));
+    EXPECT_EQ(decode_server_message(m, PieceTable{}), ServerMessage(Notice{std::string(255, 'n')}));
     // Clipped inside a two-byte character, the text ends in U+FFFD.
     const Message cut = encode_notice(std::string(254, 'n') + "é");
-    EXPECT_EQ(read_server_message(cut, PieceTable{}), ServerMessage(Notice{std::string(254, 'n') + "\xEF\xBF\xBD"}));
+    EXPECT_EQ(decode_server_message(cut, PieceTable{}), ServerMessage(Notice{std::string(254, 'n') + "\xEF\xBF\xBD"}));
 }
 
 struct Reading {
@@ -138,8 +154,8 @@ TEST(ServerMessages, TheClientDropsShortMessagesWithItsExceptions) {
         {"a Welcome with snapshot rate 0 reads rate 1", welcome, Welcome{4, 60, 1, POSE}},
         {"a PlayerInfo ending after its flag has an all-zero appearance", Message(player.begin(), player.end() - 8),
          PlayerInfo{9, "Bia", 0, Appearance{}}},
-        {"a PlayerInfo with half an appearance has an all-zero appearance",
-         Message(player.begin(), player.end() - 4), PlayerInfo{9, "Bia", 0, Appearance{}}},
+        {"a PlayerInfo with half an appearance has an all-zero appearance", Message(player.begin(), player.end() - 4),
+         PlayerInfo{9, "Bia", 0, Appearance{}}},
         {"a PlayerInfo without its flag", Message(player.begin(), player.end() - 9), IgnoredMessage{}},
         {"a PlayerInfo with its name cut", {2, 9, 0, 3, 'B', 'i'}, IgnoredMessage{}},
         {"a PlayerLeft of 2 bytes", {3, 1}, IgnoredMessage{}},
@@ -162,7 +178,8 @@ TEST(ServerMessages, TheClientDropsShortMessagesWithItsExceptions) {
         {"Skills naming no skill with 4", {34, 0, 4}, Skills{}},
         {"a CraftStatus of 12 bytes", {35, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, IgnoredMessage{}},
         {"a CraftStatus of recipe -1 is no job whatever follows",
-         {35, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F, 7, 0}, CraftStatus{}},
+         {35, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F, 7, 0},
+         CraftStatus{}},
         {"a MachineStatus with its status text cut", Message(machine.begin(), machine.end() - 1), IgnoredMessage{}},
         {"a MachineStatus without its quality", Message(machine.begin(), machine.end() - 4), IgnoredMessage{}},
         {"bytes after the last field are ignored", {3, 7, 0, 99, 98}, PlayerLeft{7}},
@@ -173,7 +190,7 @@ TEST(ServerMessages, TheClientDropsShortMessagesWithItsExceptions) {
         {"an empty message", {}, IgnoredMessage{}},
     };
     for (const Reading& c : cases) {
-        EXPECT_EQ(read_server_message(c.bytes, PieceTable{}), c.read) << c.what;
+        EXPECT_EQ(decode_server_message(c.bytes, PieceTable{}), c.read) << c.what;
     }
 }
 
@@ -203,7 +220,7 @@ TEST(ServerMessages, TheLargestRecipeIndexTravelsAsItself) {
     const Message m = encode_craft_status(CraftJobStatus{MAX_SIGNED_INDEX, 1.0f, 1.0f, 1});
     EXPECT_EQ(m[1], 0xFF);
     EXPECT_EQ(m[2], 0x7F);
-    EXPECT_EQ(read_server_message(m, PieceTable{}),
+    EXPECT_EQ(decode_server_message(m, PieceTable{}),
               ServerMessage(CraftStatus{CraftJobStatus{MAX_SIGNED_INDEX, 1.0f, 1.0f, 1}}));
 }
 

@@ -27,9 +27,8 @@ TEST(SnapshotHeader, LayoutIs28BytesThenTheCount) {
     SnapshotHistory history;
     SnapshotBuilder builder(history, std::nullopt, 0x01020304, 0xA0B0C0D0, MoveState{1.0f, -2.0f, 0.5f, 0.0f});
     const Message m = builder.finish(history);
-    EXPECT_EQ(m, (Message{0x04, 0x03, 0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xD0, 0xC0, 0xB0, 0xA0,
-                          0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F,
-                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(m, (Message{0x04, 0x03, 0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xD0, 0xC0, 0xB0, 0xA0, 0x00, 0x00, 0x80,
+                          0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
     Message header;
     write_snapshot_header(header, SnapshotHeader{0x01020304, -1, 0xA0B0C0D0, MoveState{1.0f, -2.0f, 0.5f, 0.0f}});
     EXPECT_EQ(header, Message(m.begin(), m.begin() + 28));
@@ -153,7 +152,8 @@ SnapshotRing ring_at_tick_10() {
     return ring;
 }
 
-Message raw_snapshot(std::int32_t tick, std::int32_t baseline, std::optional<std::uint16_t> count, const Message& deltas) {
+Message raw_snapshot(std::int32_t tick, std::int32_t baseline, std::optional<std::uint16_t> count,
+                     const Message& deltas) {
     Message m;
     write_snapshot_header(m, SnapshotHeader{tick, baseline, 0, POSE});
     if (count) write_u16(m, *count);
@@ -177,7 +177,8 @@ TEST(DecodeSnapshot, RejectionsAndWhatTheyCount) {
         {"no count", raw_snapshot(11, 10, std::nullopt, {}), 0},
         {"half a count", raw_snapshot(11, 10, std::nullopt, {1}), 0},
         {"a slot above 511", raw_snapshot(11, 10, 1, {0x00, 0x02, DELTA_REMOVED}), 1},
-        {"a small move of a slot absent from the baseline", raw_snapshot(11, 10, 1, {4, 0, DELTA_SMALL_MOVE, 1, 1, 1}), 1},
+        {"a small move of a slot absent from the baseline", raw_snapshot(11, 10, 1, {4, 0, DELTA_SMALL_MOVE, 1, 1, 1}),
+         1},
         {"a delta cut short", raw_snapshot(11, 10, 1, {3, 0, DELTA_YAW, 1}), 1},
         {"fewer deltas than counted", raw_snapshot(11, 10, 2, {3, 0, DELTA_YAW, 1, 0}), 1},
     };
@@ -243,7 +244,8 @@ TEST(SnapshotSync, HistoryAndRingAgreeOverMovesLossesAndAcknowledgements) {
     std::uniform_int_distribution<int> anywhere(0, 65535);
 
     EntityStates truth{};
-    for (int i = 0; i < 60; ++i) truth[static_cast<std::size_t>(slot_pick(rng))] = at(static_cast<std::uint16_t>(anywhere(rng)));
+    for (int i = 0; i < 60; ++i)
+        truth[static_cast<std::size_t>(slot_pick(rng))] = at(static_cast<std::uint16_t>(anywhere(rng)));
 
     SnapshotHistory history;
     SnapshotRing ring;
@@ -265,7 +267,8 @@ TEST(SnapshotSync, HistoryAndRingAgreeOverMovesLossesAndAcknowledgements) {
                 }
             }
             if (percent(rng) < 5) truth[static_cast<std::size_t>(slot_pick(rng))] = EntityState{};
-            if (percent(rng) < 5) truth[static_cast<std::size_t>(slot_pick(rng))] = at(static_cast<std::uint16_t>(anywhere(rng)));
+            if (percent(rng) < 5)
+                truth[static_cast<std::size_t>(slot_pick(rng))] = at(static_cast<std::uint16_t>(anywhere(rng)));
         }
 
         SnapshotBuilder builder(history, server_acked, tick, static_cast<std::uint32_t>(tick), POSE);
@@ -274,7 +277,8 @@ TEST(SnapshotSync, HistoryAndRingAgreeOverMovesLossesAndAcknowledgements) {
         for (int k = 0; k < 512; ++k) {
             const auto slot = static_cast<std::uint16_t>((first + k) % 512);
             const EntityState known = builder.baseline()[slot];
-            if (truth[slot] != known && (truth[slot].is_present() || known.is_present())) builder.add(slot, truth[slot]);
+            if (truth[slot] != known && (truth[slot].is_present() || known.is_present()))
+                builder.add(slot, truth[slot]);
         }
         limited += builder.budget_limited() ? 1 : 0;
         Message snapshot = builder.finish(history);

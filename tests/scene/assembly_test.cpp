@@ -3,8 +3,8 @@
 #include "box_checks.h"
 #include "city_fixture.h"
 #include "common/console.h"
-#include "scene/prop_models.h"
 #include "scene/materials.h"
+#include "scene/prop_models.h"
 #include "scene/random.h"
 #include "scene/street_props.h"
 #include "scene/zone.h"
@@ -22,9 +22,9 @@
 namespace ilvo {
 namespace {
 
-using testing::box;
-using testing::digest;
-using testing::expect_box;
+using test::box;
+using test::digest;
+using test::expect_box;
 using ::testing::StartsWith;
 
 struct Assembled {
@@ -113,7 +113,8 @@ TEST(BuildScene, GoldenDigests) {
     EXPECT_EQ(digest_colliders(scene.colliders, CITY_COLLIDERS), 0x21F401418A80D684ull);
     EXPECT_EQ(digest(scene.node_spots), 0x6498B16FBC95C700ull);
     EXPECT_EQ(digest_colliders(scene.colliders, scene.colliders.size()), 0x9A2CAA7FE8C3C5E2ull);
-    EXPECT_EQ(digest(std::vector<SceneDraw>(scene.draws.begin() + CITY_DRAWS, scene.draws.end())), 0x807F2B314AA3212Dull);
+    EXPECT_EQ(digest(std::vector<SceneDraw>(scene.draws.begin() + CITY_DRAWS, scene.draws.end())),
+              0x807F2B314AA3212Dull);
     const std::size_t first_model_vertex = scene.models.at("covered_car").parts.front().base_vertex;
     EXPECT_EQ(fnv1a(std::span<const SceneVertex>(scene.vertices).subspan(first_model_vertex)), 0x758A47036D98E28Dull);
 }
@@ -165,7 +166,8 @@ TEST(BuildScene, PieceMeshesOfEveryKindInEveryMaterial) {
     }
     // The rock folder is loaded again for the stone pieces, sharing the city's textures.
     const SceneMaterial& stone = scene.materials[CITY_MATERIALS];
-    EXPECT_EQ(stone.albedo_texture, scene.texture_cache.at(fmt::format("{}/textures/rock_boulder_dry/diff.jpg#srgb", ILVO_BUILT_ASSETS)));
+    EXPECT_EQ(stone.albedo_texture,
+              scene.texture_cache.at(fmt::format("{}/textures/rock_boulder_dry/diff.jpg#srgb", ILVO_BUILT_ASSETS)));
     EXPECT_LT(stone.albedo_texture, 39u);
 
     // Only the door's and window's side boxes reach past the slot; the lintel does not.
@@ -257,8 +259,8 @@ Scene furnished_scene() {
 }
 
 std::uint32_t model_number(std::string_view name) {
-    return static_cast<std::uint32_t>(
-        std::find(PROP_MODEL_NAMES.begin(), PROP_MODEL_NAMES.end(), name) - PROP_MODEL_NAMES.begin());
+    return static_cast<std::uint32_t>(std::find(PROP_MODEL_NAMES.begin(), PROP_MODEL_NAMES.end(), name) -
+                                      PROP_MODEL_NAMES.begin());
 }
 
 TEST(StreetFurniture, LampsStandByTheCrossings) {
@@ -290,9 +292,12 @@ TEST(StreetFurniture, PropsStandOnTheStreets) {
     const std::size_t lamp_colliders = scene.colliders.size();
     place_street_props(scene, stream);
     ASSERT_EQ(scene.draws.size(), lamps + 160);
-    const std::vector<std::uint32_t> blocking = {model_number("covered_car"), model_number("concrete_road_barrier"),
-                                                 model_number("concrete_road_barrier_02"), model_number("metal_trash_can"),
-                                                 model_number("barrel_stove"), model_number("utility_box_02"),
+    const std::vector<std::uint32_t> blocking = {model_number("covered_car"),
+                                                 model_number("concrete_road_barrier"),
+                                                 model_number("concrete_road_barrier_02"),
+                                                 model_number("metal_trash_can"),
+                                                 model_number("barrel_stove"),
+                                                 model_number("utility_box_02"),
                                                  model_number("fire_hydrant")};
     std::size_t blockers = 0;
     std::size_t cars = 0;
@@ -342,7 +347,7 @@ TEST(StripRenderData, KeepsWhatTheGameRulesUse) {
     EXPECT_EQ(scene.start_pose.y, 1.7f);
     EXPECT_EQ(digest_colliders(scene.colliders, 2), digest_colliders(before.colliders, 2));
     EXPECT_EQ(digest(scene.mounds), digest(before.mounds));
-    EXPECT_EQ(testing::digest_bytes(scene.footprints), testing::digest_bytes(before.footprints));
+    EXPECT_EQ(test::digest_bytes(scene.footprints), test::digest_bytes(before.footprints));
     EXPECT_EQ(digest(scene.node_spots), digest(before.node_spots));
 }
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace ilvo::testing {
+namespace ilvo::test {
 
 constexpr Aabb box(float min_x, float min_y, float min_z, float max_x, float max_y, float max_z) {
     return Aabb{{min_x, min_y, min_z}, {max_x, max_y, max_z}};
@@ -24,4 +24,4 @@ inline void expect_box(const Aabb& actual, const Aabb& expected, const std::stri
     EXPECT_NEAR(actual.max.z, expected.max.z, tolerance) << name;
 }
 
-}  // namespace ilvo::testing
+}  // namespace ilvo::test

@@ -69,7 +69,8 @@ TEST(PlaceBuildings, KeepClearOfTheCityAndOfEachOther) {
         EXPECT_LE(a.z1, 760.0f);
         for (std::size_t j = 0; j < i; ++j) {
             const Building& b = buildings[j];
-            const bool close_on_both = a.x0 < b.x1 + 7.0f && a.x1 > b.x0 - 7.0f && a.z0 < b.z1 + 7.0f && a.z1 > b.z0 - 7.0f;
+            const bool close_on_both =
+                a.x0 < b.x1 + 7.0f && a.x1 > b.x0 - 7.0f && a.z0 < b.z1 + 7.0f && a.z1 > b.z0 - 7.0f;
             EXPECT_FALSE(close_on_both) << a.id << " and " << b.id;
         }
     }

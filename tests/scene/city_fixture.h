@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace ilvo::testing {
+namespace ilvo::test {
 
 inline const Scene& city() {
     static const Scene scene = [] {
@@ -62,4 +62,4 @@ std::uint64_t digest_bytes(const std::vector<T>& values) {
     return fnv1a(std::span<const T>(values));
 }
 
-}  // namespace ilvo::testing
+}  // namespace ilvo::test

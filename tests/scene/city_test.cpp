@@ -11,9 +11,9 @@
 namespace ilvo {
 namespace {
 
-using testing::city;
-using testing::digest;
-using testing::digest_bytes;
+using test::city;
+using test::digest;
+using test::digest_bytes;
 
 constexpr std::size_t GROUND_DRAWS = 71;
 constexpr std::size_t PLOT_DRAWS = 36;
@@ -31,7 +31,9 @@ TEST(BuildWorld, Counts) {
     EXPECT_EQ(scene.mounds.size(), 1090u);
     ASSERT_EQ(scene.node_spots.size(), 1170u);
     for (std::size_t i = 0; i < scene.node_spots.size(); ++i) {
-        const NodeKind expected = i < 1010 ? NodeKind::debris_heap : i < 1090 ? NodeKind::clay_deposit : NodeKind::stone_deposit;
+        const NodeKind expected = i < 1010   ? NodeKind::debris_heap
+                                  : i < 1090 ? NodeKind::clay_deposit
+                                             : NodeKind::stone_deposit;
         ASSERT_EQ(scene.node_spots[i].kind, expected) << i;
     }
     // About 4.9 million vertices, most of them debris.
@@ -66,8 +68,7 @@ constexpr std::uint32_t CONCRETE_DEBRIS = 7;
 constexpr std::uint32_t DRY_GROUND = 9;
 constexpr std::uint32_t DRY_GROUND_ROCKS = 10;
 
-void expect_vertex(const Scene& scene, std::size_t draw, std::size_t vertex, Vec3 position, Vec2 uv,
-                   const char* name) {
+void expect_vertex(const Scene& scene, std::size_t draw, std::size_t vertex, Vec3 position, Vec2 uv, const char* name) {
     const SceneVertex& v = scene.vertices[scene.draws[draw].base_vertex + vertex];
     EXPECT_EQ(v.position.x, position.x) << name;
     EXPECT_EQ(v.position.y, position.y) << name;

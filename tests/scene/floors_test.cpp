@@ -17,7 +17,7 @@ TEST(FloorGrid, CellsOfAboutOneMetreInsideTheWalls) {
     EXPECT_EQ(g.nz, 11);
     EXPECT_NEAR(g.dx, 13.2f / 13.0f, 1e-5f);
     // Buildings are at least 11 m wide, so every grid has at least 10 cells a side.
-    for (const Footprint& f : testing::city().footprints) {
+    for (const Footprint& f : test::city().footprints) {
         const FloorGrid city_grid = floor_grid(Building{f.min_x, f.min_z, f.max_x, f.max_z, 2, 0.5f, 1});
         EXPECT_GE(city_grid.nx, 10);
         EXPECT_GE(city_grid.nz, 10);
@@ -27,7 +27,8 @@ TEST(FloorGrid, CellsOfAboutOneMetreInsideTheWalls) {
 TEST(FloorCellPresent, NothingOutsideTheGrid) {
     const FloorGrid g = floor_grid(TWO_STOREYS);
     const int outside[][2] = {{-1, 0}, {0, -1}, {g.nx, 0}, {0, g.nz}, {-1, -1}};
-    for (const auto& c : outside) EXPECT_FALSE(floor_cell_present(TWO_STOREYS, g, 1, c[0], c[1])) << c[0] << ", " << c[1];
+    for (const auto& c : outside)
+        EXPECT_FALSE(floor_cell_present(TWO_STOREYS, g, 1, c[0], c[1])) << c[0] << ", " << c[1];
 }
 
 TEST(FloorCellPresent, HigherStoreysKeepFewerCells) {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ilvo::testing {
+namespace ilvo::test {
 
 constexpr int GLTF_UNSIGNED_BYTE = 5121;
 constexpr int GLTF_UNSIGNED_SHORT = 5123;
@@ -36,7 +36,7 @@ struct GltfFixture {
     std::vector<std::string> textures;
     std::vector<std::string> images;
     std::string scenes = R"({"nodes":[0]})";  // the list's contents
-    int default_scene = -1;                     // none when negative
+    int default_scene = -1;                   // none when negative
 
     // Appends the values as one accessor; returns its index.
     template <class T>
@@ -46,8 +46,8 @@ struct GltfFixture {
         const std::size_t offset = bin.size();
         bin.resize(offset + values.size() * sizeof(T));
         std::memcpy(bin.data() + offset, values.data(), values.size() * sizeof(T));
-        buffer_views.push_back(fmt::format(R"({{"buffer":0,"byteOffset":{},"byteLength":{}}})", offset,
-                                           values.size() * sizeof(T)));
+        buffer_views.push_back(
+            fmt::format(R"({{"buffer":0,"byteOffset":{},"byteLength":{}}})", offset, values.size() * sizeof(T)));
         accessors.push_back(fmt::format(R"({{"bufferView":{},"componentType":{},"count":{},"type":"{}"{}}})",
                                         buffer_views.size() - 1, component_type,
                                         values.size() / static_cast<std::size_t>(per_element), type,
@@ -90,4 +90,4 @@ inline GltfFixture triangle_fixture() {
     return doc;
 }
 
-}  // namespace ilvo::testing
+}  // namespace ilvo::test

@@ -11,8 +11,8 @@
 namespace ilvo {
 namespace {
 
-using testing::box;
-using testing::expect_box;
+using test::box;
+using test::expect_box;
 
 Mat4 translated(Mat4 m, float x, float y, float z) {
     m[12] = x;
@@ -56,7 +56,8 @@ Scene scene_with_model(const char* name, const std::vector<Aabb>& parts) {
 }
 
 TEST(PlaceModel, RestsOnTheGroundAndAddsOneDrawPerPart) {
-    Scene scene = scene_with_model("crate", {box(-0.5f, -1, -0.5f, 0.5f, 0, 0.5f), box(-0.25f, 0, -0.25f, 0.25f, 1, 0.25f)});
+    Scene scene =
+        scene_with_model("crate", {box(-0.5f, -1, -0.5f, 0.5f, 0, 0.5f), box(-0.25f, 0, -0.25f, 0.25f, 1, 0.25f)});
     place_model(scene, "crate", {10, 0, 20}, 0, 0, true);
     ASSERT_EQ(scene.draws.size(), 2u);
     for (std::size_t p = 0; p < 2; ++p) {

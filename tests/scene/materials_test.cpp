@@ -67,7 +67,6 @@ TEST(LoadPbrMaterial, TwoLoadsOfOneFolderShareTheirTextures) {
     EXPECT_EQ(m.alpha_mode, AlphaMode::opaque);
     EXPECT_EQ(m.double_sided, 0);
     EXPECT_EQ(m.occlusion_in_arm, 1);
-    EXPECT_EQ(m.descriptor_set, 0u);
 }
 
 TEST(AverageColor, Table) {
@@ -93,9 +92,10 @@ TEST(AverageColor, Table) {
         {"linear half grey stays as it is", {51, 51, 51, 255}, false, {0.2f, 0.2f, 0.2f}},
         {"seven pixels: only the first is taken", seven, true, {1, 0, 0}},
         {"eight pixels: the first and the eighth", eight, true, {0.5f, 0.5f, 0}},
-        {"alpha weights the mean", {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    0, 0, 0, 0, 0, 255, 0, 85},
-         false, {0.75f, 0.25f, 0}},
+        {"alpha weights the mean",
+         {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 85},
+         false,
+         {0.75f, 0.25f, 0}},
     };
     for (const Case& c : cases) {
         const Vec3 avg = average_color(c.pixels, c.srgb);

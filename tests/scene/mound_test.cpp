@@ -32,8 +32,7 @@ TEST(MoundHeight, CentreIsHeightTimesLobesPlusRoughness) {
         const Mound& m = c.mound;
         const float s = static_cast<float>(m.seed);
         const float lobes = 1.0f + 0.18f * std::sin(s) + 0.1f * std::sin(1.7f * s);
-        const float rough =
-            (value_noise(1.7f * m.x, 1.7f * m.z, static_cast<std::uint32_t>(m.seed)) - 0.5f) * 0.12f;
+        const float rough = (value_noise(1.7f * m.x, 1.7f * m.z, static_cast<std::uint32_t>(m.seed)) - 0.5f) * 0.12f;
         EXPECT_EQ(mound_height(m, m.x, m.z), m.height * lobes + rough) << c.name;
     }
 }

@@ -9,7 +9,7 @@
 namespace ilvo {
 namespace {
 
-using testing::city;
+using test::city;
 
 constexpr std::size_t RUBBLE_HEAPS = 1010;
 constexpr std::size_t WALL_RUNS = 1232;

@@ -1,22 +1,24 @@
 #include "scene/prop_models.h"
 
+#include "../support/temp_dir.h"
 #include "common/console.h"
 #include "gltf_fixture.h"
-#include "../support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace ilvo {
 namespace {
 
-using testing::GltfFixture;
-using testing::triangle_fixture;
+using test::GltfFixture;
+using test::triangle_fixture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -86,8 +88,11 @@ struct NormalCase {
 TEST(PropModel, NormalsFollowTheInverseTransposeOfTheNode) {
     const float h = std::sqrt(0.5f);
     const NormalCase cases[] = {
-        {"no normals under a turned node stay up", R"({"mesh":0,"rotation":[0.70710677,0,0,0.70710677]})", false,
-         {}, {0, 1, 0}},
+        {"no normals under a turned node stay up",
+         R"({"mesh":0,"rotation":[0.70710677,0,0,0.70710677]})",
+         false,
+         {},
+         {0, 1, 0}},
         {"identity", R"({"mesh":0})", true, {0, 1, 0}, {0, 1, 0}},
         {"quarter turn about X", R"({"mesh":0,"rotation":[0.70710677,0,0,0.70710677]})", true, {0, 1, 0}, {0, 0, 1}},
         {"stretched along X", R"({"mesh":0,"scale":[2,1,1]})", true, {h, h, 0}, {0.4472136f, 0.8944272f, 0}},
@@ -147,8 +152,11 @@ TEST(PropModel, OnlyWholeTrianglesOfTriangleListsAreDrawn) {
         {"lines", R"({"attributes":{"POSITION":0},"indices":2,"mode":1})", {0, 1, 2}, {}, false},
         {"triangle strip", R"({"attributes":{"POSITION":0},"indices":2,"mode":5})", {0, 1, 2}, {}, false},
         {"explicit triangle list", R"({"attributes":{"POSITION":0},"indices":2,"mode":4})", {0, 1, 2}, {0, 1, 2}, true},
-        {"incomplete last triangle is dropped", R"({"attributes":{"POSITION":0},"indices":2})",
-         {0, 1, 2, 3, 2, 1, 0}, {0, 1, 2, 3, 2, 1}, true},
+        {"incomplete last triangle is dropped",
+         R"({"attributes":{"POSITION":0},"indices":2})",
+         {0, 1, 2, 3, 2, 1, 0},
+         {0, 1, 2, 3, 2, 1},
+         true},
         {"no indices counts the vertices", R"({"attributes":{"POSITION":0}})", {0}, {0, 1, 2}, true},
         {"no positions", R"({"attributes":{"NORMAL":1},"indices":2})", {0, 1, 2}, {}, false},
     };
@@ -182,11 +190,8 @@ TEST(PropModel, MalformedPrimitivesAreSkippedWithoutReadingOutOfBounds) {
         {"material past the document's list",
          [](GltfFixture& d) {
              d.materials = {"{}"};
-             d.meshes[0] = R"({"primitives":[{"attributes":{"POSITION":0},"material":1},{"attributes":{"POSITION":0}}]})";
-         }},
-        {"material in a document without materials",
-         [](GltfFixture& d) {
-             d.meshes[0] = R"({"primitives":[{"attributes":{"POSITION":0},"material":0},{"attributes":{"POSITION":0}}]})";
+             d.meshes[0] =
+                 R"({"primitives":[{"attributes":{"POSITION":0},"material":1},{"attributes":{"POSITION":0}}]})";
          }},
         {"accessor count past its buffer view",
          [](GltfFixture& d) { d.accessors[0] = R"({"bufferView":0,"componentType":5126,"count":4,"type":"VEC3"})"; }},
@@ -222,12 +227,13 @@ TEST(PropModel, MalformedPrimitivesAreSkippedWithoutReadingOutOfBounds) {
     };
     for (const MalformedCase& c : cases) {
         GltfFixture doc;
-        doc.add_vec3({0, 0, 0, 0, 0, 1, 1, 0, 0});                              // 0: positions
-        doc.add_vec3({0, 1, 0, 0, 1, 0, 0, 1, 0});                              // 1: normals
-        doc.add_indices({0, 1, 2});                                             // 2: indices
-        doc.add_indices({0, 1, 3});                                             // 3: one index too far
-        doc.add_vec3({0, 0, 0, 0, 0, 2, 2, 0, 0});                              // 4: the intact primitive
-        doc.meshes.push_back(R"({"primitives":[{"attributes":{"POSITION":0},"indices":2},{"attributes":{"POSITION":4}}]})");
+        doc.add_vec3({0, 0, 0, 0, 0, 1, 1, 0, 0});  // 0: positions
+        doc.add_vec3({0, 1, 0, 0, 1, 0, 0, 1, 0});  // 1: normals
+        doc.add_indices({0, 1, 2});                 // 2: indices
+        doc.add_indices({0, 1, 3});                 // 3: one index too far
+        doc.add_vec3({0, 0, 0, 0, 0, 2, 2, 0, 0});  // 4: the intact primitive
+        doc.meshes.push_back(
+            R"({"primitives":[{"attributes":{"POSITION":0},"indices":2},{"attributes":{"POSITION":4}}]})");
         doc.nodes.push_back(R"({"mesh":0})");
         c.spoil(doc);
         const Loaded loaded = load(doc);
@@ -309,19 +315,25 @@ TEST(PropModel, TextureCoordinatesOfSmallIntegersAreNormalised) {
         Vec2 second;
     };
     const Case cases[] = {
-        {"floats", [](GltfFixture& d) { return d.add(std::vector<float>{0.25f, 2.5f, 1, 0, 0, 1}, "VEC2", testing::GLTF_FLOAT); },
-         {0.25f, 2.5f}, {1, 0}},
+        {"floats",
+         [](GltfFixture& d) {
+             return d.add(std::vector<float>{0.25f, 2.5f, 1, 0, 0, 1}, "VEC2", test::GLTF_FLOAT);
+         },
+         {0.25f, 2.5f},
+         {1, 0}},
         {"unsigned bytes",
          [](GltfFixture& d) {
-             return d.add(std::vector<std::uint8_t>{255, 0, 51, 255, 0, 0}, "VEC2", testing::GLTF_UNSIGNED_BYTE, true);
+             return d.add(std::vector<std::uint8_t>{255, 0, 51, 255, 0, 0}, "VEC2", test::GLTF_UNSIGNED_BYTE, true);
          },
-         {1, 0}, {0.2f, 1}},
+         {1, 0},
+         {0.2f, 1}},
         {"unsigned shorts",
          [](GltfFixture& d) {
-             return d.add(std::vector<std::uint16_t>{65535, 0, 13107, 65535, 0, 0}, "VEC2", testing::GLTF_UNSIGNED_SHORT,
+             return d.add(std::vector<std::uint16_t>{65535, 0, 13107, 65535, 0, 0}, "VEC2", test::GLTF_UNSIGNED_SHORT,
                           true);
          },
-         {1, 0}, {0.2f, 1}},
+         {1, 0},
+         {0.2f, 1}},
     };
     for (const Case& c : cases) {
         GltfFixture doc = triangle_fixture();
@@ -366,7 +378,7 @@ TEST(PropModel, MaterialsOfTheDocument) {
     const std::string dir = loaded.folder + "/";
     const std::vector<std::string> keys = {"solid:255,255,255,255#1", "solid:255,255,255,255#0",
                                            "solid:128,128,255,255#0", dir + "diff.png#srgb",
-                                           dir + "arm.png#unorm",    dir + "nor.png#unorm"};
+                                           dir + "arm.png#unorm",     dir + "nor.png#unorm"};
     ASSERT_EQ(scene.textures.size(), keys.size());
     for (std::size_t t = 0; t < keys.size(); ++t) EXPECT_EQ(scene.texture_cache.at(keys[t]), t) << keys[t];
 
@@ -427,6 +439,11 @@ TEST(PropModel, ADocumentWithoutMaterialsGetsTheDefault) {
     for (const ModelPart& part : loaded.model()->parts) EXPECT_EQ(part.material, 0u);
 }
 
+std::string read_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct FailureCase {
     const char* name;
     void (*spoil)(const std::filesystem::path& folder);
@@ -445,6 +462,20 @@ TEST(PropModel, AModelThatCannotBeReadIsReportedAndLeftOut) {
         {"buffer file shorter than declared",
          [](const std::filesystem::path& f) { std::ofstream(f / "prop.bin", std::ios::binary) << "1234"; },
          "Failed to load buffers of ", "prop.bin"},
+        {"inline buffer that does not decode",
+         [](const std::filesystem::path& f) {
+             std::string text = read_text(f / "prop.gltf");
+             text.replace(text.find("prop.bin"), 8, "data:application/octet-stream;base64,@@@@");
+             std::ofstream(f / "prop.gltf") << text;
+         },
+         "Failed to load buffers of ", "data:application/octet-stream;base64,@@@@"},
+        {"inline buffer shorter than declared",
+         [](const std::filesystem::path& f) {
+             std::string text = read_text(f / "prop.gltf");
+             text.replace(text.find("prop.bin"), 8, "data:application/octet-stream;base64,AAAA");
+             std::ofstream(f / "prop.gltf") << text;
+         },
+         "Failed to load buffers of ", "data:application/octet-stream;base64,AAAA"},
     };
     for (const FailureCase& c : cases) {
         const test::TempDir dir;
@@ -455,13 +486,24 @@ TEST(PropModel, AModelThatCannotBeReadIsReportedAndLeftOut) {
         const ConsoleCapture capture;
         load_prop_model(scene, folder.string(), "prop");
         const std::string document = (folder / "prop.gltf").string();
-        EXPECT_THAT(capture.texts(Stream::err), ElementsAre(StartsWith(c.line_start + document + ": ")))
-            << c.name;
+        EXPECT_THAT(capture.texts(Stream::err), ElementsAre(StartsWith(c.line_start + document + ": "))) << c.name;
         EXPECT_THAT(capture.texts(Stream::err).at(0).substr(document.size()), HasSubstr(c.reason)) << c.name;
         EXPECT_TRUE(capture.texts(Stream::out).empty()) << c.name;
         EXPECT_TRUE(scene.models.empty()) << c.name;
         EXPECT_TRUE(scene.textures.empty() && scene.materials.empty() && scene.vertices.empty()) << c.name;
     }
+}
+
+TEST(PropModel, APrimitiveNamingAMaterialOfADocumentWithoutAnyUsesTheDefault) {
+    GltfFixture doc = triangle_fixture();
+    doc.meshes[0] = R"({"primitives":[{"attributes":{"POSITION":0},"indices":2,"material":0},)"
+                    R"({"attributes":{"POSITION":0},"indices":2,"material":5}]})";
+    const Loaded loaded = load(doc);
+    EXPECT_TRUE(loaded.errors.empty()) << ::testing::PrintToString(loaded.errors);
+    ASSERT_EQ(loaded.scene.materials.size(), 1u);
+    ASSERT_NE(loaded.model(), nullptr);
+    ASSERT_EQ(loaded.model()->parts.size(), 2u);
+    for (const ModelPart& part : loaded.model()->parts) EXPECT_EQ(part.material, 0u);
 }
 
 TEST(PropModel, AMissingImageBeforeALaterFaultIsNoBufferFailure) {
@@ -486,8 +528,8 @@ TEST(PropModels, EachModelIsFoundOnlyInTheFolderOfItsName) {
     std::size_t line = 0;
     for (const std::string_view name : PROP_MODEL_NAMES) {
         if (name == "trashbag") continue;
-        EXPECT_THAT(errors[line++],
-                    StartsWith(fmt::format("Failed to load {}/models/{}/{}.gltf: ", assets.path().string(), name, name)));
+        EXPECT_THAT(errors[line++], StartsWith(fmt::format(
+                                        "Failed to load {}/models/{}/{}.gltf: ", assets.path().string(), name, name)));
     }
     ASSERT_EQ(scene.models.size(), 1u);
     EXPECT_EQ(scene.models.begin()->first, "trashbag");

@@ -170,7 +170,7 @@ TEST(BuildWalls, HeapsOnlyAtEveryThirdColumnAwayFromTheEnd) {
 
 TEST(BuildWalls, EveryWallOfTheCityCanBeEntered) {
     // Each wall has one door at ground level; a body fits through somewhere along it.
-    const Scene& scene = testing::city();
+    const Scene& scene = test::city();
     const CollisionWorld world = build_collision_world(scene);
     for (const Footprint& f : scene.footprints) {
         const Building b{f.min_x, f.min_z, f.max_x, f.max_z, 1, 0.5f, 0};

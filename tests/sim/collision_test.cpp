@@ -12,9 +12,9 @@
 namespace ilvo {
 namespace {
 
-using testing::box;
-using testing::flat;
-using testing::world_of;
+using test::box;
+using test::flat;
+using test::world_of;
 using Cells = std::vector<std::uint64_t>;
 
 std::uint64_t cell(std::uint64_t row, std::uint64_t column) { return row * 200 + column; }
@@ -27,7 +27,11 @@ TEST(CellsInRect, Table) {
     };
     const Case cases[] = {
         {"a point at the origin", 0.0f, 0.0f, 0.0f, 0.0f, {cell(100, 100)}},
-        {"rows ascending, columns ascending", -1.0f, -1.0f, 1.0f, 1.0f,
+        {"rows ascending, columns ascending",
+         -1.0f,
+         -1.0f,
+         1.0f,
+         1.0f,
          {cell(99, 99), cell(99, 100), cell(100, 99), cell(100, 100)}},
         {"a cell edge belongs to the cell above it", 8.0f, 0.0f, 8.0f, 0.0f, {cell(100, 101)}},
         {"wholly beyond +800 gives the last column and row", 900.0f, 850.0f, 950.0f, 990.0f, {cell(199, 199)}},
@@ -151,9 +155,12 @@ TEST(GroundHeight, RampsRiseInTheirDirection) {
     };
     // Ramp over x 0..4, z 0..4, from 0 to 2 m.
     const Case cases[] = {
-        {"towards +Z, start", 0, 2.0f, 0.0f, 0.0f},     {"towards +Z, middle", 0, 2.0f, 2.0f, 1.0f},
-        {"towards +Z, end", 0, 2.0f, 4.0f, 2.0f},       {"towards -X, quarter", 1, 3.0f, 2.0f, 0.5f},
-        {"towards -Z, three quarters", 2, 2.0f, 1.0f, 1.5f}, {"towards +X, quarter", 3, 1.0f, 2.0f, 0.5f},
+        {"towards +Z, start", 0, 2.0f, 0.0f, 0.0f},
+        {"towards +Z, middle", 0, 2.0f, 2.0f, 1.0f},
+        {"towards +Z, end", 0, 2.0f, 4.0f, 2.0f},
+        {"towards -X, quarter", 1, 3.0f, 2.0f, 0.5f},
+        {"towards -Z, three quarters", 2, 2.0f, 1.0f, 1.5f},
+        {"towards +X, quarter", 3, 1.0f, 2.0f, 0.5f},
     };
     for (const Case& c : cases) {
         CollisionWorld world = world_of({});
@@ -217,21 +224,6 @@ TEST(PieceColliders, CopiesShareTheStaticPart) {
     add_piece_colliders(copy, 1, {box(5, 0, 5, 6, 1, 6)}, {});
     EXPECT_EQ(&world.statics(), &copy.statics());
     EXPECT_TRUE(world.pieces().empty());
-}
-
-TEST(PieceColliderBoxes, KindsAndCounts) {
-    EXPECT_TRUE(piece_collider_boxes(PieceKind::floor).empty());
-    EXPECT_TRUE(piece_collider_boxes(PieceKind::stairs).empty());
-    EXPECT_EQ(piece_collider_boxes(PieceKind::wall).size(), 1u);
-    EXPECT_EQ(piece_collider_boxes(PieceKind::wall_door).size(), 3u);
-    EXPECT_EQ(piece_collider_boxes(PieceKind::wall_window).size(), 4u);
-    EXPECT_EQ(piece_collider_boxes(PieceKind::chest).size(), 1u);
-    EXPECT_EQ(piece_collider_boxes(PieceKind::kiln).size(), 2u);
-    // The door opening: 1 m wide, 2.2 m high.
-    const auto door = piece_collider_boxes(PieceKind::wall_door);
-    EXPECT_EQ(door[0].max.x, -0.5f);
-    EXPECT_EQ(door[1].min.x, 0.5f);
-    EXPECT_EQ(door[2].min.y, 2.2f);
 }
 
 TEST(FindSpawnPoint, FreeFlatSpotIsTheWishItself) {

@@ -12,9 +12,9 @@
 namespace ilvo {
 namespace {
 
-using testing::box;
-using testing::flat;
-using testing::world_of;
+using test::box;
+using test::flat;
+using test::world_of;
 
 constexpr float WALK_STEP = 3.8f / 60.0f;
 constexpr float SPRINT_STEP = 7.5f / 60.0f;
@@ -58,7 +58,8 @@ TEST(StepMovement, DiagonalsAreAsFastAsStraightLines) {
     for (const std::uint16_t yaw : {0, 5000, 40000}) {
         const MoveState walk = step_movement(start, command(BUTTON_FORWARD | BUTTON_RIGHT, yaw), world);
         EXPECT_NEAR(moved(start, walk), WALK_STEP, 1e-6) << yaw;
-        const MoveState sprint = step_movement(start, command(BUTTON_FORWARD | BUTTON_RIGHT | BUTTON_SPRINT, yaw), world);
+        const MoveState sprint =
+            step_movement(start, command(BUTTON_FORWARD | BUTTON_RIGHT | BUTTON_SPRINT, yaw), world);
         EXPECT_NEAR(moved(start, sprint), SPRINT_STEP, 1e-6) << yaw;
     }
 }

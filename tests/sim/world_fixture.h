@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace ilvo::testing {
+namespace ilvo::test {
 
 inline CollisionWorld world_of(std::vector<Aabb> boxes, std::vector<Mound> mounds = {}) {
     Scene scene;
@@ -23,4 +23,4 @@ inline FlatSurface flat(float height, float min_x, float min_z, float max_x, flo
     return FlatSurface{height, min_x, min_z, max_x, max_z};
 }
 
-}  // namespace ilvo::testing
+}  // namespace ilvo::test

@@ -24,8 +24,8 @@ TEST(SkillLevel, LogarithmicCurve) {
         float level;
     };
     const Case cases[] = {
-        {0.0f, 0.0f}, {200.0f, 10.0f}, {600.0f, 20.0f}, {1400.0f, 30.0f}, {-50.0f, 0.0f},
-        {std::numeric_limits<float>::quiet_NaN(), 0.0f},  // max ignores NaN
+        {0.0f, 0.0f},     {200.0f, 10.0f}, {600.0f, 20.0f},
+        {1400.0f, 30.0f}, {-50.0f, 0.0f},  {std::numeric_limits<float>::quiet_NaN(), 0.0f},  // max ignores NaN
     };
     for (const Case& c : cases) {
         EXPECT_EQ(skill_level(c.xp), c.level) << c.xp;
@@ -60,7 +60,9 @@ TEST(AddXp, RaisesXpPeakAndLastUse) {
         {"xp above the peak raises the peak", {5, 100.0f, 100.0f}, 12.5f, {NOW, 112.5f, 112.5f}},
         {"xp below the peak keeps it", {5, 50.0f, 300.0f}, 10.0f, {NOW, 60.0f, 300.0f}},
         {"a negative amount adds nothing but counts as use", {5, 50.0f, 300.0f}, -5.0f, {NOW, 50.0f, 300.0f}},
-        {"a NaN amount adds nothing", {5, 50.0f, 300.0f}, std::numeric_limits<float>::quiet_NaN(),
+        {"a NaN amount adds nothing",
+         {5, 50.0f, 300.0f},
+         std::numeric_limits<float>::quiet_NaN(),
          {NOW, 50.0f, 300.0f}},
     };
     for (const Case& c : cases) {
@@ -82,19 +84,27 @@ TEST(SkillDecay, AfterThreeIdleDaysNeverBelowHalfThePeak) {
         float xp_after;
     };
     const Case cases[] = {
-        {"ten days since the last check", {0, 1000.0f, 1000.0f}, NOW - 10 * DAY,
+        {"ten days since the last check",
+         {0, 1000.0f, 1000.0f},
+         NOW - 10 * DAY,
          1000.0f * static_cast<float>(std::pow(0.99, 10.0))},
         {"used two days ago", {NOW - 2 * DAY, 1000.0f, 1000.0f}, 0, 1000.0f},
         {"used four days ago: one day's decay", {NOW - 4 * DAY, 1000.0f, 1000.0f}, 0, 990.0f},
-        {"the later check limits the decay", {NOW - 4 * DAY, 1000.0f, 1000.0f}, NOW - DAY / 2,
+        {"the later check limits the decay",
+         {NOW - 4 * DAY, 1000.0f, 1000.0f},
+         NOW - DAY / 2,
          1000.0f * static_cast<float>(std::pow(0.99, 0.5))},
         {"floored at half the peak", {0, 510.0f, 1000.0f}, NOW - 30 * DAY, 500.0f},
         {"already at the floor", {0, 400.0f, 1000.0f}, NOW - 30 * DAY, 400.0f},
         {"a check in the future", {0, 1000.0f, 1000.0f}, NOW + DAY, 1000.0f},
-        {"extreme times do not overflow", {std::numeric_limits<std::int64_t>::max(), 800.0f, 1000.0f},
-         std::numeric_limits<std::int64_t>::min(), 800.0f},
-        {"the earliest check decays to the floor", {std::numeric_limits<std::int64_t>::min(), 800.0f, 1000.0f},
-         std::numeric_limits<std::int64_t>::min(), 500.0f},
+        {"extreme times do not overflow",
+         {std::numeric_limits<std::int64_t>::max(), 800.0f, 1000.0f},
+         std::numeric_limits<std::int64_t>::min(),
+         800.0f},
+        {"the earliest check decays to the floor",
+         {std::numeric_limits<std::int64_t>::min(), 800.0f, 1000.0f},
+         std::numeric_limits<std::int64_t>::min(),
+         500.0f},
     };
     for (const Case& c : cases) {
         SkillSet before = with_skill(SkillId::carpintaria, c.before, c.checked);

@@ -32,13 +32,13 @@ TEST(SkillsText, Writes) {
     const Case cases[] = {
         {"the checked line and one used skill", "checked 86400\n", olaria_only({3600, 250.5f, 300.0f}),
          "checked 86400\nolaria 250.5 300 3600\n"},
-        {"no first line", std::nullopt, olaria_only({-5, 0.0000001f, 1.0e10f}),
-         "olaria 0.0000001 10000000000 -5\n"},
+        {"no first line", std::nullopt, olaria_only({-5, 0.0000001f, 1.0e10f}), "olaria 0.0000001 10000000000 -5\n"},
         {"a peak of 0 has no line, whatever the xp", "checked 1\n", olaria_only({3600, 50.0f, 0.0f}), "checked 1\n"},
         {"shortest round-trip digits", std::nullopt, olaria_only({0, 0.1f, 1.0e38f}),
          "olaria 0.1 100000000000000000000000000000000000000 0\n"},
         {"values that are not finite", std::nullopt, olaria_only({0, nan, inf}), "olaria NaN inf 0\n"},
-        {"every skill in order", std::nullopt,
+        {"every skill in order",
+         std::nullopt,
          {SkillProgress{1, 1.0f, 2.0f}, SkillProgress{2, 3.0f, 4.0f}, SkillProgress{3, 5.0f, 6.0f},
           SkillProgress{4, -7.5f, 8.0f}},
          "coleta 1 2 1\nolaria 3 4 2\nalvenaria 5 6 3\ncarpintaria -7.5 8 4\n"},
@@ -111,9 +111,17 @@ TEST(SkillsText, RoundTrip) {
     // A skill with xp but no peak is not written and reads back as zero.
     SkillSet no_peak = set;
     no_peak.skills[2] = {50, 80.0f, 0.0f};
-    EXPECT_EQ(parse_skills(encode_skills_text(fmt::format("checked {}\n", set.checked), no_peak.skills),
-                           std::nullopt, 0),
-              set);
+    EXPECT_EQ(
+        parse_skills(encode_skills_text(fmt::format("checked {}\n", set.checked), no_peak.skills), std::nullopt, 0),
+        set);
+}
+
+TEST(SkillsText, TheWholeSetBeginsWithItsCheckedLine) {
+    SkillSet set;
+    set.checked = 1700000123;
+    set.skills[1] = {3600, 250.5f, 300.0f};
+    EXPECT_EQ(encode_skill_set_text(set), "checked 1700000123\nolaria 250.5 300 3600\n");
+    EXPECT_EQ(encode_skill_set_text(SkillSet{}), "checked 0\n");
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include "common/console.h"
 #include "db/database.h"
+#include "db_triggers.h"
 #include "game/world.h"
 #include "items/item_catalog.h"
-#include "db_triggers.h"
+#include "test_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace ilvo::test {
-
-constexpr std::int64_t TEST_NOW = 1'700'000'000;
 
 inline std::filesystem::path shipped_data_dir() { return std::filesystem::path(ILVO_SOURCE_DIR) / "data"; }
 

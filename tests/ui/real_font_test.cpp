@@ -38,8 +38,7 @@ TEST(RealFont, BuildsTheWholeAtlas) {
         }
     }
     // Some glyph pixels were written besides the solid block.
-    EXPECT_GT(std::count_if(atlas->pixels.begin() + 1024 * 8, atlas->pixels.end(), [](auto p) { return p > 0; }),
-              1000);
+    EXPECT_GT(std::count_if(atlas->pixels.begin() + 1024 * 8, atlas->pixels.end(), [](auto p) { return p > 0; }), 1000);
 }
 
 TEST(RealFont, PortugueseTextMeasuresAndDraws) {

@@ -20,16 +20,15 @@ TEST(ShelfPacker, PlacesLeftToRightOnShelves) {
         std::vector<Placement> placements;  // on a 1024 texture starting at (6, 0) with a shelf of 6
     };
     const Case cases[] = {
-        {"the first rectangle starts right of the solid block",
-         {{10, 12, AtlasSpot{6, 0}}, {5, 3, AtlasSpot{18, 0}}}},
-        {"exactly reaching the edge with its gap stays on the shelf",
-         {{1016, 4, AtlasSpot{6, 0}}}},
-        {"one pixel wider starts a new shelf below the first one's height",
-         {{1017, 4, AtlasSpot{0, 8}}}},
+        {"the first rectangle starts right of the solid block", {{10, 12, AtlasSpot{6, 0}}, {5, 3, AtlasSpot{18, 0}}}},
+        {"exactly reaching the edge with its gap stays on the shelf", {{1016, 4, AtlasSpot{6, 0}}}},
+        {"one pixel wider starts a new shelf below the first one's height", {{1017, 4, AtlasSpot{0, 8}}}},
         {"the shelf is as tall as its tallest rectangle",
          {{500, 20, AtlasSpot{6, 0}}, {500, 3, AtlasSpot{508, 0}}, {100, 5, AtlasSpot{0, 22}}}},
         {"a new shelf starts with the height of the rectangle that opened it",
-         {{1016, 1, AtlasSpot{6, 0}}, {1000, 3, AtlasSpot{0, 8}}, {10, 9, AtlasSpot{1002, 8}},
+         {{1016, 1, AtlasSpot{6, 0}},
+          {1000, 3, AtlasSpot{0, 8}},
+          {10, 9, AtlasSpot{1002, 8}},
           {10, 1, AtlasSpot{0, 19}}}},
         {"empty rectangles still take their gap", {{0, 0, AtlasSpot{6, 0}}, {0, 0, AtlasSpot{8, 0}}}},
         {"reaching the bottom edge with its gap still fits", {{10, 1022, AtlasSpot{6, 0}}}},

@@ -86,8 +86,8 @@ TEST(PushText, GlyphQuadsFromASnappedPenAndBaseline) {
          -11.0f + 9.5f + 10.5f},
         {"a space moves the pen without a quad", 0.0f, 20.0f, 0, "A A",
          joined({glyph_quad(1.0f, 22.0f, a, RED), glyph_quad(9.5f + 4.0f + 1.0f, 22.0f, a, RED)}), 23.0f},
-        {"outside the set draws the question mark", 0.0f, 20.0f, 0, "\u20AC",
-         glyph_quad(0.5f, 32.0f - 11.0f, q, RED), 7.25f},
+        {"outside the set draws the question mark", 0.0f, 20.0f, 0, "\u20AC", glyph_quad(0.5f, 32.0f - 11.0f, q, RED),
+         7.25f},
         {"a line feed draws the question mark", 0.0f, 20.0f, 0, "\n", glyph_quad(0.5f, 21.0f, q, RED), 7.25f},
         {"a size above 2 draws as size 2", 0.0f, 0.0f, 9, "A",
          glyph_quad(2.0f, 23.0f - 19.0f, test::GLYPH_A_TITLE, RED), 17.75f},
@@ -125,10 +125,10 @@ TEST(PushText, ShadowFirstOnePixelRightAndDown) {
     const float advance = push_shadowed_text(batch, atlas, 24.0f, 1040.0f, 0, "A", RED);
     EXPECT_EQ(advance, 9.5f);
     // Baselines: round(1041 + 12.4) = 1053 for the shadow, round(1040 + 12.4) = 1052.
-    EXPECT_EQ(batch.vertices, joined({glyph_quad(26.0f, 1043.0f, a, COLOUR_TEXT_SHADOW),
-                                      glyph_quad(25.0f, 1042.0f, a, RED)}));
-    EXPECT_EQ(batch.texts, (std::vector<DrawnText>{{"A", 25.0f, 1041.0f, 0, COLOUR_TEXT_SHADOW},
-                                                   {"A", 24.0f, 1040.0f, 0, RED}}));
+    EXPECT_EQ(batch.vertices,
+              joined({glyph_quad(26.0f, 1043.0f, a, COLOUR_TEXT_SHADOW), glyph_quad(25.0f, 1042.0f, a, RED)}));
+    EXPECT_EQ(batch.texts,
+              (std::vector<DrawnText>{{"A", 25.0f, 1041.0f, 0, COLOUR_TEXT_SHADOW}, {"A", 24.0f, 1040.0f, 0, RED}}));
 }
 
 TEST(UiBatch, RecordsTextsOnlyWhenAskedAndClearsForTheNextFrame) {

@@ -59,8 +59,8 @@ Status write_model(const std::filesystem::path& out_dir, const ModelRecipe& reci
     if (auto s = write_file(dir / (recipe.name + ".bin"), files.buffer); !s) return s;
     for (const ModelMaterial& material : model.materials) {
         const Surface surface = material.surface(PROP_TEXTURE_SIZE);
-        if (auto s = write_textures(dir, surface, image_file(material.name, "diff"), image_file(material.name, "nor_gl"),
-                                    image_file(material.name, "arm"));
+        if (auto s = write_textures(dir, surface, image_file(material.name, "diff"),
+                                    image_file(material.name, "nor_gl"), image_file(material.name, "arm"));
             !s) {
             return s;
         }

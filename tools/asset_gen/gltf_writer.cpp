@@ -110,10 +110,9 @@ GltfFiles encode_gltf(const Model& model) {
         {"meshes", Json::array({Json{{"name", model.name}, {"primitives", primitives}}})},
         {"materials", materials},
         {"textures", textures},
-        {"samplers", Json::array({Json{{"magFilter", LINEAR},
-                                       {"minFilter", LINEAR_MIPMAP_LINEAR},
-                                       {"wrapS", REPEAT},
-                                       {"wrapT", REPEAT}}})},
+        {"samplers",
+         Json::array(
+             {Json{{"magFilter", LINEAR}, {"minFilter", LINEAR_MIPMAP_LINEAR}, {"wrapS", REPEAT}, {"wrapT", REPEAT}}})},
         {"images", images},
         {"accessors", accessors},
         {"bufferViews", buffer.views()},

@@ -14,7 +14,7 @@
 namespace ilvo::assets {
 
 struct GltfFiles {
-    std::string document;            // "{name}.gltf"
+    std::string document;              // "{name}.gltf"
     std::vector<std::uint8_t> buffer;  // "{name}.bin"
 };
 

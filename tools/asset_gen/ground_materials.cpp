@@ -143,7 +143,8 @@ Surface dry_ground_rocks(int size) {
 
         Rgb c = Rgb{0.5f, 0.43f, 0.34f} + 0.05f * large + 0.03f * mid + 0.05f * speck;
         c = mix(c, Rgb{0.47f, 0.45f, 0.42f} + (tone - 0.5f) * 0.2f, stone * 0.9f);
-        const Rgb rock_colour = Rgb{0.5f, 0.48f, 0.45f} + rock_tone * 0.18f + (rock_detail - 0.5f) * 0.12f + speck * 0.04f;
+        const Rgb rock_colour =
+            Rgb{0.5f, 0.48f, 0.45f} + rock_tone * 0.18f + (rock_detail - 0.5f) * 0.12f + speck * 0.04f;
         const float on_rock = smoothstep(0.0f, 0.08f, dome);
         c = mix(c, rock_colour, on_rock);
         const float h = 0.06f * dome + 0.004f * rock_detail * on_rock + 0.006f * stone + 0.003f * large;

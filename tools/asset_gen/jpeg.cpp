@@ -21,7 +21,8 @@ struct BufferFree {
 Result<std::vector<std::uint8_t>> encode_jpeg(const RgbImage& image, int quality, Chroma chroma) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3u) {
-        return Error{fmt::format("jpeg: bad image {}x{} with {} bytes", image.width, image.height, image.pixels.size())};
+        return Error{
+            fmt::format("jpeg: bad image {}x{} with {} bytes", image.width, image.height, image.pixels.size())};
     }
     const std::unique_ptr<void, HandleCloser> handle(tjInitCompress());
     if (!handle) {

@@ -70,7 +70,8 @@ void add_grid(Primitive& prim, const std::vector<std::vector<Vec3>>& rows, bool 
 
     // Smooth normals: the area-weighted face normals around each point.
     std::vector<Vec3> normal_sum(ni * nj);
-    auto add_face = [&](std::size_t i0, std::size_t j0, std::size_t i1, std::size_t j1, std::size_t i2, std::size_t j2) {
+    auto add_face = [&](std::size_t i0, std::size_t j0, std::size_t i1, std::size_t j1, std::size_t i2,
+                        std::size_t j2) {
         Vec3 n = cross(point(i1, j1) - point(i0, j0), point(i2, j2) - point(i0, j0));
         if (flip) n = n * -1.0f;
         normal_sum[j0 * ni + i0 % ni] += n;
@@ -118,7 +119,8 @@ void add_grid(Primitive& prim, const std::vector<std::vector<Vec3>>& rows, bool 
         }
     }
     auto index = [&](std::size_t i, std::size_t j) { return base + static_cast<std::uint32_t>(j * columns + i); };
-    auto add_triangle = [&](std::size_t i0, std::size_t j0, std::size_t i1, std::size_t j1, std::size_t i2, std::size_t j2) {
+    auto add_triangle = [&](std::size_t i0, std::size_t j0, std::size_t i1, std::size_t j1, std::size_t i2,
+                            std::size_t j2) {
         const Vec3 n = cross(point(i1, j1) - point(i0, j0), point(i2, j2) - point(i0, j0));
         if (dot(n, n) == 0.0f) return;  // collapsed at a pole
         prim.indices.push_back(index(i0, j0));
@@ -139,7 +141,9 @@ void add_grid(Primitive& prim, const std::vector<std::vector<Vec3>>& rows, bool 
 }
 
 void add_lathe(Primitive& prim, const Frame& frame, std::span<const ProfilePoint> profile, int segments, float tile) {
-    auto same = [&](std::size_t a, std::size_t b) { return profile[a].r == profile[b].r && profile[a].y == profile[b].y; };
+    auto same = [&](std::size_t a, std::size_t b) {
+        return profile[a].r == profile[b].r && profile[a].y == profile[b].y;
+    };
     std::size_t start = 0;
     while (start + 1 < profile.size()) {
         if (same(start, start + 1)) {

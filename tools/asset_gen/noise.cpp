@@ -14,12 +14,10 @@ float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
 // Sixteen evenly spread unit gradients.
 constexpr float GRADIENTS[16][2] = {
-    {1.0f, 0.0f},         {0.92387953f, 0.38268343f},  {0.70710678f, 0.70710678f},
-    {0.38268343f, 0.92387953f},  {0.0f, 1.0f},          {-0.38268343f, 0.92387953f},
-    {-0.70710678f, 0.70710678f}, {-0.92387953f, 0.38268343f}, {-1.0f, 0.0f},
-    {-0.92387953f, -0.38268343f}, {-0.70710678f, -0.70710678f}, {-0.38268343f, -0.92387953f},
-    {0.0f, -1.0f},        {0.38268343f, -0.92387953f}, {0.70710678f, -0.70710678f},
-    {0.92387953f, -0.38268343f},
+    {1.0f, 0.0f},  {0.92387953f, 0.38268343f},   {0.70710678f, 0.70710678f},   {0.38268343f, 0.92387953f},
+    {0.0f, 1.0f},  {-0.38268343f, 0.92387953f},  {-0.70710678f, 0.70710678f},  {-0.92387953f, 0.38268343f},
+    {-1.0f, 0.0f}, {-0.92387953f, -0.38268343f}, {-0.70710678f, -0.70710678f}, {-0.38268343f, -0.92387953f},
+    {0.0f, -1.0f}, {0.38268343f, -0.92387953f},  {0.70710678f, -0.70710678f},  {0.92387953f, -0.38268343f},
 };
 
 float corner(int cx, int cy, int cells, std::uint32_t seed, float dx, float dy) {
@@ -92,7 +90,8 @@ float ridged(float u, float v, int cells, int octaves, std::uint32_t seed) {
 }
 
 Vec2 warped(float u, float v, float amount, int cells, int octaves, std::uint32_t seed) {
-    return {u + amount * fbm(u, v, cells, octaves, 0.5f, seed), v + amount * fbm(u, v, cells, octaves, 0.5f, seed + 1u)};
+    return {u + amount * fbm(u, v, cells, octaves, 0.5f, seed),
+            v + amount * fbm(u, v, cells, octaves, 0.5f, seed + 1u)};
 }
 
 CellSample cellular(float u, float v, int cells, std::uint32_t seed) {

@@ -37,7 +37,8 @@ Profile shell(const Profile& outer, float thickness) {
 }
 
 // Rings of a lathe-like solid whose radius varies around it.
-std::vector<std::vector<Vec3>> lumpy_rings(const Profile& profile, int around, float (*radius)(float angle, float y, float r)) {
+std::vector<std::vector<Vec3>> lumpy_rings(const Profile& profile, int around,
+                                           float (*radius)(float angle, float y, float r)) {
     std::vector<std::vector<Vec3>> rows;
     for (const ProfilePoint p : profile) {
         std::vector<Vec3> ring;
@@ -72,9 +73,9 @@ Model old_tyre() {
     Model m = make_model({{"tyre_rubber", [](int size) { return tyre_rubber(size, 3101); }}});
     // Cross-section loop: down the bore, out along one sidewall, across the
     // tread and back in along the other.
-    const Profile loop = {{0.2f, 0.0f},     {0.2f, -0.06f},   {0.215f, -0.09f}, {0.26f, -0.1f},  {0.3f, -0.105f},
-                          {0.32f, -0.095f}, {0.33f, -0.07f},  {0.33f, 0.07f},   {0.32f, 0.095f}, {0.3f, 0.105f},
-                          {0.26f, 0.1f},    {0.215f, 0.09f},  {0.2f, 0.06f},    {0.2f, 0.0f}};
+    const Profile loop = {{0.2f, 0.0f},     {0.2f, -0.06f},  {0.215f, -0.09f}, {0.26f, -0.1f},  {0.3f, -0.105f},
+                          {0.32f, -0.095f}, {0.33f, -0.07f}, {0.33f, 0.07f},   {0.32f, 0.095f}, {0.3f, 0.105f},
+                          {0.26f, 0.1f},    {0.215f, 0.09f}, {0.2f, 0.06f},    {0.2f, 0.0f}};
     add_lathe(m.part(0), axle_along_z({0.0f, 0.33f, 0.0f}), loop, 48, 0.5f);
     return m;
 }
@@ -91,7 +92,8 @@ Model barrel_stove() {
     add_lathe(m.part(0), at({}), drum, 32, 1.0f);
     add_box(m.part(1), at({0.0f, 0.2f, 0.282f}), {0.14f, 0.1f, 0.012f}, 0.5f);
     add_box(m.part(1), at({0.09f, 0.2f, 0.3f}), {0.012f, 0.03f, 0.012f}, 0.5f);
-    const Profile flue = {{0.0f, 0.0f}, {0.065f, 0.0f}, {0.065f, 0.0f}, {0.065f, 0.62f}, {0.065f, 0.62f}, {0.0f, 0.62f}};
+    const Profile flue = {{0.0f, 0.0f},    {0.065f, 0.0f},  {0.065f, 0.0f},
+                          {0.065f, 0.62f}, {0.065f, 0.62f}, {0.0f, 0.62f}};
     add_lathe(m.part(1), at({0.0f, 0.87f, -0.13f}), flue, 16, 0.5f);
     return m;
 }
@@ -99,8 +101,8 @@ Model barrel_stove() {
 Model trashbag() {
     Model m = make_model({{"bag_plastic", [](int size) { return black_plastic(size, 3301); }}});
     // A lumpy sack on a flat bottom, gathered into a tied neck with a ruffled tuft.
-    const Profile outline = {{0.0f, 0.0f},   {0.15f, 0.0f},  {0.22f, 0.04f}, {0.26f, 0.12f},  {0.27f, 0.22f},
-                             {0.25f, 0.32f}, {0.19f, 0.41f}, {0.1f, 0.47f},  {0.045f, 0.5f},  {0.035f, 0.52f},
+    const Profile outline = {{0.0f, 0.0f},   {0.15f, 0.0f},  {0.22f, 0.04f}, {0.26f, 0.12f}, {0.27f, 0.22f},
+                             {0.25f, 0.32f}, {0.19f, 0.41f}, {0.1f, 0.47f},  {0.045f, 0.5f}, {0.035f, 0.52f},
                              {0.07f, 0.56f}, {0.06f, 0.6f},  {0.0f, 0.61f}};
     const auto rows = lumpy_rings(outline, 32, [](float angle, float y, float r) {
         const float t = angle / (2.0f * PI);
@@ -115,7 +117,10 @@ Model trashbag() {
 Model cardboard_box() {
     Model m = make_model({
         {"cardboard", [](int size) { return cardboard(size, 3401); }},
-        {"packing_tape", [](int size) { return plain(size, Rgb{0.72f, 0.6f, 0.42f}, 0.35f, 0.0f, 3402); }},
+        {"packing_tape",
+         [](int size) {
+             return plain(size, Rgb{0.72f, 0.6f, 0.42f}, 0.35f, 0.0f, 3402);
+         }},
     });
     add_box(m.part(0), at({0.0f, 0.18f, 0.0f}), {0.25f, 0.18f, 0.2f}, 0.5f);
     // Tape along the closed flaps and down the two ends.
@@ -176,15 +181,14 @@ Model dead_tree_trunk() {
 Model rusted_wheel_rim() {
     Model m = make_model({{"rim_rust", [](int size) { return rusted_steel(size, 3601); }}});
     // The rim band: flanges, bead seats and the drop centre, 5 mm thick.
-    const Profile band = {{0.215f, -0.095f}, {0.2f, -0.085f},  {0.2f, -0.06f}, {0.165f, -0.035f},
-                          {0.165f, 0.035f},  {0.2f, 0.06f},    {0.2f, 0.085f}, {0.215f, 0.095f}};
+    const Profile band = {{0.215f, -0.095f}, {0.2f, -0.085f}, {0.2f, -0.06f}, {0.165f, -0.035f},
+                          {0.165f, 0.035f},  {0.2f, 0.06f},   {0.2f, 0.085f}, {0.215f, 0.095f}};
     const Frame frame = axle_along_z({0.0f, 0.215f, 0.0f});
     add_lathe(m.part(0), frame, shell(band, 0.005f), 40, 0.5f);
     // The dished centre disc with its hub hole.
-    const Profile disc = {{0.04f, 0.039f},  {0.07f, 0.039f},  {0.1f, 0.024f},
-                          {0.167f, 0.014f}, {0.167f, 0.014f},  {0.167f, 0.02f},  {0.167f, 0.02f},
-                          {0.1f, 0.03f},    {0.07f, 0.045f},   {0.04f, 0.045f},  {0.04f, 0.045f},
-                          {0.04f, 0.039f}};
+    const Profile disc = {{0.04f, 0.039f},  {0.07f, 0.039f}, {0.1f, 0.024f},  {0.167f, 0.014f},
+                          {0.167f, 0.014f}, {0.167f, 0.02f}, {0.167f, 0.02f}, {0.1f, 0.03f},
+                          {0.07f, 0.045f},  {0.04f, 0.045f}, {0.04f, 0.045f}, {0.04f, 0.039f}};
     add_lathe(m.part(0), frame, disc, 40, 0.5f);
     return m;
 }

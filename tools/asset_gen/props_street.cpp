@@ -29,7 +29,10 @@ float car_top(float t) {
 
 Model covered_car() {
     Model m = make_model({
-        {"car_cover", [](int size) { return tarpaulin(size, Rgb{0.36f, 0.42f, 0.48f}, 2001); }},
+        {"car_cover",
+         [](int size) {
+             return tarpaulin(size, Rgb{0.36f, 0.42f, 0.48f}, 2001);
+         }},
         {"car_tyre", [](int size) { return tyre_rubber(size, 2002); }},
     });
     // The cover: a loft of boxy rings along Z, front at +Z, hanging to 0.3 m.
@@ -61,8 +64,8 @@ Model covered_car() {
     }
     add_grid(m.part(0), rows, true, false, 1.0f);
 
-    const Profile wheel = {{0.0f, -0.1f},  {0.24f, -0.1f}, {0.29f, -0.095f}, {0.31f, -0.07f},
-                           {0.31f, 0.07f}, {0.29f, 0.095f}, {0.24f, 0.1f},   {0.0f, 0.1f}};
+    const Profile wheel = {{0.0f, -0.1f},  {0.24f, -0.1f},  {0.29f, -0.095f}, {0.31f, -0.07f},
+                           {0.31f, 0.07f}, {0.29f, 0.095f}, {0.24f, 0.1f},    {0.0f, 0.1f}};
     for (const float x : {-0.78f, 0.78f}) {
         for (const float z : {-1.32f, 1.28f}) add_lathe(m.part(1), axis_to_plus_x({x, 0.31f, z}), wheel, 32, 0.5f);
     }
@@ -72,8 +75,8 @@ Model covered_car() {
 Model concrete_road_barrier() {
     Model m = make_model({{"barrier_concrete", [](int size) { return cast_concrete(size, 2101); }}});
     // The sloped safety-shape profile, 2 m long along X.
-    const std::vector<Vec2> outline = {{-0.305f, 0.0f},  {0.305f, 0.0f},  {0.305f, 0.075f}, {0.23f, 0.33f},
-                                       {0.075f, 0.81f},  {-0.075f, 0.81f}, {-0.23f, 0.33f},  {-0.305f, 0.075f}};
+    const std::vector<Vec2> outline = {{-0.305f, 0.0f}, {0.305f, 0.0f},   {0.305f, 0.075f}, {0.23f, 0.33f},
+                                       {0.075f, 0.81f}, {-0.075f, 0.81f}, {-0.23f, 0.33f},  {-0.305f, 0.075f}};
     add_extrusion(m.part(0), turned(at({0.0f, 0.0f, 0.0f}), 1, 90.0f), outline, 1.0f, 1.0f);
     return m;
 }
@@ -84,7 +87,7 @@ Model concrete_road_barrier_02() {
         {"barrier_feet", [](int size) { return cast_concrete(size, 2202); }},
     });
     // A painted block with a chamfered top, 1.6 m along X, on two wide feet.
-    const std::vector<Vec2> outline = {{-0.22f, 0.0f}, {0.22f, 0.0f},  {0.22f, 0.55f},
+    const std::vector<Vec2> outline = {{-0.22f, 0.0f}, {0.22f, 0.0f}, {0.22f, 0.55f},
                                        {0.1f, 0.9f},   {-0.1f, 0.9f}, {-0.22f, 0.55f}};
     add_extrusion(m.part(0), turned(at({0.0f, 0.0f, 0.0f}), 1, 90.0f), outline, 0.8f, 1.0f);
     for (const float x : {-0.6f, 0.6f}) add_box(m.part(1), at({x, 0.06f, 0.0f}), {0.12f, 0.06f, 0.34f}, 1.0f);
@@ -93,16 +96,22 @@ Model concrete_road_barrier_02() {
 
 Model street_lamp() {
     Model m = make_model({
-        {"lamp_paint", [](int size) { return painted_metal(size, Rgb{0.13f, 0.2f, 0.16f}, 0.3f, 2301); }},
-        {"lamp_glass", [](int size) { return plain(size, Rgb{0.86f, 0.82f, 0.68f}, 0.12f, 0.0f, 2302); }},
+        {"lamp_paint",
+         [](int size) {
+             return painted_metal(size, Rgb{0.13f, 0.2f, 0.16f}, 0.3f, 2301);
+         }},
+        {"lamp_glass",
+         [](int size) {
+             return plain(size, Rgb{0.86f, 0.82f, 0.68f}, 0.12f, 0.0f, 2302);
+         }},
     });
     // A post-top lantern: base, tapered pole, hexagonal glass, roof and finial.
-    const Profile pole = {{0.0f, 0.0f},    {0.17f, 0.0f},   {0.17f, 0.0f},   {0.17f, 0.08f},  {0.17f, 0.08f},
-                          {0.14f, 0.1f},   {0.13f, 0.45f},  {0.13f, 0.45f},  {0.09f, 0.5f},   {0.075f, 0.6f},
-                          {0.06f, 3.9f},   {0.06f, 3.9f},   {0.09f, 3.92f},  {0.09f, 3.97f},  {0.09f, 3.97f},
-                          {0.0f, 3.97f}};
+    const Profile pole = {{0.0f, 0.0f},   {0.17f, 0.0f},  {0.17f, 0.0f},  {0.17f, 0.08f}, {0.17f, 0.08f}, {0.14f, 0.1f},
+                          {0.13f, 0.45f}, {0.13f, 0.45f}, {0.09f, 0.5f},  {0.075f, 0.6f}, {0.06f, 3.9f},  {0.06f, 3.9f},
+                          {0.09f, 3.92f}, {0.09f, 3.97f}, {0.09f, 3.97f}, {0.0f, 3.97f}};
     add_lathe(m.part(0), at({}), pole, 20, 1.0f);
-    const Profile glass = {{0.0f, 3.97f}, {0.12f, 3.97f}, {0.12f, 3.97f}, {0.19f, 4.42f}, {0.19f, 4.42f}, {0.0f, 4.42f}};
+    const Profile glass = {{0.0f, 3.97f},  {0.12f, 3.97f}, {0.12f, 3.97f},
+                           {0.19f, 4.42f}, {0.19f, 4.42f}, {0.0f, 4.42f}};
     add_lathe(m.part(1), at({}), glass, 6, 1.0f);
     const Profile roof = {{0.0f, 4.42f},  {0.25f, 4.42f}, {0.25f, 4.42f}, {0.25f, 4.46f}, {0.25f, 4.46f},
                           {0.05f, 4.66f}, {0.05f, 4.66f}, {0.05f, 4.72f}, {0.05f, 4.72f}, {0.0f, 4.72f}};
@@ -114,7 +123,10 @@ Model street_lamp() {
 
 Model utility_box() {
     Model m = make_model({
-        {"cabinet_paint", [](int size) { return painted_metal(size, Rgb{0.5f, 0.55f, 0.48f}, 0.35f, 2401); }},
+        {"cabinet_paint",
+         [](int size) {
+             return painted_metal(size, Rgb{0.5f, 0.55f, 0.48f}, 0.35f, 2401);
+         }},
         {"cabinet_plinth", [](int size) { return cast_concrete(size, 2402); }},
         {"cabinet_fittings", [](int size) { return plain(size, grey(0.2f), 0.5f, 1.0f, 2403); }},
     });
@@ -131,11 +143,14 @@ Model utility_box() {
 
 Model fire_hydrant() {
     Model m = make_model({
-        {"hydrant_paint", [](int size) { return painted_metal(size, Rgb{0.62f, 0.1f, 0.07f}, 0.35f, 2501); }},
+        {"hydrant_paint",
+         [](int size) {
+             return painted_metal(size, Rgb{0.62f, 0.1f, 0.07f}, 0.35f, 2501);
+         }},
     });
-    const Profile body = {{0.0f, 0.0f},   {0.16f, 0.0f},   {0.16f, 0.0f},   {0.16f, 0.04f},  {0.16f, 0.04f},
-                          {0.12f, 0.05f}, {0.115f, 0.06f}, {0.11f, 0.5f},   {0.11f, 0.5f},   {0.14f, 0.51f},
-                          {0.14f, 0.55f}, {0.14f, 0.55f},  {0.12f, 0.56f},  {0.11f, 0.62f},  {0.085f, 0.68f},
+    const Profile body = {{0.0f, 0.0f},   {0.16f, 0.0f},   {0.16f, 0.0f},  {0.16f, 0.04f}, {0.16f, 0.04f},
+                          {0.12f, 0.05f}, {0.115f, 0.06f}, {0.11f, 0.5f},  {0.11f, 0.5f},  {0.14f, 0.51f},
+                          {0.14f, 0.55f}, {0.14f, 0.55f},  {0.12f, 0.56f}, {0.11f, 0.62f}, {0.085f, 0.68f},
                           {0.05f, 0.71f}, {0.0f, 0.715f}};
     add_lathe(m.part(0), at({}), body, 24, 1.0f);
     const Profile nut = {{0.0f, 0.7f}, {0.032f, 0.7f}, {0.032f, 0.7f}, {0.032f, 0.76f}, {0.032f, 0.76f}, {0.0f, 0.76f}};
@@ -154,8 +169,8 @@ Model fire_hydrant() {
 Model water_manhole_cover() {
     Model m = make_model({{"manhole_iron", [](int size) { return manhole_cover_pattern(size, 2601); }}});
     // A disc 0.62 m across and 4 cm thick; the pattern covers its top once.
-    const Profile disc = {{0.0f, 0.0f},   {0.3f, 0.0f},   {0.3f, 0.0f},  {0.31f, 0.01f}, {0.31f, 0.03f},
-                          {0.31f, 0.03f}, {0.3f, 0.04f},  {0.3f, 0.04f}, {0.0f, 0.04f}};
+    const Profile disc = {{0.0f, 0.0f},   {0.3f, 0.0f},  {0.3f, 0.0f},  {0.31f, 0.01f}, {0.31f, 0.03f},
+                          {0.31f, 0.03f}, {0.3f, 0.04f}, {0.3f, 0.04f}, {0.0f, 0.04f}};
     add_lathe(m.part(0), at({}), disc, 48, 1.0f);
     project_uvs(m.part(0), 0, {}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 1.0f / 0.62f);
     return m;
@@ -163,14 +178,18 @@ Model water_manhole_cover() {
 
 Model exterior_aircon_unit() {
     Model m = make_model({
-        {"aircon_casing", [](int size) { return painted_metal(size, Rgb{0.82f, 0.82f, 0.78f}, 0.15f, 2701); }},
+        {"aircon_casing",
+         [](int size) {
+             return painted_metal(size, Rgb{0.82f, 0.82f, 0.78f}, 0.15f, 2701);
+         }},
         {"aircon_grille", [](int size) { return fan_grille(size, 2702); }},
         {"aircon_bracket", [](int size) { return galvanised_steel(size, 2703); }},
     });
     add_box(m.part(0), at({0.0f, 0.325f, 0.0f}), {0.4f, 0.275f, 0.15f}, 1.0f);
     // The fan behind its round grille on the front (+Z), vent slats beside it.
     const Vec3 fan_centre{-0.1f, 0.325f, 0.15f};
-    const Profile grille = {{0.0f, 0.0f}, {0.21f, 0.0f}, {0.21f, 0.0f}, {0.21f, 0.012f}, {0.21f, 0.012f}, {0.0f, 0.012f}};
+    const Profile grille = {{0.0f, 0.0f},    {0.21f, 0.0f},   {0.21f, 0.0f},
+                            {0.21f, 0.012f}, {0.21f, 0.012f}, {0.0f, 0.012f}};
     add_lathe(m.part(1), axis_to_plus_z(fan_centre), grille, 40, 1.0f);
     project_uvs(m.part(1), 0, fan_centre, {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 1.0f / 0.42f);
     for (int k = 0; k < 7; ++k) {
@@ -178,7 +197,8 @@ Model exterior_aircon_unit() {
         add_box(m.part(2), turned(at({0.25f, y, 0.158f}), 0, 30.0f), {0.11f, 0.012f, 0.004f}, 0.5f);
     }
     for (const float x : {-0.3f, 0.3f}) add_box(m.part(2), at({x, 0.025f, 0.0f}), {0.03f, 0.025f, 0.17f}, 0.5f);
-    const Profile pipe = {{0.0f, 0.0f}, {0.012f, 0.0f}, {0.012f, 0.0f}, {0.012f, 0.06f}, {0.012f, 0.06f}, {0.0f, 0.06f}};
+    const Profile pipe = {{0.0f, 0.0f},    {0.012f, 0.0f},  {0.012f, 0.0f},
+                          {0.012f, 0.06f}, {0.012f, 0.06f}, {0.0f, 0.06f}};
     for (const float z : {-0.04f, 0.04f}) add_lathe(m.part(2), axis_to_minus_x({-0.4f, 0.15f, z}), pipe, 10, 0.5f);
     return m;
 }

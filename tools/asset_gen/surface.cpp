@@ -30,7 +30,8 @@ Field box_pass(const Field& in, int radius, bool vertical) {
 }
 
 RgbImage image_from(int size, auto&& texel) {
-    RgbImage image{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 3u)};
+    RgbImage image{size, size,
+                   std::vector<std::uint8_t>(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 3u)};
     std::size_t i = 0;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -77,26 +78,34 @@ Result<EncodedTextures> encode_surface(const Surface& s) {
     const float slope_scale = 1.0f / (2.0f * texel_metres);
     const Field surroundings = blurred(s.height, std::max(1, n / 64));
 
-    auto diff = encode_jpeg(image_from(n, [&](int x, int y) { return s.albedo[static_cast<std::size_t>(y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)]; }),
+    auto diff = encode_jpeg(image_from(n,
+                                       [&](int x, int y) {
+                                           return s.albedo[static_cast<std::size_t>(y) * static_cast<std::size_t>(n) +
+                                                           static_cast<std::size_t>(x)];
+                                       }),
                             DIFF_QUALITY, Chroma::subsampled);
     if (!diff) return std::move(diff).take_error();
 
     // Green grows towards the top of the image: a bump's upper flank faces up.
-    auto normal = encode_jpeg(image_from(n, [&](int x, int y) {
-                                  const float dx = (s.height.at(x + 1, y) - s.height.at(x - 1, y)) * slope_scale;
-                                  const float dy = (s.height.at(x, y + 1) - s.height.at(x, y - 1)) * slope_scale;
-                                  const Vec3 nv = normalize({-dx, dy, 1.0f});
-                                  return Rgb{nv.x * 0.5f + 0.5f, nv.y * 0.5f + 0.5f, nv.z * 0.5f + 0.5f};
-                              }),
-                              DATA_QUALITY, Chroma::full);
+    auto normal =
+        encode_jpeg(image_from(n,
+                               [&](int x, int y) {
+                                   const float dx = (s.height.at(x + 1, y) - s.height.at(x - 1, y)) * slope_scale;
+                                   const float dy = (s.height.at(x, y + 1) - s.height.at(x, y - 1)) * slope_scale;
+                                   const Vec3 nv = normalize({-dx, dy, 1.0f});
+                                   return Rgb{nv.x * 0.5f + 0.5f, nv.y * 0.5f + 0.5f, nv.z * 0.5f + 0.5f};
+                               }),
+                    DATA_QUALITY, Chroma::full);
     if (!normal) return std::move(normal).take_error();
 
-    auto arm = encode_jpeg(image_from(n, [&](int x, int y) {
-                               const float cavity = std::max(0.0f, surroundings.at(x, y) - s.height.at(x, y));
-                               const float ao = (1.0f - 0.65f * clamp01(cavity / s.cavity_depth)) * s.occlusion.at(x, y);
-                               return Rgb{ao, s.roughness.at(x, y), s.metalness.at(x, y)};
-                           }),
-                           DATA_QUALITY, Chroma::full);
+    auto arm = encode_jpeg(
+        image_from(n,
+                   [&](int x, int y) {
+                       const float cavity = std::max(0.0f, surroundings.at(x, y) - s.height.at(x, y));
+                       const float ao = (1.0f - 0.65f * clamp01(cavity / s.cavity_depth)) * s.occlusion.at(x, y);
+                       return Rgb{ao, s.roughness.at(x, y), s.metalness.at(x, y)};
+                   }),
+        DATA_QUALITY, Chroma::full);
     if (!arm) return std::move(arm).take_error();
 
     return EncodedTextures{std::move(diff).value(), std::move(normal).value(), std::move(arm).value()};

@@ -55,7 +55,9 @@ struct Surface {
     Field occlusion;             // extra darkening of the occlusion map, 1 = none
     float cavity_depth = 0.01f;  // depth in metres below the surroundings that reads as fully occluded
 
-    Rgb& colour(int x, int y) { return albedo[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)]; }
+    Rgb& colour(int x, int y) {
+        return albedo[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)];
+    }
 };
 
 struct EncodedTextures {

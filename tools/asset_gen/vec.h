@@ -8,10 +8,10 @@
 
 namespace ilvo::assets {
 
-using ilvo::Vec2;
-using ilvo::Vec3;
 using ilvo::cross;
 using ilvo::dot;
+using ilvo::Vec2;
+using ilvo::Vec3;
 
 // Packed as glTF stores them: two or three floats, nothing between.
 static_assert(sizeof(Vec2) == 8 && sizeof(Vec3) == 12);

@@ -64,7 +64,8 @@ Surface red_brick_plaster_patch(int size) {
     return paint(size, 1.8f, 0.008f, [](int x, int y, float u, float v) {
         const BrickSample b = brick_at(u, v, 24, 8, 1.8f, 0.01f, 1201);
         const float chip = 0.003f * fbm(u, v, 24, 3, 0.5f, 1202);
-        const BrickLook brick = brick_look(b, chip, u, v, x, y, Rgb{0.56f, 0.26f, 0.18f}, Rgb{0.62f, 0.6f, 0.55f}, 0.008f, 1203);
+        const BrickLook brick =
+            brick_look(b, chip, u, v, x, y, Rgb{0.56f, 0.26f, 0.18f}, Rgb{0.62f, 0.6f, 0.55f}, 0.008f, 1203);
         const float patch_noise = fbm(u, v, 3, 5, 0.55f, 1204);
         const float plaster = smoothstep(0.18f, 0.22f, patch_noise);
         const float mottle = fbm(u, v, 10, 4, 0.5f, 1205);
@@ -132,7 +133,8 @@ Surface broken_brick_wall(int size) {
     return paint(size, 2.0f, 0.015f, [](int x, int y, float u, float v) {
         const BrickSample b = brick_at(u, v, 26, 9, 2.0f, 0.012f, 1501);
         const float chip = 0.008f * fbm(u, v, 20, 3, 0.5f, 1502) - 0.002f;
-        const BrickLook brick = brick_look(b, chip, u, v, x, y, Rgb{0.5f, 0.25f, 0.18f}, Rgb{0.5f, 0.48f, 0.44f}, 0.012f, 1503);
+        const BrickLook brick =
+            brick_look(b, chip, u, v, x, y, Rgb{0.5f, 0.25f, 0.18f}, Rgb{0.5f, 0.48f, 0.44f}, 0.012f, 1503);
         const bool missing = hash_unit(hash_u32(b.id ^ 0x2545f491u)) < 0.07f;
         const float soot = smoothstep(0.0f, 0.5f, fbm(u, v, 3, 4, 0.5f, 1504));
         const float streaks = rain_streaks(u, v, 1505);

@@ -1,0 +1,2 @@
+// Scene data with a renderer handle in it.
+#include "renderer/frame.h"

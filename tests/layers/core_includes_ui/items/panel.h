@@ -1,0 +1,2 @@
+// A catalogue that knows a panel.
+#include "ui/panel.h"

@@ -1,0 +1,2 @@
+// The movement step with a device in it.
+#include <vulkan/vulkan.h>

@@ -1,0 +1,2 @@
+// A part state reaching up to the World hub.
+#include "game/world.h"

@@ -1,0 +1,2 @@
+// A path around the module name.
+#include "../game/world.h"

@@ -1,0 +1,2 @@
+// A folder the layer table does not know.
+#include "items/item_stack.h"
