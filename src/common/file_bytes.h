@@ -1,0 +1,14 @@
+#pragma once
+// Whole files read into memory.
+
+#include "common/result.h"
+
+#include <string>
+#include <string_view>
+
+namespace ilvo {
+
+// The file's bytes, or "{path}: {reason}" with the operating system's text.
+Result<std::string> read_file_bytes(std::string_view path);
+
+}  // namespace ilvo
