@@ -1,17 +1,14 @@
 #include "renderer/image_decode.h"
 
-#include <fmt/format.h>
 #include <spng.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
+#include "common/file_bytes.h"
 #include "swapchain/image_file.h"
 
 namespace ilvo {
@@ -67,18 +64,6 @@ bool starts_with(std::span<const std::uint8_t> bytes, const std::array<std::uint
     return bytes.size() >= N && std::equal(signature.begin(), signature.end(), bytes.begin());
 }
 
-Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return Error{std::strerror(errno)};
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 65536> block;
-    while (const std::size_t read = std::fread(block.data(), 1, block.size(), file.get())) {
-        bytes.insert(bytes.end(), block.begin(), block.begin() + read);
-    }
-    if (std::ferror(file.get())) return Error{std::strerror(errno)};
-    return bytes;
-}
-
 }  // namespace
 
 Result<RgbaImage> decode_image_bytes(std::span<const std::uint8_t> bytes) {
@@ -90,9 +75,10 @@ Result<RgbaImage> decode_image_bytes(std::span<const std::uint8_t> bytes) {
 Result<RgbaImage> decode_image_file(const std::string& path) {
     const std::optional<ImageFileKind> kind = image_file_kind(path);
     if (!kind) return Error{"not a .png, .jpg or .jpeg file"};
-    const Result<std::vector<std::uint8_t>> bytes = read_file(path);
-    if (!bytes) return Error{bytes.error()};
-    return *kind == ImageFileKind::png ? decode_png(*bytes) : decode_jpeg(*bytes);
+    const Result<std::string> file = read_file_bytes_unnamed(path);
+    if (!file) return Error{file.error()};
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file->data()), file->size());
+    return *kind == ImageFileKind::png ? decode_png(bytes) : decode_jpeg(bytes);
 }
 
 }  // namespace ilvo
