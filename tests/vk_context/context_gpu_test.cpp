@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/gpu_window.h"
+#include "../support/gpu_suite.h"
 #include "shaders/embedded_shaders.h"
 #include "vk_context/gpu_memory.h"
 #include "vk_context/one_shot.h"
@@ -18,46 +18,15 @@
 namespace ilvo {
 namespace {
 
-using test::GpuWindow;
-using test::printed_by;
 using test::texts_on;
 
-class VkContextGpu : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        window_ = new GpuWindow(test::WindowMode::windowed);
-        lines_ = printed_by([] {
-            Result<VkContext> created = create_vk_context(window_->get(), true);
-            if (!created) {
-                ADD_FAILURE() << created.error();
-                return;
-            }
-            context_ = *created;
-        });
-    }
-    static void TearDownTestSuite() {
-        if (context_) destroy_vk_context(*context_);
-        context_.reset();
-        delete window_;
-        window_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(context_) << "no context"; }
-
-    static const VkContext& context() { return *context_; }
-
-    static GpuWindow* window_;
-    static std::optional<VkContext> context_;
-    static std::vector<ConsoleLine> lines_;
-};
-
-GpuWindow* VkContextGpu::window_ = nullptr;
-std::optional<VkContext> VkContextGpu::context_;
-std::vector<ConsoleLine> VkContextGpu::lines_;
+class VkContextGpu : public test::GpuSuite {};
 
 TEST_F(VkContextGpu, CreationPrintsTheGpuLineAndRunsWithValidation) {
     const std::string name(context().properties.deviceName);
-    EXPECT_EQ(texts_on(lines_, Stream::out), std::vector<std::string>{"GPU: " + name});
-    EXPECT_EQ(texts_on(lines_, Stream::err), std::vector<std::string>{}) << "the validation layer is installed";
+    EXPECT_EQ(texts_on(creation_lines(), Stream::out), std::vector<std::string>{"GPU: " + name});
+    EXPECT_EQ(texts_on(creation_lines(), Stream::err), std::vector<std::string>{})
+        << "the validation layer is installed";
     EXPECT_NE(context().messenger, VK_NULL_HANDLE);
     EXPECT_NE(context().queue, VK_NULL_HANDLE);
     EXPECT_NE(context().transient_pool, VK_NULL_HANDLE);
