@@ -51,9 +51,9 @@ Status copy_image_to_buffer(const VkContext& context, const Swapchain& swapchain
 
 Result<std::vector<std::uint8_t>> read_image(const VkContext& context, const Swapchain& swapchain, VkImage image) {
     const VkDeviceSize size = VkDeviceSize{swapchain.extent.width} * swapchain.extent.height * 4;
-    Result<GpuBuffer> buffer = create_gpu_buffer(
-        context, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-        VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    Result<GpuBuffer> buffer =
+        create_gpu_buffer(context, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
     if (!buffer) return std::move(buffer).take_error();
     Result<std::vector<std::uint8_t>> pixels = std::vector<std::uint8_t>{};
     if (Status copied = copy_image_to_buffer(context, swapchain, image, *buffer); copied) {
@@ -68,8 +68,7 @@ Result<std::vector<std::uint8_t>> read_image(const VkContext& context, const Swa
 
 }  // namespace
 
-Status save_screenshot(const VkContext& context, const Swapchain& swapchain, VkImage image,
-                       const std::string& path) {
+Status save_screenshot(const VkContext& context, const Swapchain& swapchain, VkImage image, const std::string& path) {
     // Copying from an image the surface did not allow as a transfer source
     // would be an invalid copy: say what is missing instead.
     if (!swapchain.transfer_source) {
@@ -79,8 +78,7 @@ Status save_screenshot(const VkContext& context, const Swapchain& swapchain, VkI
     Result<std::vector<std::uint8_t>> pixels = read_image(context, swapchain, image);
     if (!pixels) return std::move(pixels).take_error();
     to_screenshot_pixels(*pixels, static_cast<std::uint32_t>(swapchain.format));
-    if (Status written = write_image_file(path, swapchain.extent.width, swapchain.extent.height, *pixels);
-        !written) {
+    if (Status written = write_image_file(path, swapchain.extent.width, swapchain.extent.height, *pixels); !written) {
         return written;
     }
     console_out(fmt::format("Screenshot saved: {}", lossy_utf8(path)));
