@@ -51,6 +51,11 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+char32_t next_code_point_lossy(std::string_view text, std::size_t& pos) {
+    const UChar32 c = next_code_point(text, pos);
+    return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
 std::string lossy_utf8(std::string_view bytes) {
     std::string result;
     result.reserve(bytes.size());

@@ -14,6 +14,11 @@ bool is_valid_utf8(std::string_view text);
 // Each ill-formed sequence becomes U+FFFD, as a path shown to people should.
 std::string lossy_utf8(std::string_view bytes);
 
+// The code point at `pos`, moving `pos` past it; U+FFFD for an ill-formed
+// sequence, past which `pos` moves as lossy_utf8 would. `pos` must be inside
+// the text.
+char32_t next_code_point_lossy(std::string_view text, std::size_t& pos);
+
 // Number of code points in valid UTF-8 text.
 std::size_t count_chars(std::string_view text);
 

@@ -1,39 +1,16 @@
 #include "items/catalog_file.h"
 
+#include "common/file_bytes.h"
 #include "common/utf8_text.h"
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
-#include <system_error>
-
 namespace ilvo {
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-Error os_error(std::string_view path) {
-    return Error{fmt::format("{}: {}", path, std::system_category().message(errno))};
-}
-
-}  // namespace
 
 Result<std::string> read_catalog_text(std::string_view path) {
-    errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(std::string(path).c_str(), "rb"));
-    if (!file) return os_error(path);
-    std::string text;
-    char buffer[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text.append(buffer, count);
-    }
-    if (std::ferror(file.get())) return os_error(path);
-    if (!is_valid_utf8(text)) {
+    Result<std::string> text = read_file_bytes(path);
+    if (!text) return text;
+    if (!is_valid_utf8(*text)) {
         return Error{fmt::format("{}: stream did not contain valid UTF-8", path)};
     }
     return text;

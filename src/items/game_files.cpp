@@ -1,20 +1,14 @@
 #include "items/game_files.h"
 
+#include "common/environment.h"
 #include "common/utf8_text.h"
 
 #include <fmt/format.h>
 
-#include <cstdlib>
 #include <system_error>
 
 namespace ilvo {
 namespace {
-
-std::optional<std::string> environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
 
 std::optional<std::filesystem::path> running_program_path() {
     std::error_code error;

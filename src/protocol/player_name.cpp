@@ -8,16 +8,13 @@
 #include <unicode/utf8.h>
 
 namespace ilvo {
-namespace {
 
-bool is_name_char(UChar32 c) {
-    if (c == '-' || c == '_') return true;
-    if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-    const std::int8_t type = u_charType(c);
+bool is_letter_or_digit(char32_t c) {
+    const auto code = static_cast<UChar32>(c);
+    if (u_hasBinaryProperty(code, UCHAR_ALPHABETIC)) return true;
+    const std::int8_t type = u_charType(code);
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
-
-}  // namespace
 
 bool validate_player_name(std::string_view name) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
@@ -29,7 +26,8 @@ bool validate_player_name(std::string_view name) {
     while (i < length) {
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
-        if (c < 0 || !is_name_char(c)) return false;
+        if (c < 0) return false;
+        if (c != '-' && c != '_' && !is_letter_or_digit(static_cast<char32_t>(c))) return false;
         ++chars;
     }
     return chars >= MIN_NAME_CHARS && chars <= MAX_NAME_CHARS;

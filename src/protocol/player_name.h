@@ -10,9 +10,12 @@ namespace ilvo {
 constexpr int MIN_NAME_CHARS = 3;
 constexpr int MAX_NAME_CHARS = 16;
 
+// A Unicode letter or digit: alphabetic, or a decimal, letter or other number
+// (accented letters and non-Latin digits pass).
+bool is_letter_or_digit(char32_t c);
+
 // True for 3 to 16 characters (Unicode scalar values, not bytes), each a
-// Unicode letter or digit (alphabetic or numeric, so accented letters pass),
-// "-" or "_". Text that is not valid UTF-8 fails.
+// letter or digit, "-" or "_". Text that is not valid UTF-8 fails.
 bool validate_player_name(std::string_view name);
 
 // The full Unicode lower-case mapping (a capital sigma at the end of a word

@@ -58,9 +58,8 @@ Result<std::vector<std::uint8_t>> encode_jpeg(std::uint32_t width, std::uint32_t
     if (!handle) return Error{fmt::format("JPEG encoder: {}", tjGetErrorStr2(nullptr))};
     unsigned char* raw = nullptr;
     unsigned long size = 0;
-    const int status =
-        tjCompress2(handle.get(), rgba.data(), static_cast<int>(width), 0, static_cast<int>(height), TJPF_RGBA, &raw,
-                    &size, TJSAMP_420, JPEG_QUALITY, 0);
+    const int status = tjCompress2(handle.get(), rgba.data(), static_cast<int>(width), 0, static_cast<int>(height),
+                                   TJPF_RGBA, &raw, &size, TJSAMP_420, JPEG_QUALITY, 0);
     const std::unique_ptr<unsigned char, TurboJpegBufferFree> buffer(raw);
     if (status != 0) return Error{fmt::format("JPEG encoder: {}", tjGetErrorStr2(handle.get()))};
     return std::vector<std::uint8_t>(buffer.get(), buffer.get() + size);
@@ -95,12 +94,12 @@ Status write_image_file(const std::string& path, std::uint32_t width, std::uint3
                         std::span<const std::uint8_t> rgba) {
     const std::optional<ImageFileKind> kind = image_file_kind(path);
     if (!kind) {
-        return Error{fmt::format("{}: no image encoder for this extension (use .png, .jpg or .jpeg)",
-                                 lossy_utf8(path))};
+        return Error{
+            fmt::format("{}: no image encoder for this extension (use .png, .jpg or .jpeg)", lossy_utf8(path))};
     }
     if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4) {
-        return Error{fmt::format("{}: {} bytes are not a {}x{} RGBA image", lossy_utf8(path), rgba.size(), width,
-                                 height)};
+        return Error{
+            fmt::format("{}: {} bytes are not a {}x{} RGBA image", lossy_utf8(path), rgba.size(), width, height)};
     }
     Result<std::vector<std::uint8_t>> encoded =
         *kind == ImageFileKind::png ? encode_png(width, height, rgba) : encode_jpeg(width, height, rgba);

@@ -11,37 +11,25 @@
 #include "swapchain/image_file.h"
 #include "swapchain/screenshot_pixels.h"
 #include "vk_context/gpu_memory.h"
+#include "vk_context/image_barrier.h"
 #include "vk_context/one_shot.h"
 #include "vk_context/vk_result.h"
 
 namespace ilvo {
 namespace {
 
-VkImageMemoryBarrier layout_change(VkImage image, VkImageLayout from, VkImageLayout to, VkAccessFlags source_access,
-                                   VkAccessFlags destination_access) {
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = source_access;
-    barrier.dstAccessMask = destination_access;
-    barrier.oldLayout = from;
-    barrier.newLayout = to;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    return barrier;
-}
-
 Status copy_image_to_buffer(const VkContext& context, const Swapchain& swapchain, VkImage image,
                             const GpuBuffer& buffer) {
     Result<VkCommandBuffer> commands = begin_one_shot_commands(context);
     if (!commands) return std::move(commands).take_error();
 
-    const VkImageMemoryBarrier to_transfer =
-        layout_change(image, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                      VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT);
-    vkCmdPipelineBarrier(*commands, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0,
-                         0, nullptr, 0, nullptr, 1, &to_transfer);
+    change_image_layout(*commands, image, 0, 1,
+                        {.from = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+                         .to = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                         .from_access = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                         .to_access = VK_ACCESS_TRANSFER_READ_BIT,
+                         .from_stage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                         .to_stage = VK_PIPELINE_STAGE_TRANSFER_BIT});
 
     VkBufferImageCopy region{};
     region.bufferOffset = 0;
@@ -51,18 +39,21 @@ Status copy_image_to_buffer(const VkContext& context, const Swapchain& swapchain
     region.imageExtent = {swapchain.extent.width, swapchain.extent.height, 1};
     vkCmdCopyImageToBuffer(*commands, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.buffer, 1, &region);
 
-    const VkImageMemoryBarrier to_present = layout_change(
-        image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_ACCESS_TRANSFER_READ_BIT, 0);
-    vkCmdPipelineBarrier(*commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &to_present);
+    change_image_layout(*commands, image, 0, 1,
+                        {.from = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                         .to = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+                         .from_access = VK_ACCESS_TRANSFER_READ_BIT,
+                         .to_access = 0,
+                         .from_stage = VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         .to_stage = VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT});
     return end_one_shot_commands(context, *commands);
 }
 
 Result<std::vector<std::uint8_t>> read_image(const VkContext& context, const Swapchain& swapchain, VkImage image) {
     const VkDeviceSize size = VkDeviceSize{swapchain.extent.width} * swapchain.extent.height * 4;
-    Result<GpuBuffer> buffer = create_gpu_buffer(
-        context, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-        VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    Result<GpuBuffer> buffer =
+        create_gpu_buffer(context, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
     if (!buffer) return std::move(buffer).take_error();
     Result<std::vector<std::uint8_t>> pixels = std::vector<std::uint8_t>{};
     if (Status copied = copy_image_to_buffer(context, swapchain, image, *buffer); copied) {
@@ -77,8 +68,7 @@ Result<std::vector<std::uint8_t>> read_image(const VkContext& context, const Swa
 
 }  // namespace
 
-Status save_screenshot(const VkContext& context, const Swapchain& swapchain, VkImage image,
-                       const std::string& path) {
+Status save_screenshot(const VkContext& context, const Swapchain& swapchain, VkImage image, const std::string& path) {
     // Copying from an image the surface did not allow as a transfer source
     // would be an invalid copy: say what is missing instead.
     if (!swapchain.transfer_source) {
@@ -88,8 +78,7 @@ Status save_screenshot(const VkContext& context, const Swapchain& swapchain, VkI
     Result<std::vector<std::uint8_t>> pixels = read_image(context, swapchain, image);
     if (!pixels) return std::move(pixels).take_error();
     to_screenshot_pixels(*pixels, static_cast<std::uint32_t>(swapchain.format));
-    if (Status written = write_image_file(path, swapchain.extent.width, swapchain.extent.height, *pixels);
-        !written) {
+    if (Status written = write_image_file(path, swapchain.extent.width, swapchain.extent.height, *pixels); !written) {
         return written;
     }
     console_out(fmt::format("Screenshot saved: {}", lossy_utf8(path)));

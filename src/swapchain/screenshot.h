@@ -15,7 +15,6 @@ namespace ilvo {
 // Copies `image` (an acquired image of `swapchain`, in PRESENT_SRC layout) to
 // the file at `path` (see write_image_file) and prints "Screenshot saved: {}".
 // The image is back in PRESENT_SRC afterwards.
-Status save_screenshot(const VkContext& context, const Swapchain& swapchain, VkImage image,
-                       const std::string& path);
+Status save_screenshot(const VkContext& context, const Swapchain& swapchain, VkImage image, const std::string& path);
 
 }  // namespace ilvo

@@ -34,8 +34,6 @@ std::uint32_t choose_image_count(const SurfaceLimits& limits) {
     return wanted;
 }
 
-bool is_bgra_format(std::uint32_t format) {
-    return format == FORMAT_B8G8R8A8_UNORM || format == FORMAT_B8G8R8A8_SRGB;
-}
+bool is_bgra_format(std::uint32_t format) { return format == FORMAT_B8G8R8A8_UNORM || format == FORMAT_B8G8R8A8_SRGB; }
 
 }  // namespace ilvo

@@ -33,8 +33,8 @@ Result<std::vector<SurfaceFormat>> surface_formats(const VkContext& context) {
     }
     std::vector<SurfaceFormat> described;
     for (std::uint32_t index = 0; index < count; ++index) {
-        described.push_back({static_cast<std::uint32_t>(formats[index].format),
-                             static_cast<std::uint32_t>(formats[index].colorSpace)});
+        described.push_back(
+            {static_cast<std::uint32_t>(formats[index].format), static_cast<std::uint32_t>(formats[index].colorSpace)});
     }
     return described;
 }
@@ -65,8 +65,8 @@ Status create_views(const VkContext& context, Swapchain& swapchain) {
         info.image = image;
         info.viewType = VK_IMAGE_VIEW_TYPE_2D;
         info.format = swapchain.format;
-        info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
-                           VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY};
+        info.components = {VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
+                           VK_COMPONENT_SWIZZLE_IDENTITY};
         info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
         VkImageView view = VK_NULL_HANDLE;
         if (const VkResult result = vkCreateImageView(context.device, &info, nullptr, &view); result != VK_SUCCESS) {
@@ -117,8 +117,7 @@ Status build_swapchain(const VkContext& context, Extent framebuffer, Swapchain& 
     }
 
     std::uint32_t count = 0;
-    if (Status status = vk_check(vkGetSwapchainImagesKHR(context.device, swapchain.handle, &count, nullptr));
-        !status) {
+    if (Status status = vk_check(vkGetSwapchainImagesKHR(context.device, swapchain.handle, &count, nullptr)); !status) {
         return status;
     }
     swapchain.images.resize(count);
@@ -178,8 +177,7 @@ Status rebuild_swapchain(const VkContext& context, GLFWwindow* window, Swapchain
     return {};
 }
 
-Result<AcquiredImage> acquire_swapchain_image(const VkContext& context, const Swapchain& swapchain,
-                                              VkSemaphore ready) {
+Result<AcquiredImage> acquire_swapchain_image(const VkContext& context, const Swapchain& swapchain, VkSemaphore ready) {
     AcquiredImage acquired;
     const VkResult result =
         vkAcquireNextImageKHR(context.device, swapchain.handle, UINT64_MAX, ready, VK_NULL_HANDLE, &acquired.index);
@@ -189,8 +187,8 @@ Result<AcquiredImage> acquire_swapchain_image(const VkContext& context, const Sw
     return acquired;
 }
 
-Result<SurfaceStatus> present_swapchain_image(const VkContext& context, const Swapchain& swapchain,
-                                              std::uint32_t index, VkSemaphore rendered) {
+Result<SurfaceStatus> present_swapchain_image(const VkContext& context, const Swapchain& swapchain, std::uint32_t index,
+                                              VkSemaphore rendered) {
     VkPresentInfoKHR info{};
     info.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
     info.waitSemaphoreCount = 1;

@@ -56,11 +56,10 @@ struct AcquiredImage {
 
 // Acquires the next image, signalling `ready` when it can be drawn into.
 // Out of date and suboptimal are statuses; other failures are errors.
-Result<AcquiredImage> acquire_swapchain_image(const VkContext& context, const Swapchain& swapchain,
-                                              VkSemaphore ready);
+Result<AcquiredImage> acquire_swapchain_image(const VkContext& context, const Swapchain& swapchain, VkSemaphore ready);
 
 // Presents image `index` once `rendered` is signalled.
-Result<SurfaceStatus> present_swapchain_image(const VkContext& context, const Swapchain& swapchain,
-                                              std::uint32_t index, VkSemaphore rendered);
+Result<SurfaceStatus> present_swapchain_image(const VkContext& context, const Swapchain& swapchain, std::uint32_t index,
+                                              VkSemaphore rendered);
 
 }  // namespace ilvo

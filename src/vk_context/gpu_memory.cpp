@@ -60,8 +60,7 @@ Status build_image(const VkContext& context, const GpuImageDesc& desc, GpuImage&
     Result<VkDeviceMemory> memory = allocate(context, requirements.size, *type);
     if (!memory) return std::move(memory).take_error();
     image.memory = *memory;
-    if (const VkResult result = vkBindImageMemory(context.device, image.image, image.memory, 0);
-        result != VK_SUCCESS) {
+    if (const VkResult result = vkBindImageMemory(context.device, image.image, image.memory, 0); result != VK_SUCCESS) {
         return vk_error(result);
     }
 

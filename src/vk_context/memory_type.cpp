@@ -20,7 +20,8 @@ std::optional<std::uint32_t> first_type_with(std::span<const MemoryFlags> type_f
 Result<std::uint32_t> find_image_memory_type(std::span<const MemoryFlags> type_flags, std::uint32_t allowed_types,
                                              bool prefer_lazy) {
     if (prefer_lazy) {
-        if (const auto lazy = first_type_with(type_flags, allowed_types, MEMORY_DEVICE_LOCAL | MEMORY_LAZILY_ALLOCATED)) {
+        if (const auto lazy =
+                first_type_with(type_flags, allowed_types, MEMORY_DEVICE_LOCAL | MEMORY_LAZILY_ALLOCATED)) {
             return *lazy;
         }
     }

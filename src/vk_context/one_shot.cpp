@@ -34,8 +34,7 @@ Result<VkCommandBuffer> begin_one_shot_commands(const VkContext& context) {
     allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     allocate.commandBufferCount = 1;
     VkCommandBuffer commands = VK_NULL_HANDLE;
-    if (const VkResult result = vkAllocateCommandBuffers(context.device, &allocate, &commands);
-        result != VK_SUCCESS) {
+    if (const VkResult result = vkAllocateCommandBuffers(context.device, &allocate, &commands); result != VK_SUCCESS) {
         return vk_error(result);
     }
     VkCommandBufferBeginInfo begin{};

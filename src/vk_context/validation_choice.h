@@ -12,8 +12,8 @@ inline constexpr const char* VALIDATION_LAYER = "VK_LAYER_KHRONOS_validation";
 inline constexpr const char* DEBUG_UTILS_EXTENSION = "VK_EXT_debug_utils";
 
 struct ValidationChoice {
-    bool layer = false;       // the validation layer is enabled
-    bool messenger = false;   // the debug-utils extension and messenger are used
+    bool layer = false;         // the validation layer is enabled
+    bool messenger = false;     // the debug-utils extension and messenger are used
     bool warn_missing = false;  // asked for, but the layer is not installed
 };
 

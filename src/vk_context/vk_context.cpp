@@ -211,8 +211,8 @@ Status build_context(VkContext& context, GLFWwindow* window, bool validation_req
         return status;
     }
     if (Status status = choose_physical_device(context); !status) return status;
-    console_out(fmt::format("GPU: {}", lossy_utf8(fixed_name(context.properties.deviceName,
-                                                             VK_MAX_PHYSICAL_DEVICE_NAME_SIZE))));
+    console_out(fmt::format("GPU: {}",
+                            lossy_utf8(fixed_name(context.properties.deviceName, VK_MAX_PHYSICAL_DEVICE_NAME_SIZE))));
     if (Status status = create_device(context); !status) return status;
     return create_transient_pool(context);
 }
@@ -244,8 +244,7 @@ void destroy_vk_context(VkContext& context) {
 
 VKAPI_ATTR VkBool32 VKAPI_CALL vulkan_debug_callback(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
                                                      VkDebugUtilsMessageTypeFlagsEXT /*types*/,
-                                                     const VkDebugUtilsMessengerCallbackDataEXT* data,
-                                                     void* /*user*/) {
+                                                     const VkDebugUtilsMessengerCallbackDataEXT* data, void* /*user*/) {
     const bool shown = (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
                                     VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)) != 0;
     if (shown && data != nullptr && data->pMessage != nullptr) {

@@ -37,8 +37,8 @@ inline std::optional<DecodedImage> decode_png_file(const std::string& path) {
     DecodedImage image;
     spng_ihdr header{};
     std::size_t size = 0;
-    bool ok = spng_set_png_buffer(context, bytes.data(), bytes.size()) == 0 &&
-              spng_get_ihdr(context, &header) == 0 && spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0;
+    bool ok = spng_set_png_buffer(context, bytes.data(), bytes.size()) == 0 && spng_get_ihdr(context, &header) == 0 &&
+              spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0;
     if (ok) {
         image.width = header.width;
         image.height = header.height;
@@ -61,8 +61,8 @@ inline std::optional<DecodedImage> decode_jpeg_file(const std::string& path) {
     int height = 0;
     int subsampling = 0;
     int colour_space = 0;
-    bool ok = tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
-                                  &colour_space) == 0;
+    bool ok =
+        tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colour_space) == 0;
     if (ok) {
         image.width = static_cast<std::uint32_t>(width);
         image.height = static_cast<std::uint32_t>(height);

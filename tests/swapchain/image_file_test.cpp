@@ -18,8 +18,8 @@ using test::TempDir;
 
 // A 3 x 2 image whose every pixel differs, so flips and swaps show.
 const std::vector<std::uint8_t> PIXELS{
-    255, 0,   0,   255, 0,   255, 0,   255, 0,  0,  255, 255,  //
-    10,  20,  30,  255, 200, 100, 50,  255, 90, 90, 90,  255,
+    255, 0,  0,  255, 0,   255, 0,  255, 0,  0,  255, 255,  //
+    10,  20, 30, 255, 200, 100, 50, 255, 90, 90, 90,  255,
 };
 
 TEST(ImageFileKind, ChosenByTheExtensionWhateverItsCase) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/gpu_window.h"
+#include "../support/gpu_suite.h"
 #include "shaders/embedded_shaders.h"
 #include "vk_context/gpu_memory.h"
 #include "vk_context/one_shot.h"
@@ -18,46 +18,15 @@
 namespace ilvo {
 namespace {
 
-using test::GpuWindow;
-using test::printed_by;
 using test::texts_on;
 
-class VkContextGpu : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        window_ = new GpuWindow(test::WindowMode::windowed);
-        lines_ = printed_by([] {
-            Result<VkContext> created = create_vk_context(window_->get(), true);
-            if (!created) {
-                ADD_FAILURE() << created.error();
-                return;
-            }
-            context_ = *created;
-        });
-    }
-    static void TearDownTestSuite() {
-        if (context_) destroy_vk_context(*context_);
-        context_.reset();
-        delete window_;
-        window_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(context_) << "no context"; }
-
-    static const VkContext& context() { return *context_; }
-
-    static GpuWindow* window_;
-    static std::optional<VkContext> context_;
-    static std::vector<ConsoleLine> lines_;
-};
-
-GpuWindow* VkContextGpu::window_ = nullptr;
-std::optional<VkContext> VkContextGpu::context_;
-std::vector<ConsoleLine> VkContextGpu::lines_;
+class VkContextGpu : public test::GpuSuite {};
 
 TEST_F(VkContextGpu, CreationPrintsTheGpuLineAndRunsWithValidation) {
     const std::string name(context().properties.deviceName);
-    EXPECT_EQ(texts_on(lines_, Stream::out), std::vector<std::string>{"GPU: " + name});
-    EXPECT_EQ(texts_on(lines_, Stream::err), std::vector<std::string>{}) << "the validation layer is installed";
+    EXPECT_EQ(texts_on(creation_lines(), Stream::out), std::vector<std::string>{"GPU: " + name});
+    EXPECT_EQ(texts_on(creation_lines(), Stream::err), std::vector<std::string>{})
+        << "the validation layer is installed";
     EXPECT_NE(context().messenger, VK_NULL_HANDLE);
     EXPECT_NE(context().queue, VK_NULL_HANDLE);
     EXPECT_NE(context().transient_pool, VK_NULL_HANDLE);
@@ -72,8 +41,7 @@ TEST_F(VkContextGpu, BuffersAreMappedOnlyWhenHostVisible) {
     };
     const Case cases[] = {
         {"device-local only", VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, false},
-        {"host-visible and coherent", VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-         true},
+        {"host-visible and coherent", VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, true},
     };
     for (const Case& c : cases) {
         Result<GpuBuffer> buffer = create_gpu_buffer(context(), 4096, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, c.properties);
@@ -86,8 +54,8 @@ TEST_F(VkContextGpu, BuffersAreMappedOnlyWhenHostVisible) {
 }
 
 TEST_F(VkContextGpu, AnEmptyBufferIsAnErrorNotAnInvalidCall) {
-    const Result<GpuBuffer> buffer = create_gpu_buffer(context(), 0, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                                                       VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    const Result<GpuBuffer> buffer =
+        create_gpu_buffer(context(), 0, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
     ASSERT_FALSE(buffer.ok());
     EXPECT_EQ(buffer.error(), "Cannot create an empty GPU buffer");
 }
@@ -122,15 +90,23 @@ TEST_F(VkContextGpu, ImagesOfTheRenderTargetKinds) {
     };
     const Case cases[] = {
         {"lazily allocated MSAA colour, where the GPU may have no lazy memory",
-         {.width = 1920, .height = 1080, .samples = VK_SAMPLE_COUNT_4_BIT, .format = VK_FORMAT_B8G8R8A8_SRGB,
+         {.width = 1920,
+          .height = 1080,
+          .samples = VK_SAMPLE_COUNT_4_BIT,
+          .format = VK_FORMAT_B8G8R8A8_SRGB,
           .usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT,
           .prefer_lazy = true}},
         {"sampled depth",
-         {.width = 640, .height = 360, .format = VK_FORMAT_D32_SFLOAT,
+         {.width = 640,
+          .height = 360,
+          .format = VK_FORMAT_D32_SFLOAT,
           .usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
           .aspect = VK_IMAGE_ASPECT_DEPTH_BIT}},
         {"a texture with its whole mip chain",
-         {.width = 256, .height = 256, .mip_levels = 9, .format = VK_FORMAT_R8G8B8A8_SRGB,
+         {.width = 256,
+          .height = 256,
+          .mip_levels = 9,
+          .format = VK_FORMAT_R8G8B8A8_SRGB,
           .usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT}},
     };
     for (const Case& c : cases) {

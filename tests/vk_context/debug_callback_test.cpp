@@ -17,12 +17,16 @@ TEST(VulkanDebugCallback, WarningsAndErrorsGoToStandardErrorAndNeverAbortTheCall
         std::vector<std::string> printed;
     };
     const Case cases[] = {
-        {"error", VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT, "Validation Error: [ VUID-x ] bad",
+        {"error",
+         VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT,
+         "Validation Error: [ VUID-x ] bad",
          {"[vulkan] Validation Error: [ VUID-x ] bad"}},
         {"warning", VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT, "slow path", {"[vulkan] slow path"}},
         {"info is not shown", VK_DEBUG_UTILS_MESSAGE_SEVERITY_INFO_BIT_EXT, "loaded", {}},
         {"verbose is not shown", VK_DEBUG_UTILS_MESSAGE_SEVERITY_VERBOSE_BIT_EXT, "detail", {}},
-        {"bytes that are not UTF-8 are replaced", VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT, "GPU \xff!",
+        {"bytes that are not UTF-8 are replaced",
+         VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT,
+         "GPU \xff!",
          {"[vulkan] GPU \xEF\xBF\xBD!"}},
     };
     for (const Case& c : cases) {

@@ -45,7 +45,8 @@ TEST(ChooseGpu, Refusals) {
         {"only GPU lacks 4x colour samples", {without(&GpuDescription::colour_msaa_4x)}, NO_ELIGIBLE},
         {"only GPU lacks 4x depth samples", {without(&GpuDescription::depth_msaa_4x)}, NO_ELIGIBLE},
         {"only GPU lacks sampler anisotropy", {without(&GpuDescription::sampler_anisotropy)}, NO_ELIGIBLE},
-        {"graphics and presentation only on different families", {with_families({GRAPHICS_ONLY, PRESENT_ONLY})},
+        {"graphics and presentation only on different families",
+         {with_families({GRAPHICS_ONLY, PRESENT_ONLY})},
          NO_ELIGIBLE},
         {"no queue families", {with_families({})}, NO_ELIGIBLE},
     };
@@ -68,9 +69,13 @@ TEST(ChooseGpu, Choices) {
         {"an integrated GPU first loses to a later discrete one", {usable(false), usable(true)}, 1, 0},
         {"two integrated GPUs: the first enumerated", {usable(false), usable(false)}, 0, 0},
         {"an ineligible discrete GPU loses to an integrated one",
-         {without(&GpuDescription::sampler_anisotropy), usable(false)}, 1, 0},
+         {without(&GpuDescription::sampler_anisotropy), usable(false)},
+         1,
+         0},
         {"the first family with graphics and presentation",
-         {with_families({PRESENT_ONLY, GRAPHICS_ONLY, GRAPHICS_PRESENT, GRAPHICS_PRESENT})}, 0, 2},
+         {with_families({PRESENT_ONLY, GRAPHICS_ONLY, GRAPHICS_PRESENT, GRAPHICS_PRESENT})},
+         0,
+         2},
     };
     for (const Case& c : cases) {
         const Result<GpuChoice> choice = choose_gpu(c.devices);

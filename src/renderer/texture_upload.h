@@ -1,0 +1,52 @@
+#pragma once
+// Decoded textures onto the GPU: each becomes a sampled RGBA8 image whose
+// mip chain the GPU makes by blits, in one command buffer per chunk of
+// textures. A texture without pixels becomes a 1 x 1 image of its colour.
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "common/result.h"
+#include "renderer/texture_decode.h"
+#include "scene/geometry.h"
+#include "scene/render_data.h"
+#include "vk_context/gpu_memory.h"
+#include "vk_context/vk_context.h"
+
+namespace ilvo {
+
+// Per texture: whether its average colour was measured, and the colour.
+struct TextureAverage {
+    std::uint32_t present = 0;
+    Vec3 color;
+};
+static_assert(sizeof(TextureAverage) == 16);
+
+// The image, and the staging buffer it is copied from, which must live
+// until the recorded commands have run.
+struct TextureUpload {
+    GpuImage image;
+    GpuBuffer staging;
+};
+
+// Records into `commands` the copy of the texture into level 0 of a new
+// image and the blits down its mip chain; every level ends in
+// SHADER_READ_ONLY_OPTIMAL. The format is R8G8B8A8_SRGB or _UNORM.
+Result<TextureUpload> record_texture_upload(const VkContext& context, VkCommandBuffer commands,
+                                            const DecodedTexture& texture, bool srgb);
+
+// The scene's textures, decoded and uploaded in chunks of twice `workers`,
+// each chunk one submission, printing "Textures: {end} / {count}" after
+// each. `images` and `averages` get one entry per texture, by index; on
+// failure the images made so far are already in `images`.
+Status upload_textures(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
+                       std::vector<GpuImage>& images, std::vector<TextureAverage>& averages);
+
+// Trilinear and anisotropic (up to 16, as far as the device goes), repeating.
+Result<VkSampler> create_texture_sampler(const VkContext& context);
+
+}  // namespace ilvo

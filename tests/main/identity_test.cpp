@@ -1,0 +1,239 @@
+#include "main/identity.h"
+
+#include "common/console.h"
+
+#include "../support/temp_dir.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace ilvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string seed_bytes(const SigningKey& key) { return std::string(key.seed().begin(), key.seed().end()); }
+
+unsigned permissions(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string hex(const std::array<std::uint8_t, 32>& bytes) {
+    std::string text;
+    for (const std::uint8_t byte : bytes) text += fmt::format("{:02x}", byte);
+    return text;
+}
+
+class IdentityTest : public ::testing::Test {
+protected:
+    test::TempDir appdata;
+    ConsoleCapture console;
+
+    fs::path folder() const { return appdata.path() / "KelmoFPS"; }
+    Result<SigningKey> load(std::string_view name) const {
+        return load_or_create_identity(name, appdata.path().string());
+    }
+};
+
+TEST_F(IdentityTest, FirstRunCreatesAnOwnerOnlyKeyFileAndLaterRunsReuseIt) {
+    const Result<SigningKey> first = load("Ana");
+    ASSERT_TRUE(first.ok()) << first.error();
+    const fs::path path = folder() / "identity-ana.key";
+    EXPECT_EQ(console.texts(Stream::out), std::vector<std::string>{"[net] created identity " + path.string()});
+    EXPECT_EQ(file_bytes(path), seed_bytes(*first));
+    EXPECT_EQ(permissions(folder()), 0700u);
+    EXPECT_EQ(permissions(path), 0600u);
+    EXPECT_EQ(entries(folder()), std::vector<std::string>{"identity-ana.key"});  // no temporary file left
+
+    console.clear();
+    const Result<SigningKey> again = load("ana");  // the same file for any letter case
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_EQ(again->public_key(), first->public_key());
+    EXPECT_TRUE(console.lines().empty());
+}
+
+TEST_F(IdentityTest, FileNameUsesTheFullLowerCase) {
+    EXPECT_EQ(identity_file_name("ÄNNA"), "identity-änna.key");
+    EXPECT_EQ(identity_file_name("ΟΔΟΣ"), "identity-οδος.key");
+    ASSERT_TRUE(load("Äle").ok());
+    EXPECT_TRUE(fs::exists(folder() / "identity-äle.key"));
+}
+
+TEST_F(IdentityTest, MissingParentsOfTheFolderAreCreated) {
+    const fs::path deep = appdata.path() / "a" / "b";
+    ASSERT_TRUE(load_or_create_identity("ana", deep.string()).ok());
+    EXPECT_TRUE(fs::exists(deep / "KelmoFPS" / "identity-ana.key"));
+    EXPECT_EQ(permissions(deep / "KelmoFPS"), 0700u);
+}
+
+TEST_F(IdentityTest, WrongSizeFileIsMovedAsideBeforeANewKey) {
+    struct Case {
+        const char* what;
+        std::string old_bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"truncated to 31 bytes", std::string(31, 'k')},
+        {"grown to 33 bytes", std::string(33, 'k')},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = folder() / "identity-bia.key";
+        const fs::path aside = folder() / "identity-bia.key.bad";
+        fs::remove(aside);
+        appdata.write("KelmoFPS/identity-bia.key", c.old_bytes);
+        console.clear();
+
+        const Result<SigningKey> key = load("bia");
+        ASSERT_TRUE(key.ok()) << c.what << ": " << key.error();
+        EXPECT_EQ(file_bytes(aside), c.old_bytes) << c.what;
+        EXPECT_EQ(file_bytes(path), seed_bytes(*key)) << c.what;
+        EXPECT_EQ(permissions(path), 0600u) << c.what;
+        EXPECT_EQ(console.texts(Stream::out), std::vector<std::string>{"[net] created identity " + path.string()})
+            << c.what;
+    }
+}
+
+TEST_F(IdentityTest, UnreadableKeyFileIsFatalAndKept) {
+    // A folder where the file should be: opening works, reading fails.
+    fs::create_directories(folder() / "identity-caio.key" / "inside");
+    const Result<SigningKey> key = load("caio");
+    ASSERT_FALSE(key.ok());
+    EXPECT_EQ(key.error(), (folder() / "identity-caio.key").string() + ": Is a directory");
+    EXPECT_TRUE(fs::exists(folder() / "identity-caio.key" / "inside"));
+    EXPECT_EQ(entries(folder()), std::vector<std::string>{"identity-caio.key"});
+    EXPECT_TRUE(console.lines().empty());
+}
+
+TEST_F(IdentityTest, FolderThatCannotBeMadeIsFatal) {
+    const std::string not_a_folder = appdata.write("plain-file", "x");
+    const Result<SigningKey> key = load_or_create_identity("ana", not_a_folder);
+    ASSERT_FALSE(key.ok());
+    EXPECT_EQ(key.error(), not_a_folder + ": Not a directory");
+}
+
+TEST_F(IdentityTest, NameOutsideThePlayerNameRuleTouchesNoFile) {
+    const char* names[] = {"../../evil",        "a/b/c",    "..",     "ana.key", "ab", "",
+                           "abcdefghijklmnopq", "nu\x01ll", "bad\xff"};
+    for (const char* name : names) {
+        const Result<SigningKey> first = load(name);
+        const Result<SigningKey> second = load(name);
+        ASSERT_TRUE(first.ok() && second.ok()) << name;
+        EXPECT_NE(first->public_key(), second->public_key()) << name << ": a fresh key each time";
+    }
+    EXPECT_TRUE(entries(appdata.path()).empty());
+    EXPECT_TRUE(console.lines().empty());
+}
+
+TEST(IdentityFolder, CurrentDirectoryWhenAppdataIsUnsetOrNotUnicode) {
+    EXPECT_EQ(identity_folder(std::nullopt), fs::path("./KelmoFPS"));
+    EXPECT_EQ(identity_folder(std::string("/home/jo\xe3o")), fs::path("./KelmoFPS"));
+    EXPECT_EQ(identity_folder(std::string("/home/joão")), fs::path("/home/joão/KelmoFPS"));
+}
+
+TEST(IdentityFolder, UnsetAppdataKeepsTheKeyInTheCurrentDirectory) {
+    const test::TempDir work;
+    const fs::path previous = fs::current_path();
+    fs::current_path(work.path());
+    ConsoleCapture console;
+    const Result<SigningKey> key = load_or_create_identity("ana", std::nullopt);
+    fs::current_path(previous);
+    ASSERT_TRUE(key.ok()) << key.error();
+    EXPECT_EQ(file_bytes(work.path() / "KelmoFPS" / "identity-ana.key"), seed_bytes(*key));
+}
+
+TEST(NameDerivedIdentity, KnownSeedsAndPublicKeys) {
+    struct Case {
+        const char* name;
+        const char* seed;
+        const char* public_key;
+    };
+    const Case cases[] = {
+        {"ana", "7f8957b58343b996f2ebfa80e37d1235aa4a5fd3410614f34565f7cfb3592bc6",
+         "7a1aa087404b857d6408d9d366cccb553f6d6a96cb7a667c311b1fbb8da87c53"},
+        {"Ana", "9fbce5cb8a046614b225b8614d96dff80a6693300dc741b7c5f82c905c8e2f00",
+         "b6776b361328276ab7bcd2db15883aa0b47809a226291922c6fca15979c08ab3"},  // not lower-cased
+        {"José", "254d7b3a4f1aa49772a5d154edf84123246d2dd76fcd6847e5f3701e5d0c4810",
+         "2ba04e4c0a4b83aca8759ce68f135250526bc1ec760a0d72185a59b8360b1cbc"},
+    };
+    for (const Case& c : cases) {
+        const SigningKey key = identity_from_name(c.name);
+        EXPECT_EQ(hex(key.seed()), c.seed) << c.name;
+        EXPECT_EQ(hex(key.public_key()), c.public_key) << c.name;
+    }
+}
+
+class ClientIdentityTest : public IdentityTest {
+protected:
+    LaunchOptions options(bool test_identity) const {
+        LaunchOptions o;
+        o.name = "Dora";
+        o.test_identity = test_identity;
+        return o;
+    }
+};
+
+TEST_F(ClientIdentityTest, TestIdentityOnlyTowardsThisMachine) {
+    struct Case {
+        const char* what;
+        NetAddress server;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"the embedded server", {{127, 0, 0, 1}, 27020}, true},
+        {"another loopback address", {{127, 0, 1, 2}, 4000}, true},
+        {"a LAN server", {{192, 168, 0, 10}, 27020}, false},
+        {"a public server", {{93, 184, 216, 34}, 27020}, false},
+    };
+    for (const Case& c : cases) {
+        console.clear();
+        const Result<SigningKey> key = client_identity(options(true), c.server, appdata.path().string());
+        ASSERT_EQ(key.ok(), c.allowed) << c.what;
+        if (c.allowed) {
+            EXPECT_EQ(key->public_key(), identity_from_name("Dora").public_key()) << c.what;
+            EXPECT_EQ(console.texts(Stream::err),
+                      std::vector<std::string>{"[net] warning: --test-identity signs \"Dora\" in with a key derived "
+                                               "from the name; anyone who knows the name can take this account"})
+                << c.what;
+        } else {
+            EXPECT_NE(key.error().find("--test-identity"), std::string::npos) << c.what;
+            EXPECT_NE(key.error().find(to_string(c.server)), std::string::npos) << c.what;
+            EXPECT_TRUE(console.lines().empty()) << c.what;
+        }
+    }
+    EXPECT_TRUE(entries(appdata.path()).empty());  // no key file read or written
+}
+
+TEST_F(ClientIdentityTest, WithoutTestIdentityTheKeyFileIsUsed) {
+    const Result<SigningKey> key = client_identity(options(false), {{10, 0, 0, 1}, 27020}, appdata.path().string());
+    ASSERT_TRUE(key.ok()) << key.error();
+    EXPECT_EQ(file_bytes(folder() / "identity-dora.key"), seed_bytes(*key));
+    EXPECT_TRUE(console.texts(Stream::err).empty());
+}
+
+}  // namespace
+}  // namespace ilvo
