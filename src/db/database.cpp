@@ -44,6 +44,20 @@ void create_parent_directories(const std::string& path) {
     std::filesystem::create_directories(parent, ignored);
 }
 
+// Takes the write lock at once and keeps it until the connection closes. In
+// exclusive locking mode the WAL index lives in this connection's memory
+// rather than in a shared file, so nobody else can join even as a reader.
+// No busy timeout is set: a held file fails here at once.
+Status claim_exclusive(sqlite3* db) {
+    if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return Error{sqlite3_errmsg(db)};
+    }
+    const int code = sqlite3_exec(db, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
+    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) return Error{DATABASE_IN_USE};
+    if (code != SQLITE_OK) return Error{sqlite3_errmsg(db)};
+    return {};
+}
+
 }  // namespace
 
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -71,7 +85,7 @@ std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_ro
 
 bool Database::in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
 
-Result<Database> open_database(const std::string& path) {
+Result<Database> open_database(const std::string& path, DatabaseAccess access) {
     create_parent_directories(path);
     sqlite3* handle = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
@@ -80,6 +94,10 @@ Result<Database> open_database(const std::string& path) {
     Database db(handle);
     if (code != SQLITE_OK) {
         return Error{handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code)};
+    }
+    // Before the schema, so that the WAL index is never shared.
+    if (access == DatabaseAccess::exclusive) {
+        if (Status claimed = claim_exclusive(handle); !claimed) return std::move(claimed).take_error();
     }
     if (Status schema = db.execute(SCHEMA); !schema) return std::move(schema).take_error();
     for (const char* migration : MIGRATIONS) {

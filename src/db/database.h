@@ -16,6 +16,19 @@ struct sqlite3;
 
 namespace ilvo {
 
+// Who may use the file while this connection is open.
+enum class DatabaseAccess {
+    shared,
+    // This connection alone, until it closes: the server that owns the world
+    // keeps every other connection out, and its own writes never wait for a
+    // lock. The operating system drops the lock with the process, so a file
+    // left by a crashed server opens again.
+    exclusive,
+};
+
+// The error of an exclusive open while another connection uses the file.
+inline constexpr const char* DATABASE_IN_USE = "database is in use by another server";
+
 class Database {
 public:
     Database(Database&&) noexcept = default;
@@ -31,7 +44,7 @@ public:
     const StatementCache& statement_cache() const { return *cache_; }
 
 private:
-    friend Result<Database> open_database(const std::string& path);
+    friend Result<Database> open_database(const std::string& path, DatabaseAccess access);
     struct Close {
         void operator()(sqlite3* db) const;
     };
@@ -44,6 +57,6 @@ private:
 
 // Opens the file (a plain path or a "file:" URI), creating it and the
 // directories above it when missing, and brings the schema up to date.
-Result<Database> open_database(const std::string& path);
+Result<Database> open_database(const std::string& path, DatabaseAccess access = DatabaseAccess::shared);
 
 }  // namespace ilvo

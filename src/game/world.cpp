@@ -11,8 +11,8 @@
 namespace ilvo {
 
 Result<World> load_world(const std::string& db_path, ItemTable item_table, std::span<const NodeSpot> spots,
-                         const std::filesystem::path& data_dir, std::int64_t now) {
-    Result<Database> db = open_database(db_path);
+                         const std::filesystem::path& data_dir, std::int64_t now, DatabaseAccess access) {
+    Result<Database> db = open_database(db_path, access);
     if (!db) return Error{fmt::format("open {}: {}", db_path, db.error())};
 
     Result<std::map<std::uint32_t, StoredNodeAmount>> amounts = load_resource_nodes(*db);

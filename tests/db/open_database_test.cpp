@@ -4,6 +4,9 @@
 #include "db_fixture.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -168,6 +171,59 @@ TEST(OpenDatabase, ReportsSqliteTextWhenTheFileCannotServe) {
         ASSERT_FALSE(db.ok()) << c.name;
         EXPECT_EQ(db.error(), c.error) << c.name;
     }
+}
+
+TEST(ExclusiveDatabase, KeepsEveryOtherConnectionOutUntilItCloses) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    {
+        Result<Database> owner = open_database(path, DatabaseAccess::exclusive);
+        ASSERT_TRUE(owner.ok()) << owner.error();
+        ASSERT_TRUE(create_account(*owner, "ana", PublicKey{7}, 100).ok());
+
+        Result<Database> second = open_database(path, DatabaseAccess::exclusive);
+        ASSERT_FALSE(second.ok());
+        EXPECT_EQ(second.error(), DATABASE_IN_USE);
+        // Not even a reader gets in: the schema step already needs the file.
+        Result<Database> reader = open_database(path);
+        ASSERT_FALSE(reader.ok());
+        EXPECT_EQ(reader.error(), "database is locked");
+
+        // The owner's own writes still go through at once.
+        EXPECT_TRUE(set_last_login(*owner, 1, 200).ok());
+    }
+    Result<Database> after = open_database(path, DatabaseAccess::exclusive);
+    ASSERT_TRUE(after.ok()) << after.error();
+    EXPECT_EQ(test::query_integer(*after, "SELECT last_login FROM accounts WHERE name = 'ana'"), 200);
+}
+
+TEST(ExclusiveDatabase, AFileLeftByAKilledOwnerOpensAgain) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Holds the file with a write in its log, then waits to be killed.
+        Result<Database> owner = open_database(path, DatabaseAccess::exclusive);
+        const bool wrote = owner.ok() && create_account(*owner, "ana", PublicKey{7}, 100).ok();
+        const char flag = wrote ? 'y' : 'n';
+        (void)!write(ready[1], &flag, 1);
+        for (;;) pause();
+    }
+    char flag = 0;
+    ASSERT_EQ(read(ready[0], &flag, 1), 1);
+    ASSERT_EQ(flag, 'y');
+    EXPECT_FALSE(open_database(path, DatabaseAccess::exclusive).ok()) << "while the owner lives";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+
+    Result<Database> next = open_database(path, DatabaseAccess::exclusive);
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_EQ(test::count_rows(*next, "accounts"), 1);
 }
 
 using AccountNames = DatabaseTest;

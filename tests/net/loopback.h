@@ -16,25 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "../support/polling.h"
 #include "net/enet_host.h"
 #include "net/net_settings.h"
 
 namespace ilvo::test {
 
 inline constexpr NetAddress LOOPBACK{{127, 0, 0, 1}, 0};
-inline constexpr std::chrono::seconds POLL_LIMIT{5};
-
-// Runs `step` until `done` holds; false when POLL_LIMIT passes first.
-template <class Step, class Done>
-bool poll_until(Step&& step, Done&& done) {
-    const auto deadline = std::chrono::steady_clock::now() + POLL_LIMIT;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        step();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
-}
 
 // A plain ENet host with one peer, connected to `server` or waiting to be
 // connected to, recording what happens to it.

@@ -1,0 +1,78 @@
+#pragma once
+// Everything the server knows about one player, human or bot, in one of
+// MAX_PLAYER_SLOTS slots. The slot index is the player's identity on the
+// wire; the display names sit beside the slots, in `Players::names`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/accounts.h"
+#include "items/item_catalog.h"
+#include "items/item_stack.h"
+#include "net/net_settings.h"
+#include "protocol/appearance.h"
+#include "server/wander.h"
+#include "sim/movement.h"
+#include "skills/skill_set.h"
+
+namespace ilvo {
+
+enum class OccupantKind : std::uint8_t { bot = 0, human = 1, empty = 2 };
+
+struct Occupant {
+    OccupantKind kind = OccupantKind::empty;
+    ClientId client = 0;  // the connection of a human
+
+    static Occupant bot() { return Occupant{OccupantKind::bot, 0}; }
+    static Occupant human(ClientId client) { return Occupant{OccupantKind::human, client}; }
+    bool operator==(const Occupant&) const = default;
+};
+
+struct PlayerSlot {
+    Occupant occupant;
+    // The account of a logged-in human; requests are handled only with one.
+    std::optional<std::int64_t> account;
+    SkillSet skills;
+    MoveState pose;             // y is the eye height
+    InputCommand last_command;  // the movement command last applied
+    ItemSlots inventory;
+    std::optional<WanderState> wander;  // a bot's walk; its presence marks a bot
+    Appearance appearance;
+    std::uint16_t index = 0;
+
+    bool occupied() const { return occupant.kind != OccupantKind::empty; }
+};
+
+// The player slots with what sits beside them. Only slots below max_clients
+// are ever occupied.
+struct Players {
+    std::vector<PlayerSlot> slots;
+    // A display name per slot: a bot's from its spawn, a human's from its
+    // account. It stays after its player leaves until the slot is used again.
+    std::vector<std::string> names;
+    // Every logged-in client's connection and slot.
+    std::unordered_map<ClientId, std::uint16_t> logged_in;
+};
+
+// MAX_PLAYER_SLOTS empty slots with empty names; nobody logged in.
+Players empty_players();
+
+// A slot as it starts: at `spawn`, empty inventory, skills at zero, no
+// account yet. `appearance` is drawn by the caller from 16 random bytes.
+PlayerSlot new_player_slot(std::uint16_t index, Occupant occupant, const MoveState& spawn,
+                           const Appearance& appearance);
+
+// The lowest empty slot below `limit`.
+std::optional<std::uint16_t> lowest_empty_slot(const Players& players, std::size_t limit);
+
+// What a save writes back into the account of a slot that has one; none for
+// bots and empty slots. The feet height is stored, and the yaw in radians.
+std::optional<AccountSaveRow> account_save_row(const PlayerSlot& slot, const ItemTable& items);
+
+// The rows of every slot with an account, in slot order.
+std::vector<AccountSaveRow> collect_account_rows(const Players& players, const ItemTable& items);
+
+}  // namespace ilvo

@@ -1,0 +1,112 @@
+#pragma once
+// The server thread from its configuration to "[server] stopped". A thread
+// runs `run_server_thread`; inside, `run_server` is three steps that tests
+// call one at a time: `start_server`, then `run_tick` and `pace_tick` until
+// the shutdown flag is set, then `stop_server`. Everything the server takes
+// from its surroundings (the game files, the clocks and the sleep, the UDP
+// endpoint, the random source, the world generator) comes in `ServerDeps`,
+// so the loop runs as well on a fake clock and the in-memory connection
+// layer as on the system's clocks and ENet.
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "common/result.h"
+#include "game/world.h"
+#include "net/connections.h"
+#include "scene/scene.h"
+#include "server/bots.h"
+#include "server/player_slot.h"
+#include "server/server_clock.h"
+#include "server/server_config.h"
+#include "server/socket_address.h"
+#include "server/tick_schedule.h"
+#include "server/tick_stats.h"
+#include "sim/collision.h"
+
+namespace ilvo {
+
+// The one datum the server shares with the main thread: set it, then join.
+using ShutdownFlag = std::shared_ptr<std::atomic<bool>>;
+ShutdownFlag make_shutdown_flag();
+
+// The connection layer on the UDP port, for up to `max_clients` clients; the
+// error is the whole text of the failure ("bind UDP {}: {}").
+using OpenConnections =
+    std::function<Result<std::unique_ptr<ServerConnections>>(std::uint16_t port, std::size_t max_clients)>;
+
+struct ServerDeps {
+    std::filesystem::path game_files;  // catalogues under "data/"
+    std::shared_ptr<ServerClock> clock;
+    OpenConnections open_connections;
+    std::function<std::optional<IpAddress>()> find_lan_address;
+    RandomBytes random_bytes;
+    std::function<Scene(std::string_view assets_dir)> generate_scene;
+};
+
+// The game-files directory resolved for the program, the system's clocks,
+// ENet bound to 0.0.0.0, the real address discovery, the system's random
+// source and the city generator.
+ServerDeps system_server_deps();
+
+// ENet bound to `ip` and the port. The game binds 0.0.0.0; tests bind the
+// loopback address.
+OpenConnections enet_connections_on(IpAddress ip);
+
+// The statistics window and when it began.
+struct StatsWindow {
+    TickStats stats;
+    Instant start{};
+};
+
+// Everything the server thread owns, in the order it is built. Later
+// members are released first: the connections go before the world.
+struct Server {
+    ServerConfig config;
+    ServerDeps deps;
+    std::size_t max_clients = 0;
+    std::uint32_t ticks_per_snapshot = 0;
+    Scene scene;  // its render-only parts dropped
+    CollisionWorld collision;
+    World world;  // the database connection, held for this server alone
+    std::unique_ptr<ServerConnections> connections;
+    Players players;
+    TickSchedule schedule;
+    StatsWindow stats;
+};
+
+// Start-up: generates the world, loads the catalogues and the stored world,
+// opens the UDP endpoint, creates the player slots and spawns the bots,
+// printing the start-up lines. The error is the failed step's text.
+Result<std::unique_ptr<Server>> start_server(const ServerConfig& config, ServerDeps deps);
+
+// One tick, in the tick order, up to the statistics line.
+void run_tick(Server& server);
+
+// Moves the schedule on and sleeps until the next tick is due, or returns at
+// once when it is due already.
+void pace_tick(Server& server);
+
+// Ticks at the schedule's pace until `stop` is set; the flag is read once at
+// the top of every tick.
+void run_loop(Server& server, const ShutdownFlag& stop);
+
+// Saves every player and the world, stamps the logout times, disconnects
+// everybody and prints "[server] stopped".
+void stop_server(Server& server);
+
+// Start, ticks until `stop` is set, stop. The error is a failed start-up
+// step's text, or the text of an exception that escaped a step: the server
+// thread then ends without its stop sequence, and the process goes on.
+Status run_server(const ServerConfig& config, const ShutdownFlag& stop, ServerDeps deps);
+Status run_server(const ServerConfig& config, const ShutdownFlag& stop);
+
+// The thread body: run_server, and "[server] fatal: {}" when it fails.
+void run_server_thread(const ServerConfig& config, const ShutdownFlag& stop, ServerDeps deps);
+void run_server_thread(const ServerConfig& config, const ShutdownFlag& stop);
+
+}  // namespace ilvo

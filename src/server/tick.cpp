@@ -1,0 +1,159 @@
+#include <fmt/format.h>
+
+#include "common/console.h"
+#include "server/server.h"
+#include "server/tick.h"
+
+namespace ilvo {
+namespace {
+
+// The connection layer moves on by one tick duration, whatever time has
+// really passed; a failing socket is reported and the tick goes on.
+void update_connections(Server& server) {
+    if (Status updated = server.connections->update(TICK_DURATION); !updated) {
+        console_err(fmt::format("[server] transport error: {}", updated.error()));
+    }
+}
+
+// The steps without a body are where the work of the tick order that is not
+// built yet goes; each moves to a file of its own as it is written.
+
+// Connections and disconnections, and the login handshakes under way.
+void handle_connections(Server&, Tick&) {}
+
+void read_tick_time(Server& server, Tick& tick) { tick.unix_time = server.deps.clock->unix_now(); }
+
+// Each logged-in client's movement input, then its requests.
+void take_client_messages(Server&, Tick&) {}
+
+// Lessons and machine permissions asked for during the requests.
+void run_social_actions(Server&, Tick&) {}
+
+// Hand crafting under way.
+void run_hand_work(Server&, Tick&) {}
+
+// Kilns, the kiln panels players keep open, and skills that changed.
+void run_machines(Server&, Tick&) {}
+void refresh_machine_views(Server&, Tick&) {}
+void refresh_skills(Server&, Tick&) {}
+
+// Ground items that appeared, changed or left, to the clients near them.
+void replicate_ground_items(Server&, Tick&) {}
+
+// The periodic check of building pieces.
+void run_piece_checks(Server&, Tick&) {}
+
+// Plots loaded, unloaded or changed, to the clients near them.
+void replicate_plots(Server&, Tick&) {}
+
+// Resource nodes regrow; everything is saved every 30 s.
+void regrow_nodes(Server&) {}
+void autosave(Server&, Tick&) {}
+
+// Bots walk; players take their queued movement.
+void move_bodies(Server&) {}
+
+// Each client's view of the players around it.
+void build_snapshots(Server&, Tick&) {}
+
+void send_packets(Server& server, Tick& tick) {
+    server.connections->send_packets();
+    tick.marks.send_time = server.deps.clock->now() - tick.marks.send_start;
+}
+
+NetworkTotals network_totals(const Server& server) {
+    NetworkTotals totals;
+    totals.clients = server.players.logged_in.size();
+    for (const auto& [client, slot] : server.players.logged_in) {
+        const std::optional<ConnectionStats> figures = server.connections->stats(client);
+        if (!figures) continue;
+        totals.bytes_sent_per_second += figures->bytes_sent_per_second;
+        totals.bytes_received_per_second += figures->bytes_received_per_second;
+        totals.rtt_seconds += figures->rtt_seconds;
+        totals.packet_loss += figures->packet_loss;
+    }
+    return totals;
+}
+
+std::size_t bot_count(const Players& players) {
+    std::size_t bots = 0;
+    for (const PlayerSlot& slot : players.slots) {
+        if (slot.occupied() && slot.wander) ++bots;
+    }
+    return bots;
+}
+
+std::size_t free_plot_count(const World& world) {
+    std::size_t free = 0;
+    for (const PlotSlot& plot : world.plot_slots) {
+        if (plot.kind == PlotSlotKind::vacant) ++free;
+    }
+    return free;
+}
+
+// Adds the tick to the window and, once the window is STATS_INTERVAL old,
+// prints its line and starts the next window.
+void account_and_report(Server& server, const Tick& tick) {
+    const Instant now = server.deps.clock->now();
+    account_tick(server.stats.stats, tick.marks, now);
+    if (now - server.stats.start < STATS_INTERVAL) return;
+    console_out(statistics_line(server.schedule.count, server.stats.stats, network_totals(server),
+                                bot_count(server.players), free_plot_count(server.world)));
+    server.stats = StatsWindow{TickStats{}, now};
+}
+
+}  // namespace
+
+void run_tick(Server& server) {
+    ServerClock& clock = *server.deps.clock;
+    Tick tick;
+    tick.marks.tick_start = clock.now();
+    // Take in what the network brought.
+    update_connections(server);
+    // Who came, who left, who is logging in.
+    handle_connections(server, tick);
+    // The tick's UNIX time, read once.
+    read_tick_time(server, tick);
+    // Movement input and requests, client by client.
+    take_client_messages(server, tick);
+    // Two-player requests queued by the requests.
+    run_social_actions(server, tick);
+    // Hand crafting.
+    run_hand_work(server, tick);
+    // Kilns, open kiln panels, changed skills.
+    run_machines(server, tick);
+    refresh_machine_views(server, tick);
+    refresh_skills(server, tick);
+    // Ground items to the clients near them.
+    replicate_ground_items(server, tick);
+    // The building pieces' periodic check.
+    run_piece_checks(server, tick);
+    // Plots to the clients near them.
+    replicate_plots(server, tick);
+    tick.marks.sim_start = clock.now();
+    // Resource nodes regrow.
+    regrow_nodes(server);
+    // Everything is saved every 30 s.
+    autosave(server, tick);
+    // Bots and players move.
+    move_bodies(server);
+    // The tick is done.
+    server.schedule.count += 1;
+    tick.marks.sim_end = clock.now();
+    // Snapshots, every few ticks.
+    if (server.schedule.count % server.ticks_per_snapshot == 0) build_snapshots(server, tick);
+    tick.marks.send_start = clock.now();
+    // Everything queued leaves.
+    send_packets(server, tick);
+    // Statistics, and their line every 5 s.
+    account_and_report(server, tick);
+}
+
+void pace_tick(Server& server) {
+    ServerClock& clock = *server.deps.clock;
+    const Instant now = clock.now();
+    server.schedule.next = next_tick_due(server.schedule.next, now);
+    if (now < server.schedule.next) clock.sleep_until(server.schedule.next);
+}
+
+}  // namespace ilvo

@@ -1,0 +1,168 @@
+#pragma once
+// A server started on a fake clock and the in-memory connection layer, from
+// the shipped catalogues, a database in a temporary directory and a small
+// stand-in for the generated city, with every console line captured.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../support/temp_dir.h"
+#include "../support/test_clock.h"
+#include "common/console.h"
+#include "net/fake_network.h"
+#include "server/server.h"
+
+namespace ilvo::test {
+
+// Time moves only when a test or a sleep moves it.
+class FakeClock final : public ServerClock {
+public:
+    Instant now() override { return now_; }
+    std::int64_t unix_now() override { return unix_; }
+    void sleep_until(Instant due) override {
+        sleeps.push_back(due);
+        if (due > now_) now_ = due;
+    }
+    void advance(std::chrono::nanoseconds step) { now_ += step; }
+
+    Instant now_ = Instant{} + std::chrono::hours(1);
+    std::int64_t unix_ = TEST_NOW;
+    std::vector<Instant> sleeps;
+};
+
+// What a test makes the connection layer do while the server uses it: take
+// time, fail, or act on the server from inside a step.
+struct NetworkHooks {
+    std::function<void()> on_update;
+    std::function<void()> on_send;
+    std::optional<std::string> update_error;
+};
+
+// The in-memory layer with the hooks of the test around it.
+class HookedConnections final : public ServerConnections {
+public:
+    HookedConnections(FakeServer& inner, NetworkHooks& hooks) : inner_(inner), hooks_(hooks) {}
+
+    Status update(Duration step) override {
+        if (hooks_.on_update) hooks_.on_update();
+        if (hooks_.update_error) return Error{*hooks_.update_error};
+        return inner_.update(step);
+    }
+    std::optional<ServerEvent> next_event() override { return inner_.next_event(); }
+    std::optional<Message> receive(ClientId client, NetChannel channel) override {
+        return inner_.receive(client, channel);
+    }
+    void send(ClientId client, NetChannel channel, std::span<const std::uint8_t> message) override {
+        inner_.send(client, channel, message);
+    }
+    void send_packets() override {
+        if (hooks_.on_send) hooks_.on_send();
+        inner_.send_packets();
+    }
+    void disconnect(ClientId client) override { inner_.disconnect(client); }
+    void disconnect_all() override { inner_.disconnect_all(); }
+    std::optional<ConnectionStats> stats(ClientId client) const override { return inner_.stats(client); }
+    std::optional<NetAddress> client_address(ClientId client) const override { return inner_.client_address(client); }
+
+private:
+    FakeServer& inner_;
+    NetworkHooks& hooks_;
+};
+
+// Three resource nodes and nothing else: the rules need no more of the city
+// than its node spots and an empty collision world.
+inline Scene small_city(std::string_view) {
+    Scene scene;
+    scene.node_spots = {
+        NodeSpot{10.0f, 10.0f, 1.0f, 1.0f, NodeKind::stone_deposit, 0},
+        NodeSpot{-50.0f, 20.0f, 1.0f, 1.0f, NodeKind::clay_deposit, 0},
+        NodeSpot{200.0f, -300.0f, 1.0f, 1.0f, NodeKind::tree, 0},
+    };
+    return scene;
+}
+
+// The n-th draw of the fake random source: bytes 16n, 16n + 1, ...
+inline std::array<std::uint8_t, 16> nth_random_seed(std::size_t n) {
+    std::array<std::uint8_t, 16> seed{};
+    for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<std::uint8_t>(16 * n + i);
+    return seed;
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+    ServerConfig config() const {
+        ServerConfig config;
+        config.assets_dir = (dir_.path() / "assets").string();
+        config.db_path = db_path();
+        return config;
+    }
+
+    std::string db_path() const { return (dir_.path() / "server.db").string(); }
+
+    ServerDeps deps() {
+        return ServerDeps{
+            .game_files = ILVO_SOURCE_DIR,
+            .clock = clock_,
+            .open_connections = [this](std::uint16_t,
+                                       std::size_t max_clients) -> Result<std::unique_ptr<ServerConnections>> {
+                networks_.push_back(std::make_unique<FakeServer>(max_clients));
+                return std::unique_ptr<ServerConnections>(
+                    std::make_unique<HookedConnections>(*networks_.back(), hooks_));
+            },
+            .find_lan_address = [this] { return lan_address_; },
+            .random_bytes =
+                [this](std::span<std::uint8_t> bytes) {
+                    const std::array<std::uint8_t, 16> seed = nth_random_seed(random_draws_++);
+                    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = seed[i % seed.size()];
+                },
+            .generate_scene = small_city,
+        };
+    }
+
+    Server& start(const ServerConfig& config) {
+        Result<std::unique_ptr<Server>> started = start_server(config, deps());
+        EXPECT_TRUE(started.ok()) << started.error();
+        if (!started) throw std::runtime_error(started.error());
+        server_ = std::move(*started);
+        return *server_;
+    }
+    Server& start() { return start(config()); }
+
+    // A client of the in-memory layer, connected and counted as logged in
+    // to `slot` (the login handshake is not what these tests are about).
+    FakeClient& logged_in_client(ClientId id, std::uint16_t slot) {
+        clients_.push_back(std::make_unique<FakeClient>(network(), id, "ana"));
+        FakeClient& client = *clients_.back();
+        EXPECT_TRUE(client.update(Duration{}).ok());
+        EXPECT_TRUE(client.is_connected());
+        server_->players.logged_in[id] = slot;
+        return client;
+    }
+
+    // The in-memory layer of the server started last.
+    FakeServer& network() { return *networks_.back(); }
+
+    std::vector<std::string> out() const { return console_.texts(Stream::out); }
+    std::vector<std::string> err() const { return console_.texts(Stream::err); }
+
+    TempDir dir_;
+    ConsoleCapture console_;
+    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
+    NetworkHooks hooks_;
+    std::optional<IpAddress> lan_address_;
+    std::size_t random_draws_ = 0;
+    // One per server started; declared before the servers, which hold a
+    // layer around them, and before the clients, which must go first.
+    std::vector<std::unique_ptr<FakeServer>> networks_;
+    std::unique_ptr<Server> server_;
+    std::vector<std::unique_ptr<FakeClient>> clients_;
+};
+
+}  // namespace ilvo::test
