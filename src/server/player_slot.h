@@ -3,10 +3,12 @@
 // MAX_PLAYER_SLOTS slots. The slot index is the player's identity on the
 // wire; the display names sit beside the slots, in `Players::names`.
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "db/accounts.h"
@@ -14,6 +16,7 @@
 #include "items/item_stack.h"
 #include "net/net_settings.h"
 #include "protocol/appearance.h"
+#include "scene/zone.h"
 #include "server/wander.h"
 #include "sim/movement.h"
 #include "skills/skill_set.h"
@@ -42,6 +45,14 @@ struct PlayerSlot {
     std::optional<WanderState> wander;  // a bot's walk; its presence marks a bot
     Appearance appearance;
     std::uint16_t index = 0;
+    std::optional<std::uint32_t> open_machine;  // the kiln whose panel the client shows
+    bool skills_changed = false;                // Skills goes out at the end of the tick's kiln steps
+    // What the client has been sent: ground items not since removed, and the
+    // plots whose pieces it holds. `plot_refresh` asks for the plot pass at
+    // the next tick whatever its phase.
+    std::unordered_set<std::uint32_t> known_items;
+    std::bitset<PLOT_COUNT> known_plots;
+    bool plot_refresh = false;
 
     bool occupied() const { return occupant.kind != OccupantKind::empty; }
 };

@@ -1,8 +1,12 @@
 #include <fmt/format.h>
 
 #include "common/console.h"
+#include "server/autosave.h"
+#include "server/item_replication.h"
+#include "server/plot_replication.h"
 #include "server/server.h"
 #include "server/tick.h"
+#include "server/upkeep.h"
 
 namespace ilvo {
 namespace {
@@ -31,24 +35,6 @@ void run_social_actions(Server&, Tick&) {}
 
 // Hand crafting under way.
 void run_hand_work(Server&, Tick&) {}
-
-// Kilns, the kiln panels players keep open, and skills that changed.
-void run_machines(Server&, Tick&) {}
-void refresh_machine_views(Server&, Tick&) {}
-void refresh_skills(Server&, Tick&) {}
-
-// Ground items that appeared, changed or left, to the clients near them.
-void replicate_ground_items(Server&, Tick&) {}
-
-// The periodic check of building pieces.
-void run_piece_checks(Server&, Tick&) {}
-
-// Plots loaded, unloaded or changed, to the clients near them.
-void replicate_plots(Server&, Tick&) {}
-
-// Resource nodes regrow; everything is saved every 30 s.
-void regrow_nodes(Server&) {}
-void autosave(Server&, Tick&) {}
 
 // Bots walk; players take their queued movement.
 void move_bodies(Server&) {}
@@ -132,7 +118,7 @@ void run_tick(Server& server) {
     replicate_plots(server, tick);
     tick.marks.sim_start = clock.now();
     // Resource nodes regrow.
-    regrow_nodes(server);
+    regrow_nodes(server.world.nodes);
     // Everything is saved every 30 s.
     autosave(server, tick);
     // Bots and players move.

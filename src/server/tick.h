@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "server/tick_changes.h"
 #include "server/tick_stats.h"
 
 namespace ilvo {
@@ -13,6 +14,7 @@ namespace ilvo {
 struct Tick {
     TickMarks marks;
     std::int64_t unix_time = 0;  // stored and compared times of this tick
+    TickChanges changes;
 };
 
 }  // namespace ilvo

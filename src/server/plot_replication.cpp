@@ -1,0 +1,69 @@
+#include "server/plot_replication.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/plot_pieces.h"
+#include "protocol/fields.h"
+#include "protocol/plot_pieces.h"
+#include "protocol/server_messages.h"
+#include "server/client_send.h"
+
+namespace ilvo {
+namespace {
+
+void forward_piece_changes(Server& server, const TickChanges& changes, ClientId client, const PlayerSlot& slot) {
+    const PieceTable& pieces = server.world.construction.piece_table;
+    for (const PlotPieceUpdate& changed : changes.pieces_changed) {
+        if (!slot.known_plots.test(changed.plot)) continue;
+        send_reliable(*server.connections, client,
+                      encode_plot_pieces(pieces, changed.plot, std::span<const PlacedPiece>(&changed.piece, 1)));
+    }
+    for (const PieceRemoval& removed : changes.pieces_removed) {
+        if (!slot.known_plots.test(removed.plot)) continue;
+        send_reliable(*server.connections, client, encode_tagged(PieceRemoved{removed.plot, removed.piece_id}));
+    }
+}
+
+void recompute_known_plots(Server& server, ClientId client, PlayerSlot& slot) {
+    const World& world = server.world;
+    for (std::uint16_t plot = 0; plot < PLOT_COUNT; ++plot) {
+        const float distance = plot_distance(world.plot_corners[plot], slot.pose.x, slot.pose.z);
+        const bool vacant = world.plot_slots[plot].kind == PlotSlotKind::vacant;
+        if (slot.known_plots.test(plot)) {
+            if (distance > PLOT_UNLOAD_DISTANCE || vacant) {
+                send_reliable(*server.connections, client, encode_tagged(PlotUnloaded{plot}));
+                slot.known_plots.reset(plot);
+            }
+        } else if (distance <= PLOT_LOAD_DISTANCE && !vacant) {
+            // A plot without pieces sends nothing and is held all the same.
+            for (const Message& chunk :
+                 encode_plot_piece_chunks(world.construction.piece_table, plot, plot_pieces_at_slot(world, plot))) {
+                send_reliable(*server.connections, client, chunk);
+            }
+            slot.known_plots.set(plot);
+        }
+    }
+}
+
+}  // namespace
+
+float plot_distance(const PlotCorner& corner, float x, float z) {
+    const float dx = x - std::clamp(x, corner.x, corner.x + PLOT_SIDE);
+    const float dz = z - std::clamp(z, corner.z, corner.z + PLOT_SIDE);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+void replicate_plots(Server& server, const Tick& tick) {
+    const bool phase = server.schedule.count % PLOT_PASS_PERIOD == PLOT_PASS_PHASE;
+    for (const auto& [client, slot_index] : server.players.logged_in) {
+        PlayerSlot& slot = server.players.slots[slot_index];
+        if (!slot.occupied()) continue;
+        forward_piece_changes(server, tick.changes, client, slot);
+        if (!phase && !slot.plot_refresh) continue;
+        slot.plot_refresh = false;
+        recompute_known_plots(server, client, slot);
+    }
+}
+
+}  // namespace ilvo
