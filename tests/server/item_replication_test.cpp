@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "server/item_grid.h"
+#include "server/item_replication.h"
+#include "server_fixture.h"
+
+namespace ilvo {
+namespace {
+
+using test::ServerTest;
+
+// Ana stands at the origin, Bia 1000 m east; the ground starts empty.
+class ItemReplication : public ServerTest {
+protected:
+    void SetUp() override {
+        start();
+        server_->world.ground_items.clear();
+        human_at(0, 21, 1, 0.0f, 0.0f);
+        ana_ = clients_.back().get();
+        human_at(1, 22, 2, 1000.0f, 0.0f);
+        bia_ = clients_.back().get();
+    }
+
+    std::uint32_t put_item(float x, float z, std::uint32_t qty = 5) {
+        WorldItem item;
+        item.id = next_id_;
+        item.item = 0;
+        item.qty = qty;
+        item.quality = 50;
+        item.position = Vec3{x, 0.5f, z};
+        server_->world.ground_items[next_id_] = item;
+        return next_id_++;
+    }
+
+    WorldItemAdded added(std::uint32_t id) const {
+        const WorldItem& item = server_->world.ground_items.at(id);
+        return WorldItemAdded{id, item.item, item.qty, item.quality, item.position.x, item.position.y, item.position.z};
+    }
+
+    void replicate(std::uint32_t count, const TickChanges& changes = {}) {
+        server_->schedule.count = count;
+        Tick tick;
+        tick.changes = changes;
+        replicate_ground_items(*server_, tick);
+    }
+
+    PlayerSlot& ana() { return server_->players.slots[0]; }
+
+    FakeClient* ana_ = nullptr;
+    FakeClient* bia_ = nullptr;
+    std::uint32_t next_id_ = 100;
+};
+
+TEST_F(ItemReplication, ANewItemGoesAtOnceToClientsWithin120m) {
+    const std::uint32_t at_100 = put_item(100.0f, 0.0f);
+    const std::uint32_t at_120 = put_item(72.0f, 96.0f);  // exactly 120 m: 72² + 96² = 14400
+    const std::uint32_t at_130 = put_item(0.0f, -130.0f);
+    TickChanges dropped;
+    dropped.items_changed = {at_100, at_120, at_130};
+
+    replicate(1, dropped);
+    EXPECT_EQ(received(*ana_), (std::vector<ServerMessage>{added(at_100), added(at_120)}));
+    EXPECT_TRUE(received(*bia_).empty());
+
+    replicate(30);
+    EXPECT_TRUE(received(*ana_).empty()) << "the pass sends neither the known items nor the one at 130 m";
+    EXPECT_EQ(ana().known_items, (std::unordered_set<std::uint32_t>{at_100, at_120}));
+}
+
+TEST_F(ItemReplication, PickingUpGoesOnlyToClientsThatHoldTheItem) {
+    const std::uint32_t item = put_item(10.0f, 10.0f, 5);
+    replicate(30);
+    ASSERT_EQ(received(*ana_), std::vector<ServerMessage>{added(item)});
+    // Ana walks off; without a pass since, she still holds the item.
+    ana().pose.x = 500.0f;
+
+    server_->world.ground_items.at(item).qty = 2;
+    TickChanges partly;
+    partly.items_changed = {item};
+    replicate(31, partly);
+    EXPECT_EQ(received(*ana_), std::vector<ServerMessage>{added(item)}) << "with the quantity left, 2";
+    EXPECT_TRUE(received(*bia_).empty());
+
+    server_->world.ground_items.erase(item);
+    TickChanges fully;
+    fully.items_removed = {item};
+    replicate(32, fully);
+    EXPECT_EQ(received(*ana_), std::vector<ServerMessage>{WorldItemRemoved{item}});
+    EXPECT_TRUE(received(*bia_).empty());
+    EXPECT_TRUE(ana().known_items.empty());
+}
+
+TEST_F(ItemReplication, AClientWalkingAwayIsToldAtTheNextPass) {
+    const std::uint32_t near = put_item(50.0f, 0.0f);
+    const std::uint32_t far = put_item(300.0f, 0.0f);
+    replicate(30);
+    ASSERT_EQ(received(*ana_), std::vector<ServerMessage>{added(near)});
+
+    ana().pose.x = 250.0f;  // 200 m from the first item, 50 m from the second
+    replicate(31);
+    EXPECT_TRUE(received(*ana_).empty()) << "between passes nothing is recomputed";
+    replicate(60);
+    EXPECT_EQ(received(*ana_), (std::vector<ServerMessage>{added(far), WorldItemRemoved{near}}));
+    EXPECT_EQ(ana().known_items, std::unordered_set<std::uint32_t>{far});
+}
+
+TEST_F(ItemReplication, AJoiningClientGetsTheGroundAtTheNextPhase) {
+    const std::uint32_t item = put_item(5.0f, 5.0f);
+    replicate(29);
+    EXPECT_TRUE(received(*ana_).empty());
+    replicate(30);
+    EXPECT_EQ(received(*ana_), std::vector<ServerMessage>{added(item)});
+}
+
+// The grid's answer is the plain scan's, wherever items and centres lie,
+// the city's edge and beyond included.
+TEST(GroundItemGrid, FindsWhatAPlainScanFinds) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
+    GroundItems items;
+    for (std::uint32_t id = 1; id <= 3000; ++id) {
+        WorldItem item;
+        item.position = Vec3{coordinate(random), 0.0f, coordinate(random)};
+        items[id] = item;
+    }
+    // Some exactly on the border of a query below.
+    items[5000].position = Vec3{120.0f, 0.0f, 0.0f};
+    items[5001].position = Vec3{-800.0f, 0.0f, 799.9f};
+    const GroundItemGrid grid(items);
+
+    std::vector<std::pair<float, float>> centres = {
+        {0.0f, 0.0f}, {-800.0f, 800.0f}, {-950.0f, 990.0f}, {5000.0f, 0.0f}};
+    for (int i = 0; i < 200; ++i) centres.emplace_back(coordinate(random), coordinate(random));
+    for (const auto& [x, z] : centres) {
+        std::vector<std::uint32_t> found;
+        grid.for_each_entity_in_radius(x, z, 120.0f, [&](std::uint32_t id) { found.push_back(id); });
+        std::sort(found.begin(), found.end());
+        std::vector<std::uint32_t> plain;
+        for (const auto& [id, item] : items) {
+            const float dx = item.position.x - x;
+            const float dz = item.position.z - z;
+            if (dx * dx + dz * dz <= 14400.0f) plain.push_back(id);
+        }
+        EXPECT_EQ(found, plain) << "centre " << x << ", " << z;
+    }
+}
+
+}  // namespace
+}  // namespace ilvo
