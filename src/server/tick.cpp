@@ -1,7 +1,10 @@
 #include <fmt/format.h>
 
 #include "common/console.h"
+#include "server/dispatch.h"
+#include "server/hand_work.h"
 #include "server/server.h"
+#include "server/social_actions.h"
 #include "server/tick.h"
 
 namespace ilvo {
@@ -24,13 +27,10 @@ void handle_connections(Server&, Tick&) {}
 void read_tick_time(Server& server, Tick& tick) { tick.unix_time = server.deps.clock->unix_now(); }
 
 // Each logged-in client's movement input, then its requests.
-void take_client_messages(Server&, Tick&) {}
-
-// Lessons and machine permissions asked for during the requests.
-void run_social_actions(Server&, Tick&) {}
-
-// Hand crafting under way.
-void run_hand_work(Server&, Tick&) {}
+void take_client_messages(Server& server, Tick& tick) {
+    gather_feet(server, tick);
+    for (const auto& [client, slot] : server.players.logged_in) take_requests(server, tick, client, slot);
+}
 
 // Kilns, the kiln panels players keep open, and skills that changed.
 void run_machines(Server&, Tick&) {}
