@@ -17,6 +17,9 @@
 #include "net/net_settings.h"
 #include "protocol/appearance.h"
 #include "scene/zone.h"
+#include "server/cooldowns.h"
+#include "server/hand_work.h"
+#include "server/social_actions.h"
 #include "server/wander.h"
 #include "sim/movement.h"
 #include "skills/skill_set.h"
@@ -45,8 +48,12 @@ struct PlayerSlot {
     std::optional<WanderState> wander;  // a bot's walk; its presence marks a bot
     Appearance appearance;
     std::uint16_t index = 0;
+    RequestCooldowns cooldowns;
+    Instant lesson_rest{};  // no lesson taken before it
+    std::optional<LessonOffer> lesson_offer;
+    HandWorkJob hand_work;
     std::optional<std::uint32_t> open_machine;  // the kiln whose panel the client shows
-    bool skills_changed = false;                // Skills goes out at the end of the tick's kiln steps
+    bool skills_changed = false;                // a Skills message is due
     // What the client has been sent: ground items not since removed, and the
     // plots whose pieces it holds. `plot_refresh` asks for the plot pass at
     // the next tick whatever its phase.

@@ -14,14 +14,13 @@ namespace {
 
 void forward_piece_changes(Server& server, const TickChanges& changes, ClientId client, const PlayerSlot& slot) {
     const PieceTable& pieces = server.world.construction.piece_table;
-    for (const PlotPieceUpdate& changed : changes.pieces_changed) {
-        if (!slot.known_plots.test(changed.plot)) continue;
-        send_reliable(*server.connections, client,
-                      encode_plot_pieces(pieces, changed.plot, std::span<const PlacedPiece>(&changed.piece, 1)));
+    for (const auto& [plot, piece] : changes.pieces_changed) {
+        if (!slot.known_plots.test(plot)) continue;
+        send_reliable(*server.connections, client, encode_plot_pieces(pieces, plot, std::span(&piece, 1)));
     }
-    for (const PieceRemoval& removed : changes.pieces_removed) {
-        if (!slot.known_plots.test(removed.plot)) continue;
-        send_reliable(*server.connections, client, encode_tagged(PieceRemoved{removed.plot, removed.piece_id}));
+    for (const auto& [plot, piece_id] : changes.pieces_removed) {
+        if (!slot.known_plots.test(plot)) continue;
+        send_reliable(*server.connections, client, encode_tagged(PieceRemoved{plot, piece_id}));
     }
 }
 

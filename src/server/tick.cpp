@@ -2,9 +2,12 @@
 
 #include "common/console.h"
 #include "server/autosave.h"
+#include "server/dispatch.h"
+#include "server/hand_work.h"
 #include "server/item_replication.h"
 #include "server/plot_replication.h"
 #include "server/server.h"
+#include "server/social_actions.h"
 #include "server/tick.h"
 #include "server/upkeep.h"
 
@@ -28,13 +31,10 @@ void handle_connections(Server&, Tick&) {}
 void read_tick_time(Server& server, Tick& tick) { tick.unix_time = server.deps.clock->unix_now(); }
 
 // Each logged-in client's movement input, then its requests.
-void take_client_messages(Server&, Tick&) {}
-
-// Lessons and machine permissions asked for during the requests.
-void run_social_actions(Server&, Tick&) {}
-
-// Hand crafting under way.
-void run_hand_work(Server&, Tick&) {}
+void take_client_messages(Server& server, Tick& tick) {
+    gather_feet(server, tick);
+    for (const auto& [client, slot] : server.players.logged_in) take_requests(server, tick, client, slot);
+}
 
 // Bots walk; players take their queued movement.
 void move_bodies(Server&) {}

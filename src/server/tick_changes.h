@@ -1,28 +1,22 @@
 #pragma once
-// What the rules of one tick changed that other players must see: filled by
-// the steps that change ground items, pieces and kilns, forwarded by the
-// replication passes before the tick ends.
+// What the rules changed during one tick that players other than the actor
+// must see. The tick fills the lists as its steps run and the replication
+// forwards them before the tick ends.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
-#include "construction/piece_check.h"
+#include "construction/placed_piece.h"
 
 namespace ilvo {
 
-struct PieceRemoval {
-    std::uint16_t plot = 0;
-    std::uint32_t piece_id = 0;
-
-    bool operator==(const PieceRemoval&) const = default;
-};
-
 struct TickChanges {
-    std::vector<std::uint32_t> items_changed;  // ground items added or changed
-    std::vector<std::uint32_t> items_removed;
-    std::vector<PlotPieceUpdate> pieces_changed;  // placed, repaired or worn pieces as they now stand
-    std::vector<PieceRemoval> pieces_removed;
-    std::vector<std::uint32_t> machines_touched;  // kilns whose panel must be refreshed this tick
+    std::vector<std::uint32_t> items_changed;  // ground items that appeared or whose quantity changed
+    std::vector<std::uint32_t> items_removed;  // ground items that left the ground
+    std::vector<std::pair<std::uint16_t, PlacedPiece>> pieces_changed;    // (plot, piece) placed or repaired
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> pieces_removed;  // (plot, piece id) dismantled
+    std::vector<std::uint32_t> machines_touched;                          // kilns whose stores or job changed
 };
 
 }  // namespace ilvo

@@ -79,9 +79,9 @@ void refresh_skills(Server& server, const Tick& tick) {
 }
 
 void run_piece_checks(Server& server, Tick& tick) {
-    const std::vector<PlotPieceUpdate> changed = tick_piece_checks(server.world, SIM_STEP);
-    std::vector<PlotPieceUpdate>& pieces = tick.changes.pieces_changed;
-    pieces.insert(pieces.end(), changed.begin(), changed.end());
+    for (const PlotPieceUpdate& changed : tick_piece_checks(server.world, SIM_STEP)) {
+        tick.changes.pieces_changed.emplace_back(changed.plot, changed.piece);
+    }
 }
 
 void regrow_nodes(std::vector<ResourceNode>& nodes) {

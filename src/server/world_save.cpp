@@ -33,8 +33,8 @@ void flush_changed_piece_hp(World& world, SaveState& state) {
 }
 
 void forget_stored_pieces(SaveState& state, const TickChanges& changes) {
-    for (const PlotPieceUpdate& changed : changes.pieces_changed) state.stored_hp.erase(changed.piece.id);
-    for (const PieceRemoval& removed : changes.pieces_removed) state.stored_hp.erase(removed.piece_id);
+    for (const auto& [plot, piece] : changes.pieces_changed) state.stored_hp.erase(piece.id);
+    for (const auto& [plot, piece_id] : changes.pieces_removed) state.stored_hp.erase(piece_id);
 }
 
 void save_server_state(Server& server, std::string_view label) {

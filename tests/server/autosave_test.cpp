@@ -128,7 +128,7 @@ TEST_F(Autosave, APieceARuleRewroteIsWrittenEvenWhenItsValueLooksSaved) {
         server_->world.db.execute(fmt::format("UPDATE plot_pieces SET hp = 150 WHERE id = {}", wall(0).id).c_str())
             .ok());
     TickChanges repaired;
-    repaired.pieces_changed.push_back({PLOT, wall(0)});
+    repaired.pieces_changed.emplace_back(PLOT, wall(0));
     autosave_after(seconds(1), repaired);
     autosave_after(seconds(29));
     EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 100.0f}));

@@ -83,10 +83,12 @@ TEST_F(PlotReplication, PlotsLoadWithin250mAndUnloadBeyond270m) {
         const std::vector<ServerMessage> messages = received(*ana_);
         EXPECT_EQ(ana().known_plots.test(PLOT), c.loaded_after) << c.what;
         EXPECT_EQ(messages.size(), c.messages) << c.what;
-        if (c.loaded_after && !c.loaded_before)
+        if (c.loaded_after && !c.loaded_before) {
             EXPECT_EQ(piece_counts(messages), std::vector<std::size_t>{3}) << c.what;
-        if (!c.loaded_after && c.loaded_before)
+        }
+        if (!c.loaded_after && c.loaded_before) {
             EXPECT_EQ(messages, std::vector<ServerMessage>{PlotUnloaded{PLOT}}) << c.what;
+        }
     }
 }
 

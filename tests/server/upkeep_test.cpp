@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "construction/piece_check.h"
 #include "server/upkeep.h"
 #include "server_fixture.h"
 
@@ -154,7 +155,9 @@ TEST_F(Upkeep, SkillsDecayOnTheirPhaseAndGoOutOncePerTick) {
         EXPECT_FALSE(ana.skills_changed) << c.what;
         const std::vector<ServerMessage> messages = received(*clients_.back());
         ASSERT_EQ(messages.size(), c.sent ? 1u : 0u) << c.what;
-        if (c.sent) EXPECT_EQ(messages[0], ServerMessage{skill_rows(c.skills)}) << c.what;
+        if (c.sent) {
+            EXPECT_EQ(messages[0], ServerMessage{skill_rows(c.skills)}) << c.what;
+        }
     }
     EXPECT_EQ(server_->players.slots[5].skills, decayed) << "bots decay too";
     EXPECT_FALSE(server_->players.slots[5].skills_changed) << "a bot's change is cleared without a message";
@@ -178,8 +181,8 @@ TEST_F(Upkeep, ThePieceCheckHandsItsChangesToReplication) {
     Tick tick = tick_at(1);
     run_piece_checks(*server_, tick);
     ASSERT_EQ(tick.changes.pieces_changed.size(), 1u);
-    EXPECT_EQ(tick.changes.pieces_changed[0].plot, ANA_PLOT);
-    EXPECT_EQ(tick.changes.pieces_changed[0].piece.id, 77u);
+    EXPECT_EQ(tick.changes.pieces_changed[0].first, ANA_PLOT);
+    EXPECT_EQ(tick.changes.pieces_changed[0].second.id, 77u);
 }
 
 TEST(Regrowth, NodesGrowOneUnitPerMinuteUpToTheirCapacity) {
@@ -203,7 +206,9 @@ TEST(Regrowth, NodesGrowOneUnitPerMinuteUpToTheirCapacity) {
         regrow_nodes(nodes);
         EXPECT_EQ(nodes[0].amount, c.after) << c.what;
         regrow_nodes(nodes);
-        if (c.capacity == 4.0f) EXPECT_EQ(nodes[0].amount, 4.0f) << c.what;
+        if (c.capacity == 4.0f) {
+            EXPECT_EQ(nodes[0].amount, 4.0f) << c.what;
+        }
     }
 }
 
