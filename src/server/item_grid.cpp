@@ -12,25 +12,27 @@ int GroundItemGrid::cell_of(float coordinate) {
     return std::clamp(cell, 0, CELLS_PER_SIDE - 1);
 }
 
+std::uint32_t GroundItemGrid::cell_at(float x, float z) {
+    return static_cast<std::uint32_t>(cell_of(z) * CELLS_PER_SIDE + cell_of(x));
+}
+
 GroundItemGrid::GroundItemGrid(const GroundItems& items) {
-    // Two passes: count the items of each cell, then place them.
+    // One walk over the table, then a counting sort of its copy by cell.
     constexpr std::size_t cells = static_cast<std::size_t>(CELLS_PER_SIDE) * CELLS_PER_SIDE;
-    std::vector<std::uint32_t> cell_of_item;
-    cell_of_item.reserve(items.size());
+    std::vector<Entry> placed;
+    placed.reserve(items.size());
     cell_start_.assign(cells + 1, 0);
     for (const auto& [id, item] : items) {
-        const auto cell =
-            static_cast<std::uint32_t>(cell_of(item.position.z) * CELLS_PER_SIDE + cell_of(item.position.x));
-        cell_of_item.push_back(cell);
+        const float x = item.position.x;
+        const float z = item.position.z;
+        const std::uint32_t cell = cell_at(x, z);
+        placed.push_back(Entry{cell, id, x, z});
         ++cell_start_[cell + 1];
     }
     for (std::size_t cell = 0; cell < cells; ++cell) cell_start_[cell + 1] += cell_start_[cell];
     std::vector<std::uint32_t> next(cell_start_.begin(), cell_start_.end() - 1);
-    entries_.resize(items.size());
-    std::size_t i = 0;
-    for (const auto& [id, item] : items) {
-        entries_[next[cell_of_item[i++]]++] = Entry{id, item.position.x, item.position.z};
-    }
+    entries_.resize(placed.size());
+    for (const Entry& entry : placed) entries_[next[entry.cell]++] = entry;
 }
 
 }  // namespace ilvo

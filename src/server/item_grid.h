@@ -24,8 +24,9 @@ public:
     // Items beyond the grid's edge are kept in its border cells.
     explicit GroundItemGrid(const GroundItems& items);
 
-    // Calls `visit(id)` for every item whose horizontal distance to the
-    // centre is at most `radius`; cells in row order, each in id order.
+    // Calls `visit(cell, id)` for every item whose horizontal distance to
+    // the centre is at most `radius`; cells in ascending order, each in id
+    // order.
     template <class Visit>
     void for_each_entity_in_radius(float centre_x, float centre_z, float radius, Visit&& visit) const {
         const float radius_sq = radius * radius;
@@ -39,7 +40,9 @@ public:
             const std::uint32_t end = cell_start_[row_start + static_cast<std::size_t>(last_col) + 1];
             for (std::uint32_t i = begin; i < end; ++i) {
                 const Entry& entry = entries_[i];
-                if (within_horizontal_radius(entry.x, entry.z, centre_x, centre_z, radius_sq)) visit(entry.id);
+                if (within_horizontal_radius(entry.x, entry.z, centre_x, centre_z, radius_sq)) {
+                    visit(entry.cell, entry.id);
+                }
             }
         }
     }
@@ -48,8 +51,12 @@ public:
     static constexpr float CELL = 40.0f;
     static constexpr int CELLS_PER_SIDE = 40;
 
+    // The cell holding (x, z): rows along Z, columns along X.
+    static std::uint32_t cell_at(float x, float z);
+
 private:
     struct Entry {
+        std::uint32_t cell = 0;
         std::uint32_t id = 0;
         float x = 0.0f;
         float z = 0.0f;

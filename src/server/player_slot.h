@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "db/accounts.h"
@@ -19,6 +18,7 @@
 #include "scene/zone.h"
 #include "server/cooldowns.h"
 #include "server/hand_work.h"
+#include "server/known_items.h"
 #include "server/social_actions.h"
 #include "server/wander.h"
 #include "sim/movement.h"
@@ -57,7 +57,7 @@ struct PlayerSlot {
     // What the client has been sent: ground items not since removed, and the
     // plots whose pieces it holds. `plot_refresh` asks for the plot pass at
     // the next tick whatever its phase.
-    std::unordered_set<std::uint32_t> known_items;
+    KnownItems known_items;
     std::bitset<PLOT_COUNT> known_plots;
     bool plot_refresh = false;
 
