@@ -271,11 +271,11 @@ TEST_F(Login, LeavingSavesFreesThePlotAndTellsEveryone) {
 
 TEST_F(Login, AFailedSaveOnLeavingIsPrintedAndTheDepartureGoesOn) {
     Server& server = start();
-    const auto ana = session(1, "Ana", key_of(1));
-    ASSERT_TRUE(settle(*ana));
+    FakeClient& ana = joined_client(1, "Ana");
+    ASSERT_EQ(server.players.logged_in.at(1), 0);
     test::refuse_writes(server.world.db, "accounts", "UPDATE", "1");
     console_.clear();
-    ana->state().connection->disconnect();
+    ana.disconnect();
     tick();
     EXPECT_EQ(err(), std::vector<std::string>{"[db] save on disconnect: refused by test"});
     EXPECT_TRUE(server.players.logged_in.empty());
