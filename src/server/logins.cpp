@@ -39,7 +39,7 @@ void handle_login_request(Server& server, ClientId client, PendingLogin& entry, 
 
     server.deps.random_bytes(entry.challenge);
     server.connections->send(client, NetChannel::Reliable, encode_login_challenge(entry.challenge));
-    entry.stage = *account ? LoginStage::existing_account : LoginStage::new_name;
+    entry.stage = LoginStage::challenged;
     entry.name = std::move(request->name);
     entry.public_key = request->public_key;
 }

@@ -34,11 +34,9 @@ inline constexpr std::string_view NAME_OWNED_BY_OTHER_KEY =
     "Esse nome pertence a outra conta (outra chave de identidade)";
 inline constexpr std::string_view SERVER_FULL = "Servidor cheio: nenhum lote livre";
 
-enum class LoginStage : std::uint8_t {
-    awaiting_request,
-    new_name,          // challenged; the name had no account
-    existing_account,  // challenged; the name has an account with this key
-};
+// Whether the name had an account is not kept: the account is read again
+// when the proof is accepted.
+enum class LoginStage : std::uint8_t { awaiting_request, challenged };
 
 struct PendingLogin {
     LoginStage stage = LoginStage::awaiting_request;
