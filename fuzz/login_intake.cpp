@@ -1,11 +1,13 @@
 // The server's login intake: a running server on the in-memory network and a
 // fake clock takes whatever one connection sends before it has logged in.
 // The input is a list of steps, each a kind byte and a length byte:
-//   kind % 4 == 0: the next `length` bytes go to the server as one message;
-//   kind % 4 == 1: a valid proof for the last challenge, signed over the
-//                  name in the next `length` bytes (the fuzzer cannot sign);
-//   kind % 4 == 2: a tick, `length` × 100 ms after the last one;
-//   kind % 4 == 3: a second connection sends the same as the first from now on.
+//   kind % 5 == 0: the next `length` bytes go to the server as one message;
+//   kind % 5 == 1: a LoginRequest with the harness's key for the name in the
+//                  next `length` bytes (the fuzzer cannot make a key);
+//   kind % 5 == 2: a proof for the last challenge, signed with that key over
+//                  the name in the next `length` bytes (nor can it sign);
+//   kind % 5 == 3: a tick, `length` × 100 ms after the last one;
+//   kind % 5 == 4: a second connection sends the same as the first from now on.
 // After every tick the handshake's bookkeeping must hold together.
 
 #include <chrono>
@@ -113,15 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     std::size_t at = 0;
     while (at + 2 <= size) {
-        const std::uint8_t kind = data[at] % 4;
+        const std::uint8_t kind = data[at] % 5;
         const std::size_t length = std::min<std::size_t>(data[at + 1], size - at - 2);
-        const Bytes body(data + at + 2, kind <= 1 ? length : 0);
+        const Bytes body(data + at + 2, kind <= 2 ? length : 0);
+        const std::string name(body.begin(), body.end());
         at += 2 + body.size();
         if (kind == 0) send(Message(body.begin(), body.end()));
-        if (kind == 1 && challenge) {
-            send(encode_login_proof(key, *challenge, std::string(body.begin(), body.end())));
-        }
-        if (kind == 2) {
+        if (kind == 1) send(encode_login_request(name, key.public_key()));
+        if (kind == 2 && challenge) send(encode_login_proof(key, *challenge, name));
+        if (kind == 3) {
             h.tick(std::chrono::milliseconds(100) * length);
             for (const std::unique_ptr<FakeClient>& client : clients) {
                 (void)client->update(Duration{});
@@ -130,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
         }
-        if (kind == 3 && clients.size() < 2) {
+        if (kind == 4 && clients.size() < 2) {
             clients.push_back(std::make_unique<FakeClient>(*h.network, next_id++, "fuzz"));
             (void)clients.back()->update(Duration{});
         }
