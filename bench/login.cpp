@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/console.h"
 #include "net/fake_network.h"
 #include "protocol/login.h"
@@ -26,23 +27,9 @@
 namespace {
 
 using namespace ilvo;
+using bench::report_micros;
+using bench::ScratchDir;
 using Clock = std::chrono::steady_clock;
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct LoginServer {
     FakeServer* network = nullptr;
@@ -115,10 +102,6 @@ std::pair<double, std::size_t> login_burst(LoginServer& host, std::vector<Player
     return {micros, bytes};
 }
 
-double percentile(std::vector<double> sorted, double fraction) {
-    return sorted[static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1))];
-}
-
 void BM_LoginBurstTick(benchmark::State& state) {
     const ScratchDir dir;
     ConsoleCapture quiet;
@@ -145,10 +128,7 @@ void BM_LoginBurstTick(benchmark::State& state) {
         bytes = received;
         quiet.clear();
     }
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = percentile(micros, 0.5);
-    state.counters["p99_us"] = percentile(micros, 0.99);
-    state.counters["max_us"] = micros.back();
+    report_micros(state, std::move(micros));
     state.counters["join_bytes_per_client"] = static_cast<double>(bytes) / static_cast<double>(players.size());
 }
 BENCHMARK(BM_LoginBurstTick)->Arg(1)->Arg(32)->UseManualTime()->Unit(benchmark::kMicrosecond);
