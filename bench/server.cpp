@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/console.h"
 #include "db/accounts.h"
 #include "db/pieces.h"
@@ -29,24 +30,9 @@
 namespace {
 
 using namespace ilvo;
+using bench::report_micros;
+using bench::ScratchDir;
 using Clock = std::chrono::steady_clock;
-
-// A directory for the benchmark's database, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 const Scene& generated_city() {
     static const Scene city = [] {
@@ -78,11 +64,6 @@ std::unique_ptr<Server> idle_server(const std::filesystem::path& dir, std::uint6
     return std::move(*started);
 }
 
-double percentile(std::vector<double> sorted_micros, double fraction) {
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted_micros.size() - 1));
-    return sorted_micros[index];
-}
-
 void BM_IdleTick(benchmark::State& state) {
     const ScratchDir dir;
     const std::unique_ptr<Server> server = idle_server(dir.path(), static_cast<std::uint64_t>(state.range(0)));
@@ -97,10 +78,7 @@ void BM_IdleTick(benchmark::State& state) {
         run_tick(*server);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = percentile(micros, 0.5);
-    state.counters["p99_us"] = percentile(micros, 0.99);
-    state.counters["max_us"] = micros.back();
+    report_micros(state, std::move(micros));
 }
 BENCHMARK(BM_IdleTick)->Arg(0)->Arg(216)->Unit(benchmark::kMicrosecond);
 
@@ -113,10 +91,7 @@ void measure_lateness(benchmark::State& state, Sleep&& sleep_until) {
         sleep_until(due);
         late.push_back(std::chrono::duration<double, std::micro>(Clock::now() - due).count());
     }
-    std::sort(late.begin(), late.end());
-    state.counters["late_median_us"] = percentile(late, 0.5);
-    state.counters["late_p99_us"] = percentile(late, 0.99);
-    state.counters["late_max_us"] = late.back();
+    report_micros(state, std::move(late), "late_");
 }
 
 void BM_PacingSleep(benchmark::State& state) {
@@ -223,10 +198,7 @@ void BM_AutosaveTick(benchmark::State& state) {
         run_tick(server);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_ms"] = percentile(micros, 0.5) / 1000.0;
-    state.counters["p99_ms"] = percentile(micros, 0.99) / 1000.0;
-    state.counters["max_ms"] = micros.back() / 1000.0;
+    report_micros(state, std::move(micros));
 }
 BENCHMARK(BM_AutosaveTick)
     ->ArgName("every_piece_changed")
@@ -304,10 +276,7 @@ void BM_ItemPass(benchmark::State& state) {
         state.ResumeTiming();
     }
     for (const PlayerSlot& slot : server->players.slots) known += slot.known_items.size();
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = percentile(micros, 0.5);
-    state.counters["p99_us"] = percentile(micros, 0.99);
-    state.counters["max_us"] = micros.back();
+    report_micros(state, std::move(micros));
     state.counters["items_per_client"] = static_cast<double>(known) / FULL_PLOTS;
 }
 BENCHMARK(BM_ItemPass)->ArgName("moving")->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);

@@ -3,9 +3,9 @@
 // MAX_PLAYER_SLOTS slots. The slot index is the player's identity on the
 // wire; the display names sit beside the slots, in `Players::names`.
 
-#include <bitset>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,10 +15,10 @@
 #include "items/item_stack.h"
 #include "net/net_settings.h"
 #include "protocol/appearance.h"
-#include "scene/zone.h"
 #include "server/cooldowns.h"
 #include "server/hand_work.h"
 #include "server/known_items.h"
+#include "server/logins.h"
 #include "server/social_actions.h"
 #include "server/wander.h"
 #include "sim/movement.h"
@@ -58,7 +58,7 @@ struct PlayerSlot {
     // plots whose pieces it holds. `plot_refresh` asks for the plot pass at
     // the next tick whatever its phase.
     KnownItems known_items;
-    std::bitset<PLOT_COUNT> known_plots;
+    std::set<std::uint16_t> known_plots;
     bool plot_refresh = false;
 
     bool occupied() const { return occupant.kind != OccupantKind::empty; }
@@ -73,6 +73,8 @@ struct Players {
     std::vector<std::string> names;
     // Every logged-in client's connection and slot.
     std::unordered_map<ClientId, std::uint16_t> logged_in;
+    // Every connected client that has not logged in yet.
+    PendingLogins pending_logins;
 };
 
 // MAX_PLAYER_SLOTS empty slots with empty names; nobody logged in.

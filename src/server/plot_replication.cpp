@@ -15,11 +15,11 @@ namespace {
 void forward_piece_changes(Server& server, const TickChanges& changes, ClientId client, const PlayerSlot& slot) {
     const PieceTable& pieces = server.world.construction.piece_table;
     for (const auto& [plot, piece] : changes.pieces_changed) {
-        if (!slot.known_plots.test(plot)) continue;
+        if (!slot.known_plots.contains(plot)) continue;
         send_reliable(*server.connections, client, encode_plot_pieces(pieces, plot, std::span(&piece, 1)));
     }
     for (const auto& [plot, piece_id] : changes.pieces_removed) {
-        if (!slot.known_plots.test(plot)) continue;
+        if (!slot.known_plots.contains(plot)) continue;
         send_reliable(*server.connections, client, encode_tagged(PieceRemoved{plot, piece_id}));
     }
 }
@@ -29,10 +29,10 @@ void recompute_known_plots(Server& server, ClientId client, PlayerSlot& slot) {
     for (std::uint16_t plot = 0; plot < PLOT_COUNT; ++plot) {
         const float distance = plot_distance(world.plot_corners[plot], slot.pose.x, slot.pose.z);
         const bool vacant = world.plot_slots[plot].kind == PlotSlotKind::vacant;
-        if (slot.known_plots.test(plot)) {
+        if (slot.known_plots.contains(plot)) {
             if (distance > PLOT_UNLOAD_DISTANCE || vacant) {
                 send_reliable(*server.connections, client, encode_tagged(PlotUnloaded{plot}));
-                slot.known_plots.reset(plot);
+                slot.known_plots.erase(plot);
             }
         } else if (distance <= PLOT_LOAD_DISTANCE && !vacant) {
             // A plot without pieces sends nothing and is held all the same.
@@ -40,7 +40,7 @@ void recompute_known_plots(Server& server, ClientId client, PlayerSlot& slot) {
                  encode_plot_piece_chunks(world.construction.piece_table, plot, plot_pieces_at_slot(world, plot))) {
                 send_reliable(*server.connections, client, chunk);
             }
-            slot.known_plots.set(plot);
+            slot.known_plots.insert(plot);
         }
     }
 }

@@ -76,12 +76,12 @@ TEST_F(PlotReplication, PlotsLoadWithin250mAndUnloadBeyond270m) {
         {"loaded at 271 m: unloaded", true, 271.0f, false, 1},
     };
     for (const Case& c : cases) {
-        ana().known_plots.reset();
-        ana().known_plots.set(PLOT, c.loaded_before);
+        ana().known_plots.clear();
+        if (c.loaded_before) ana().known_plots.insert(PLOT);
         stand_east_of_plot(c.distance);
         replicate(45);
         const std::vector<ServerMessage> messages = received(*ana_);
-        EXPECT_EQ(ana().known_plots.test(PLOT), c.loaded_after) << c.what;
+        EXPECT_EQ(ana().known_plots.contains(PLOT), c.loaded_after) << c.what;
         EXPECT_EQ(messages.size(), c.messages) << c.what;
         if (c.loaded_after && !c.loaded_before) {
             EXPECT_EQ(piece_counts(messages), std::vector<std::size_t>{3}) << c.what;
@@ -115,18 +115,18 @@ TEST_F(PlotReplication, AnEmptyPlotIsHeldWithoutAMessageAndAVacantOneNotAtAll) {
     stand_east_of_plot(0.0f);
     replicate(15);
     EXPECT_TRUE(received(*ana_).empty());
-    EXPECT_TRUE(ana().known_plots.test(PLOT));
+    EXPECT_TRUE(ana().known_plots.contains(PLOT));
 
     server_->world.plot_slots[PLOT] = PlotSlot{};  // the owner left
     replicate(45);
     EXPECT_EQ(received(*ana_), std::vector<ServerMessage>{PlotUnloaded{PLOT}});
-    EXPECT_FALSE(ana().known_plots.any());
+    EXPECT_TRUE(ana().known_plots.empty());
 }
 
 TEST_F(PlotReplication, PieceChangesGoOnlyToClientsHoldingThePlot) {
     human_at(1, 22, 2, 5000.0f, 5000.0f);
     FakeClient& bia = *clients_.back();
-    ana().known_plots.set(PLOT);
+    ana().known_plots.insert(PLOT);
     PlacedPiece worn = server_->world.construction.pieces_by_owner.at(OWNER)[0];
     worn.hp = 50.0f;
     TickChanges changes;
