@@ -16,7 +16,11 @@
 #include "../support/temp_dir.h"
 #include "../support/test_clock.h"
 #include "common/console.h"
+#include "db/accounts.h"
+#include "game/plot_assignment.h"
+#include "items/inventory.h"
 #include "net/fake_network.h"
+#include "server/plot_spawn.h"
 #include "server/server.h"
 
 namespace ilvo::test {
@@ -144,6 +148,61 @@ protected:
         EXPECT_TRUE(client.is_connected());
         server_->players.logged_in[id] = slot;
         return client;
+    }
+
+    // A human logged in to `slot` through `logged_in_client`, with a new
+    // account named `name` and an empty inventory, standing at `spawn`.
+    FakeClient& joined_player(ClientId id, std::uint16_t slot, const std::string& name,
+                              const MoveState& spawn = MoveState{0.0f, EYE_HEIGHT, 0.0f, 0.0f}) {
+        FakeClient& client = logged_in_client(id, slot);
+        PublicKey key{};
+        key.fill(static_cast<std::uint8_t>(id));
+        Result<std::int64_t> account = create_account(server_->world.db, name, key, TEST_NOW);
+        EXPECT_TRUE(account.ok()) << account.error();
+        PlayerSlot player = new_player_slot(slot, Occupant::human(id), spawn, Appearance{});
+        player.account = account ? *account : 0;
+        server_->players.slots[slot] = std::move(player);
+        server_->players.names[slot] = name;
+        return client;
+    }
+
+    // Gives the player in `slot` a plot and moves it to the plot's spawn.
+    std::uint16_t give_plot(std::uint16_t slot) {
+        PlayerSlot& player = server_->players.slots[slot];
+        const std::optional<PlotChange> plot = assign_plot(server_->world, PlotSlot::player(player.account.value()));
+        EXPECT_TRUE(plot.has_value());
+        player.pose = plot_spawn(server_->collision, server_->world.plot_corners[plot->plot]);
+        return plot->plot;
+    }
+
+    // The building materials a player of the test kit holds.
+    void give_test_kit(std::uint16_t slot) {
+        struct Material {
+            const char* id;
+            std::uint32_t qty;
+            std::uint8_t quality;
+        };
+        constexpr Material KIT[] = {
+            {"pedra", 150, 55},  {"tijolo_recuperado", 200, 60}, {"madeira", 150, 65}, {"argila", 100, 60},
+            {"entulho", 60, 50},
+        };
+        for (const Material& material : KIT) give(slot, material.id, material.qty, material.quality);
+    }
+
+    // Adds a stack of the item to the inventory of the player in `slot`.
+    void give(std::uint16_t slot, const char* item, std::uint32_t qty, std::uint8_t quality = 50) {
+        const ItemTable& items = server_->world.item_table;
+        ItemSlots& inventory = server_->players.slots[slot].inventory;
+        inventory = inventory_add(items, inventory, ItemStack{*find_item(items, item), qty, 0, quality}).slots;
+    }
+
+    // Every reliable message the client has been sent and not yet read.
+    static std::vector<Message> received(FakeClient& client) {
+        std::vector<Message> messages;
+        while (std::optional<Message> message = client.receive(NetChannel::Reliable)) {
+            messages.push_back(std::move(*message));
+        }
+        return messages;
     }
 
     // The in-memory layer of the server started last.
