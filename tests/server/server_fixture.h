@@ -155,6 +155,13 @@ protected:
     FakeClient& joined_player(ClientId id, std::uint16_t slot, const std::string& name,
                               const MoveState& spawn = MoveState{0.0f, EYE_HEIGHT, 0.0f, 0.0f}) {
         FakeClient& client = logged_in_client(id, slot);
+        seat_player(id, slot, name, spawn);
+        return client;
+    }
+
+    // The connection `id` counted as logged in to `slot`, which it holds with
+    // a new account named `name`, an empty inventory and the pose `spawn`.
+    void seat_player(ClientId id, std::uint16_t slot, const std::string& name, const MoveState& spawn) {
         PublicKey key{};
         key.fill(static_cast<std::uint8_t>(id));
         Result<std::int64_t> account = create_account(server_->world.db, name, key, TEST_NOW);
@@ -163,7 +170,7 @@ protected:
         player.account = account ? *account : 0;
         server_->players.slots[slot] = std::move(player);
         server_->players.names[slot] = name;
-        return client;
+        server_->players.logged_in[id] = slot;
     }
 
     // Gives the player in `slot` a plot and moves it to the plot's spawn.
