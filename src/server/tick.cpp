@@ -93,7 +93,7 @@ void account_and_report(Server& server, const Tick& tick) {
 
 }  // namespace
 
-void run_tick(Server& server) {
+Tick run_tick(Server& server) {
     ServerClock& clock = *server.deps.clock;
     Tick tick;
     tick.marks.tick_start = clock.now();
@@ -136,6 +136,7 @@ void run_tick(Server& server) {
     send_packets(server, tick);
     // Statistics, and their line every 5 s.
     account_and_report(server, tick);
+    return tick;
 }
 
 void pace_tick(Server& server) {

@@ -63,18 +63,18 @@ TEST_F(ItemReplication, ANewItemGoesAtOnceToClientsWithin120m) {
     dropped.items_changed = {at_100, at_120, at_130};
 
     replicate(1, dropped);
-    EXPECT_EQ(received(*ana_), (std::vector<ServerMessage>{added(at_100), added(at_120)}));
-    EXPECT_TRUE(received(*bia_).empty());
+    EXPECT_EQ(messages_to(*ana_), (std::vector<ServerMessage>{added(at_100), added(at_120)}));
+    EXPECT_TRUE(messages_to(*bia_).empty());
 
     replicate(30);
-    EXPECT_TRUE(received(*ana_).empty()) << "the pass sends neither the known items nor the one at 130 m";
+    EXPECT_TRUE(messages_to(*ana_).empty()) << "the pass sends neither the known items nor the one at 130 m";
     EXPECT_EQ(ana().known_items.size(), 2u);
 }
 
 TEST_F(ItemReplication, PickingUpGoesOnlyToClientsThatHoldTheItem) {
     const std::uint32_t item = put_item(10.0f, 10.0f, 5);
     replicate(30);
-    ASSERT_EQ(received(*ana_), std::vector<ServerMessage>{added(item)});
+    ASSERT_EQ(messages_to(*ana_), std::vector<ServerMessage>{added(item)});
     // Ana walks off; without a pass since, she still holds the item.
     ana().pose.x = 500.0f;
 
@@ -82,15 +82,15 @@ TEST_F(ItemReplication, PickingUpGoesOnlyToClientsThatHoldTheItem) {
     TickChanges partly;
     partly.items_changed = {item};
     replicate(31, partly);
-    EXPECT_EQ(received(*ana_), std::vector<ServerMessage>{added(item)}) << "with the quantity left, 2";
-    EXPECT_TRUE(received(*bia_).empty());
+    EXPECT_EQ(messages_to(*ana_), std::vector<ServerMessage>{added(item)}) << "with the quantity left, 2";
+    EXPECT_TRUE(messages_to(*bia_).empty());
 
     server_->world.ground_items.erase(item);
     TickChanges fully;
     fully.items_removed = {item};
     replicate(32, fully);
-    EXPECT_EQ(received(*ana_), std::vector<ServerMessage>{WorldItemRemoved{item}});
-    EXPECT_TRUE(received(*bia_).empty());
+    EXPECT_EQ(messages_to(*ana_), std::vector<ServerMessage>{WorldItemRemoved{item}});
+    EXPECT_TRUE(messages_to(*bia_).empty());
     EXPECT_TRUE(ana().known_items.empty());
 }
 
@@ -98,13 +98,13 @@ TEST_F(ItemReplication, AClientWalkingAwayIsToldAtTheNextPass) {
     const std::uint32_t near = put_item(50.0f, 0.0f);
     const std::uint32_t far = put_item(300.0f, 0.0f);
     replicate(30);
-    ASSERT_EQ(received(*ana_), std::vector<ServerMessage>{added(near)});
+    ASSERT_EQ(messages_to(*ana_), std::vector<ServerMessage>{added(near)});
 
     ana().pose.x = 250.0f;  // 200 m from the first item, 50 m from the second
     replicate(31);
-    EXPECT_TRUE(received(*ana_).empty()) << "between passes nothing is recomputed";
+    EXPECT_TRUE(messages_to(*ana_).empty()) << "between passes nothing is recomputed";
     replicate(60);
-    EXPECT_EQ(received(*ana_), (std::vector<ServerMessage>{added(far), WorldItemRemoved{near}}));
+    EXPECT_EQ(messages_to(*ana_), (std::vector<ServerMessage>{added(far), WorldItemRemoved{near}}));
     EXPECT_EQ(ana().known_items.size(), 1u);
     EXPECT_TRUE(ana().known_items.contains(far));
 }
@@ -112,9 +112,9 @@ TEST_F(ItemReplication, AClientWalkingAwayIsToldAtTheNextPass) {
 TEST_F(ItemReplication, AJoiningClientGetsTheGroundAtTheNextPhase) {
     const std::uint32_t item = put_item(5.0f, 5.0f);
     replicate(29);
-    EXPECT_TRUE(received(*ana_).empty());
+    EXPECT_TRUE(messages_to(*ana_).empty());
     replicate(30);
-    EXPECT_EQ(received(*ana_), std::vector<ServerMessage>{added(item)});
+    EXPECT_EQ(messages_to(*ana_), std::vector<ServerMessage>{added(item)});
 }
 
 // Whatever the walk and the drops and pickups between passes, after each
@@ -138,7 +138,7 @@ TEST_F(ItemReplication, AfterEveryPassTheClientHoldsWhatAPlainScanFinds) {
             ana().pose.z = std::clamp(ana().pose.z + step(random), -400.0f, 400.0f);
         }
         replicate(count, changes);
-        for (const ServerMessage& message : received(*ana_)) {
+        for (const ServerMessage& message : messages_to(*ana_)) {
             if (const auto* added = std::get_if<WorldItemAdded>(&message)) client_view.insert(added->id);
             if (const auto* removed = std::get_if<WorldItemRemoved>(&message)) client_view.erase(removed->id);
         }

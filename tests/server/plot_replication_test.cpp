@@ -80,7 +80,7 @@ TEST_F(PlotReplication, PlotsLoadWithin250mAndUnloadBeyond270m) {
         if (c.loaded_before) ana().known_plots.insert(PLOT);
         stand_east_of_plot(c.distance);
         replicate(45);
-        const std::vector<ServerMessage> messages = received(*ana_);
+        const std::vector<ServerMessage> messages = messages_to(*ana_);
         EXPECT_EQ(ana().known_plots.contains(PLOT), c.loaded_after) << c.what;
         EXPECT_EQ(messages.size(), c.messages) << c.what;
         if (c.loaded_after && !c.loaded_before) {
@@ -96,10 +96,10 @@ TEST_F(PlotReplication, ThePassRunsAtPhase15OrForANewSlot) {
     stand_east_of_plot(10.0f);
     replicate(30);
     replicate(44);
-    EXPECT_TRUE(received(*ana_).empty());
+    EXPECT_TRUE(messages_to(*ana_).empty());
     ana().plot_refresh = true;
     replicate(46);
-    EXPECT_EQ(piece_counts(received(*ana_)), std::vector<std::size_t>{3});
+    EXPECT_EQ(piece_counts(messages_to(*ana_)), std::vector<std::size_t>{3});
     EXPECT_FALSE(ana().plot_refresh);
 }
 
@@ -107,19 +107,19 @@ TEST_F(PlotReplication, APlotOf150PiecesArrivesInChunksOf64) {
     for (std::uint32_t i = 3; i < 150; ++i) add_piece(i);
     stand_east_of_plot(0.0f);
     replicate(15);
-    EXPECT_EQ(piece_counts(received(*ana_)), (std::vector<std::size_t>{64, 64, 22}));
+    EXPECT_EQ(piece_counts(messages_to(*ana_)), (std::vector<std::size_t>{64, 64, 22}));
 }
 
 TEST_F(PlotReplication, AnEmptyPlotIsHeldWithoutAMessageAndAVacantOneNotAtAll) {
     server_->world.construction.pieces_by_owner.erase(OWNER);
     stand_east_of_plot(0.0f);
     replicate(15);
-    EXPECT_TRUE(received(*ana_).empty());
+    EXPECT_TRUE(messages_to(*ana_).empty());
     EXPECT_TRUE(ana().known_plots.contains(PLOT));
 
     server_->world.plot_slots[PLOT] = PlotSlot{};  // the owner left
     replicate(45);
-    EXPECT_EQ(received(*ana_), std::vector<ServerMessage>{PlotUnloaded{PLOT}});
+    EXPECT_EQ(messages_to(*ana_), std::vector<ServerMessage>{PlotUnloaded{PLOT}});
     EXPECT_TRUE(ana().known_plots.empty());
 }
 
@@ -134,12 +134,12 @@ TEST_F(PlotReplication, PieceChangesGoOnlyToClientsHoldingThePlot) {
     changes.pieces_removed = {{PLOT, 1001}, {PLOT + 1, 7}};
 
     replicate(1, changes);
-    const std::vector<ServerMessage> messages = received(*ana_);
+    const std::vector<ServerMessage> messages = messages_to(*ana_);
     ASSERT_EQ(messages.size(), 2u);
     ASSERT_EQ(piece_counts(messages), std::vector<std::size_t>{1});
     EXPECT_EQ(std::get<PlotPieces>(messages[0]).pieces[0].id, 1000u);
     EXPECT_EQ(messages[1], (ServerMessage{PieceRemoved{PLOT, 1001}}));
-    EXPECT_TRUE(received(bia).empty());
+    EXPECT_TRUE(messages_to(bia).empty());
 }
 
 TEST(PlotDistance, IsZeroInsideAndMeasuredToTheNearestEdgeOutside) {

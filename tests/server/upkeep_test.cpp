@@ -62,9 +62,9 @@ TEST_F(Upkeep, AFinishedBatchGivesItsOperatorXpAndANotice) {
     EXPECT_EQ(olaria.peak, 6.0f);
     EXPECT_EQ(olaria.last_used, tick.unix_time);
     EXPECT_TRUE(ana.skills_changed);
-    EXPECT_EQ(received(ana_client),
+    EXPECT_EQ(messages_to(ana_client),
               std::vector<ServerMessage>{Notice{"Fornada pronta: 2 Tijolo queimado (qualidade 70) · +6 XP em Olaria"}});
-    EXPECT_TRUE(received(bia_client).empty());
+    EXPECT_TRUE(messages_to(bia_client).empty());
 }
 
 TEST_F(Upkeep, TheBatchOfAnOperatorWhoIsAwayGivesNothingButLands) {
@@ -76,7 +76,7 @@ TEST_F(Upkeep, TheBatchOfAnOperatorWhoIsAwayGivesNothingButLands) {
 
     EXPECT_EQ(ana.skills, SkillSet{});
     EXPECT_FALSE(ana.skills_changed);
-    EXPECT_TRUE(received(*clients_.back()).empty());
+    EXPECT_TRUE(messages_to(*clients_.back()).empty());
     const MachineState& kiln = server_->world.production.machines.at(KILN);
     EXPECT_FALSE(kiln.job.has_value());
     ASSERT_TRUE(kiln.output[0].has_value());
@@ -102,7 +102,7 @@ TEST_F(Upkeep, AnOpenKilnPanelIsRefreshedEvery30TicksOrWhenTouched) {
         Tick tick = tick_at(c.count);
         if (c.touched) tick.changes.machines_touched = {KILN + 1, KILN};
         refresh_machine_views(*server_, tick);
-        const std::vector<ServerMessage> messages = received(*clients_.back());
+        const std::vector<ServerMessage> messages = messages_to(*clients_.back());
         ASSERT_EQ(messages.size(), c.sent ? 1u : 0u) << c.what;
         if (c.sent) {
             ASSERT_TRUE(std::holds_alternative<MachineStatus>(messages[0])) << c.what;
@@ -118,7 +118,7 @@ TEST_F(Upkeep, AKilnDismantledWhileOpenClosesThePanelSilently) {
     Tick tick = tick_at(30);
     refresh_machine_views(*server_, tick);
     EXPECT_FALSE(ana.open_machine.has_value());
-    EXPECT_TRUE(received(*clients_.back()).empty());
+    EXPECT_TRUE(messages_to(*clients_.back()).empty());
 }
 
 TEST_F(Upkeep, SkillsDecayOnTheirPhaseAndGoOutOncePerTick) {
@@ -153,7 +153,7 @@ TEST_F(Upkeep, SkillsDecayOnTheirPhaseAndGoOutOncePerTick) {
         refresh_skills(*server_, tick);
         EXPECT_EQ(ana.skills, c.skills) << c.what;
         EXPECT_FALSE(ana.skills_changed) << c.what;
-        const std::vector<ServerMessage> messages = received(*clients_.back());
+        const std::vector<ServerMessage> messages = messages_to(*clients_.back());
         ASSERT_EQ(messages.size(), c.sent ? 1u : 0u) << c.what;
         if (c.sent) {
             EXPECT_EQ(messages[0], ServerMessage{skill_rows(c.skills)}) << c.what;
