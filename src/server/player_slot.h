@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "protocol/appearance.h"
 #include "server/cooldowns.h"
 #include "server/hand_work.h"
+#include "server/logins.h"
 #include "server/social_actions.h"
 #include "server/wander.h"
 #include "sim/movement.h"
@@ -45,6 +47,7 @@ struct PlayerSlot {
     std::optional<WanderState> wander;  // a bot's walk; its presence marks a bot
     Appearance appearance;
     std::uint16_t index = 0;
+    std::set<std::uint16_t> known_plots;  // plots loaded on this client
     RequestCooldowns cooldowns;
     Instant lesson_rest{};  // no lesson taken before it
     std::optional<LessonOffer> lesson_offer;
@@ -64,6 +67,8 @@ struct Players {
     std::vector<std::string> names;
     // Every logged-in client's connection and slot.
     std::unordered_map<ClientId, std::uint16_t> logged_in;
+    // Every connected client that has not logged in yet.
+    PendingLogins pending_logins;
 };
 
 // MAX_PLAYER_SLOTS empty slots with empty names; nobody logged in.

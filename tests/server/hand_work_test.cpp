@@ -58,7 +58,7 @@ class HandWorkTest : public ServerTest {
 protected:
     void SetUp() override {
         start();
-        client_ = &joined_player(ANA_CLIENT, ANA, "ana", MoveState{5.0f, EYE_HEIGHT, 5.0f, 0.0f});
+        client_ = &seated_player(ANA_CLIENT, ANA, "ana", MoveState{5.0f, EYE_HEIGHT, 5.0f, 0.0f});
     }
 
     PlayerSlot& ana() { return server_->players.slots[ANA]; }

@@ -36,7 +36,7 @@ protected:
         seat_player(ANA_CLIENT, ANA, "ana", MoveState{});
         plot_ = give_plot(ANA);
         give_test_kit(ANA);
-        bruno_ = &joined_player(BRUNO_CLIENT, BRUNO, "bruno", MoveState{-40.0f, EYE_HEIGHT, 0.0f, 0.0f});
+        bruno_ = &seated_player(BRUNO_CLIENT, BRUNO, "bruno", MoveState{-40.0f, EYE_HEIGHT, 0.0f, 0.0f});
     }
 
     ClientState& client() { return session_->state(); }
