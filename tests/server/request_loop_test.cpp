@@ -1,5 +1,5 @@
-// The client's own session against the server's tick: a player with the test
-// kit gathers, drops and picks up, crafts by hand what building needs, builds,
+// The client's own session against the server's tick: a player logs in with
+// the test kit on, gathers, drops and picks up, crafts by hand what building needs, builds,
 // and uses a chest and a kiln; each tick hands back what its rules changed for
 // the other players.
 
@@ -20,27 +20,30 @@ namespace ilvo::test {
 namespace {
 
 constexpr ClientId ANA_CLIENT = 1;
-constexpr std::uint16_t ANA = 0;
 constexpr ClientId BRUNO_CLIENT = 2;
-constexpr std::uint16_t BRUNO = 1;
 // The longest hand job below: 4 units of 5 s.
 constexpr int MAX_WORK_TICKS = 4 * 300 + 10;
 
 class RequestLoopTest : public ServerTest {
 protected:
     void SetUp() override {
-        start();
+        ServerConfig with_kit = config();
+        with_kit.test_kit = true;
+        start(with_kit);
+        bruno_ = &joined_client(BRUNO_CLIENT, "bruno");
         auto connection = std::make_unique<FakeClient>(network(), ANA_CLIENT, "ana");
         session_ = std::make_unique<TestSession>(std::move(connection), "ana", key_of(1));
-        ASSERT_TRUE(session_->frame());
-        seat_player(ANA_CLIENT, ANA, "ana", MoveState{});
-        plot_ = give_plot(ANA);
-        give_test_kit(ANA);
-        bruno_ = &seated_player(BRUNO_CLIENT, BRUNO, "bruno", MoveState{-40.0f, EYE_HEIGHT, 0.0f, 0.0f});
+        const bool in_game = session_->run_until([&] { return client().phase == SessionPhase::InGame; }, 20,
+                                                 [&] { run_tick(*server_); });
+        ASSERT_TRUE(in_game);
+        ASSERT_TRUE(server_->players.logged_in.contains(ANA_CLIENT));
+        ana_ = server_->players.logged_in.at(ANA_CLIENT);
+        plot_ = *find_occupant_slot(server_->world.plot_slots, PlotSlot::player(*ana().account));
+        received(*bruno_);
     }
 
     ClientState& client() { return session_->state(); }
-    PlayerSlot& ana() { return server_->players.slots[ANA]; }
+    PlayerSlot& ana() { return server_->players.slots[ana_]; }
 
     // The request leaves, one tick runs, the answers arrive.
     Tick exchange(const std::function<void(ClientState&)>& send) {
@@ -101,6 +104,7 @@ protected:
 
     std::unique_ptr<TestSession> session_;
     FakeClient* bruno_ = nullptr;
+    std::uint16_t ana_ = 0;
     std::uint16_t plot_ = 0;
 };
 
