@@ -6,19 +6,18 @@
 // with nothing or with one refusal leaves the world and the player's items
 // as they were. The server lives across inputs, as it does across requests.
 
-#include <unistd.h>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "common/console.h"
 #include "db/accounts.h"
+#include "fuzz_server.h"
 #include "game/plot_assignment.h"
 #include "items/inventory.h"
-#include "net/fake_network.h"
 #include "protocol/client_messages.h"
 #include "protocol/fields.h"
 #include "protocol/tags.h"
@@ -31,17 +30,6 @@ namespace {
 
 using namespace ilvo;
 
-class StepClock final : public ServerClock {
-public:
-    Instant now() override { return now_; }
-    std::int64_t unix_now() override { return 1'700'000'000; }
-    void sleep_until(Instant due) override { now_ = std::max(now_, due); }
-    void advance(std::chrono::milliseconds step) { now_ += step; }
-
-private:
-    Instant now_ = Instant{} + std::chrono::hours(1);
-};
-
 Scene small_city(std::string_view) {
     Scene scene;
     scene.node_spots = {NodeSpot{10.0f, 10.0f, 1.0f, 1.0f, NodeKind::stone_deposit, 0}};
@@ -52,62 +40,39 @@ constexpr std::uint16_t SLOT = 0;
 constexpr ClientId CLIENT = 1;
 
 struct Harness {
-    std::shared_ptr<StepClock> clock = std::make_shared<StepClock>();
-    FakeServer* network = nullptr;
-    std::unique_ptr<Server> server;
+    ConsoleCapture quiet;
+    fuzz::FuzzServer running{small_city};
+    Server& server = *running.server;
     std::unique_ptr<FakeClient> client;
 
     Harness() {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("ilvo-fuzz-dispatch-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        ServerConfig config;
-        config.assets_dir = (dir / "assets").string();
-        config.db_path = (dir / "server.db").string();
-        ServerDeps deps{
-            .game_files = ILVO_SOURCE_DIR,
-            .clock = clock,
-            .open_connections = [this](std::uint16_t,
-                                       std::size_t max_clients) -> Result<std::unique_ptr<ServerConnections>> {
-                auto fake = std::make_unique<FakeServer>(max_clients);
-                network = fake.get();
-                return std::unique_ptr<ServerConnections>(std::move(fake));
-            },
-            .find_lan_address = [] { return std::optional<IpAddress>(); },
-            .random_bytes = [](std::span<std::uint8_t> bytes) { std::fill(bytes.begin(), bytes.end(), 7); },
-            .generate_scene = small_city,
-        };
-        Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
-        if (!started) __builtin_trap();
-        server = std::move(*started);
-        client = std::make_unique<FakeClient>(*network, CLIENT, "fuzz");
+        client = std::make_unique<FakeClient>(*running.network, CLIENT, "fuzz");
         if (!client->update(Duration{}) || !client->is_connected()) __builtin_trap();
         seat_player();
         build_home();
     }
 
-    PlayerSlot& player() { return server->players.slots[SLOT]; }
+    PlayerSlot& player() { return server.players.slots[SLOT]; }
 
     void seat_player() {
-        const Result<std::int64_t> account = create_account(server->world.db, "fuzz", PublicKey{1}, 1'700'000'000);
+        const Result<std::int64_t> account = create_account(server.world.db, "fuzz", PublicKey{1}, 1'700'000'000);
         if (!account) __builtin_trap();
         PlayerSlot slot = new_player_slot(SLOT, Occupant::human(CLIENT), MoveState{}, Appearance{});
         slot.account = *account;
-        const std::optional<PlotChange> plot = assign_plot(server->world, PlotSlot::player(*account));
+        const std::optional<PlotChange> plot = assign_plot(server.world, PlotSlot::player(*account));
         if (!plot) __builtin_trap();
-        slot.pose = plot_spawn(server->collision, server->world.plot_corners[plot->plot]);
-        const ItemTable& items = server->world.item_table;
+        slot.pose = plot_spawn(server.collision, server.world.plot_corners[plot->plot]);
+        const ItemTable& items = server.world.item_table;
         for (const char* id : {"pedra", "argamassa", "argila", "tabua", "entulho", "madeira"}) {
             slot.inventory = inventory_add(items, slot.inventory, ItemStack{*find_item(items, id), 100, 0, 50}).slots;
         }
-        server->players.slots[SLOT] = std::move(slot);
-        server->players.names[SLOT] = "fuzz";
-        server->players.logged_in[CLIENT] = SLOT;
+        server.players.slots[SLOT] = std::move(slot);
+        server.players.names[SLOT] = "fuzz";
+        server.players.logged_in[CLIENT] = SLOT;
     }
 
     void place(const char* kind, std::uint8_t ax, std::uint8_t az) {
-        const std::uint16_t type = server->world.construction.piece_table.by_id.at(kind);
+        const std::uint16_t type = server.world.construction.piece_table.by_id.at(kind);
         dispatch(encode_tagged(PlacePiece{BuildRequest{type, ax, az, 0, 0}}));
     }
 
@@ -121,11 +86,12 @@ struct Harness {
 
     // The message dispatched in a tick of its own; what the player got.
     std::vector<Message> dispatch(Bytes message) {
-        clock->advance(std::chrono::milliseconds(200));
+        running.clock->now_ += std::chrono::milliseconds(200);
         Tick tick;
-        gather_feet(*server, tick);
-        dispatch_request(*server, tick, SLOT, message);
-        network->send_packets();
+        gather_feet(server, tick);
+        dispatch_request(server, tick, SLOT, message);
+        running.network->send_packets();
+        quiet.clear();
         std::vector<Message> replies;
         while (std::optional<Message> reply = client->receive(NetChannel::Reliable)) replies.push_back(*reply);
         return replies;
@@ -146,7 +112,7 @@ struct Snapshot {
 };
 
 Snapshot snapshot(Harness& harness) {
-    const World& world = harness.server->world;
+    const World& world = harness.server.world;
     return Snapshot{world.ground_items, world.construction,         world.production,       world.nodes,
                     world.plot_slots,   harness.player().inventory, harness.player().skills};
 }

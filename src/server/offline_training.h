@@ -13,7 +13,7 @@ struct Server;
 struct PlayerSlot;
 
 // The most hours of absence that training counts.
-constexpr int OFFLINE_TRAINING_MAX_HOURS = 8;
+constexpr float OFFLINE_TRAINING_MAX_HOURS = 8.0f;
 
 // "Treino offline: {} (até {} h enquanto você estiver fora)", or
 // "Treino offline desligado" for none.

@@ -48,18 +48,18 @@ struct PlayerSlot {
     std::optional<WanderState> wander;  // a bot's walk; its presence marks a bot
     Appearance appearance;
     std::uint16_t index = 0;
-    RequestCooldowns cooldowns;
-    Instant lesson_rest{};  // no lesson taken before it
-    std::optional<LessonOffer> lesson_offer;
-    HandWorkJob hand_work;
-    std::optional<std::uint32_t> open_machine;  // the kiln whose panel the client shows
-    bool skills_changed = false;                // a Skills message is due
     // What the client has been sent: ground items not since removed, and the
     // plots whose pieces it holds. `plot_refresh` asks for the plot pass at
     // the next tick whatever its phase.
     KnownItems known_items;
     std::set<std::uint16_t> known_plots;
     bool plot_refresh = false;
+    RequestCooldowns cooldowns;
+    Instant lesson_rest{};  // no lesson taken before it
+    std::optional<LessonOffer> lesson_offer;
+    HandWorkJob hand_work;
+    std::optional<std::uint32_t> open_machine;  // the kiln whose panel the client shows
+    bool skills_changed = false;                // a Skills message is due
 
     bool occupied() const { return occupant.kind != OccupantKind::empty; }
 };

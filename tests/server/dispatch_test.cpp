@@ -34,7 +34,7 @@ class DispatchTest : public ServerTest {
 public:
     void SetUp() override {
         start();
-        client_ = &joined_player(ANA_CLIENT, ANA, "ana");
+        client_ = &seated_player(ANA_CLIENT, ANA, "ana");
         plot_ = give_plot(ANA);
         give_test_kit(ANA);
         give(ANA, "argamassa", 40);
@@ -402,7 +402,7 @@ TEST_F(DispatchTest, OpeningAKilnKeepsItsPanelOpenUntilClosed) {
 
 TEST_F(DispatchTest, ATransferOnAChestOfAnotherSendsNoContents) {
     chest_ = place_on_floor("bau_pedra", 17, 23);
-    FakeClient& bruno = joined_player(BRUNO_CLIENT, BRUNO, "bruno", ana().pose);
+    FakeClient& bruno = seated_player(BRUNO_CLIENT, BRUNO, "bruno", ana().pose);
     give(BRUNO, "pedra", 5);
     expect_replies(request_from(BRUNO, bruno, bytes(ContainerTransfer{chest_, ContainerArea::inventory, 0})),
                    {"Notice: Só o dono pode abrir este baú"});

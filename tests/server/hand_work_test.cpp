@@ -60,7 +60,7 @@ class HandWorkTest : public ServerTest {
 protected:
     void SetUp() override {
         start();
-        client_ = &joined_player(ANA_CLIENT, ANA, "ana", MoveState{5.0f, EYE_HEIGHT, 5.0f, 0.0f});
+        client_ = &seated_player(ANA_CLIENT, ANA, "ana", MoveState{5.0f, EYE_HEIGHT, 5.0f, 0.0f});
     }
 
     PlayerSlot& ana() { return server_->players.slots[ANA]; }
@@ -146,6 +146,19 @@ TEST_F(HandWorkTest, MaterialsForOneOfTenMakeOneAndSayNothingOfTheRest) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_FALSE(notices[0].starts_with("Faltam"));
     EXPECT_FALSE(ana().hand_work.active);
+}
+
+TEST_F(HandWorkTest, AFailedUnitStillCounts) {
+    give(ANA, "argila", 10);
+    give(ANA, "entulho", 20);
+    const std::uint16_t pickaxe = *find_item(server_->world.item_table, "picareta");
+    for (std::size_t i = 2; i < ana().inventory.size(); ++i) ana().inventory[i] = ItemStack{pickaxe, 1, 10, 50};
+    send_and_run(encode_tagged(CraftRequest{mortar(), 2}));
+    const std::vector<Message> work = run(TICKS_PER_MORTAR);
+    EXPECT_EQ(notice_texts(work), std::vector<std::string>{"Inventário cheio"});
+    EXPECT_EQ(status_counts(work), std::vector<int>{1});
+    EXPECT_EQ(held("argamassa"), 0u);
+    EXPECT_EQ(held("argila"), 10u);
 }
 
 struct WalkCase {

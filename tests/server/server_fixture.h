@@ -25,6 +25,7 @@
 #include "server/join.h"
 #include "server/plot_spawn.h"
 #include "server/server.h"
+#include "server/test_kit.h"
 #include "server/tick.h"
 
 namespace ilvo::test {
@@ -154,30 +155,25 @@ protected:
         return client;
     }
 
-    // A human with `account` in `slot`, standing at (x, z), its client
-    // `client` logged in: the state a login leaves behind.
-    PlayerSlot& human_at(std::uint16_t slot, ClientId client, std::int64_t account, float x, float z) {
-        PlayerSlot human = new_player_slot(slot, Occupant::human(client), MoveState{x, 1.7f, z, 0.0f}, {});
-        human.account = account;
-        server_->players.slots[slot] = std::move(human);
-        logged_in_client(client, slot);
-        return server_->players.slots[slot];
+    // A client of the in-memory layer that has logged in as `name` through
+    // accept_login, with a key of its own: a new account, or the stored one
+    // when an earlier client of the same id took the name. Its join
+    // messages wait for it after the next send.
+    FakeClient& joined_client(ClientId id, const std::string& name) {
+        clients_.push_back(std::make_unique<FakeClient>(network(), id, name));
+        FakeClient& client = *clients_.back();
+        EXPECT_TRUE(client.update(Duration{}).ok());
+        Ed25519Seed seed{};
+        seed.fill(static_cast<std::uint8_t>(id));
+        Tick tick;
+        EXPECT_TRUE(accept_login(*server_, tick, id, VerifiedLogin{name, SigningKey(seed).public_key()}).has_value())
+            << name;
+        return client;
     }
 
-    // What the server sent the client since the last call, decoded as the
-    // client reads it.
-    std::vector<ServerMessage> messages_to(FakeClient& client) {
-        server_->connections->send_packets();
-        std::vector<ServerMessage> messages;
-        while (std::optional<Message> message = client.receive(NetChannel::Reliable)) {
-            messages.push_back(decode_server_message(*message, server_->world.construction.piece_table));
-        }
-        return messages;
-    }
-
-    // A human logged in to `slot` through `logged_in_client`, with a new
-    // account named `name` and an empty inventory, standing at `spawn`.
-    FakeClient& joined_player(ClientId id, std::uint16_t slot, const std::string& name,
+    // A human seated in `slot` without the login (see seat_player), through
+    // `logged_in_client`.
+    FakeClient& seated_player(ClientId id, std::uint16_t slot, const std::string& name,
                               const MoveState& spawn = MoveState{0.0f, EYE_HEIGHT, 0.0f, 0.0f}) {
         FakeClient& client = logged_in_client(id, slot);
         seat_player(id, slot, name, spawn);
@@ -207,18 +203,10 @@ protected:
         return plot->plot;
     }
 
-    // The building materials a player of the test kit holds.
+    // The building materials a login of the test kit tops up to.
     void give_test_kit(std::uint16_t slot) {
-        struct Material {
-            const char* id;
-            std::uint32_t qty;
-            std::uint8_t quality;
-        };
-        constexpr Material KIT[] = {
-            {"pedra", 150, 55},  {"tijolo_recuperado", 200, 60}, {"madeira", 150, 65}, {"argila", 100, 60},
-            {"entulho", 60, 50},
-        };
-        for (const Material& material : KIT) give(slot, material.id, material.qty, material.quality);
+        ItemSlots& inventory = server_->players.slots[slot].inventory;
+        inventory = grant_test_kit(server_->world.item_table, inventory);
     }
 
     // Adds a stack of the item to the inventory of the player in `slot`.
@@ -237,20 +225,25 @@ protected:
         return messages;
     }
 
-    // A client of the in-memory layer that has logged in as `name` through
-    // accept_login, with a key of its own: a new account, or the stored one
-    // when an earlier client of the same id took the name. Its join
-    // messages wait for it after the next send.
-    FakeClient& joined_client(ClientId id, const std::string& name) {
-        clients_.push_back(std::make_unique<FakeClient>(network(), id, name));
-        FakeClient& client = *clients_.back();
-        EXPECT_TRUE(client.update(Duration{}).ok());
-        Ed25519Seed seed{};
-        seed.fill(static_cast<std::uint8_t>(id));
-        Tick tick;
-        EXPECT_TRUE(accept_login(*server_, tick, id, VerifiedLogin{name, SigningKey(seed).public_key()}).has_value())
-            << name;
-        return client;
+    // A human with `account` in `slot`, standing at (x, z), its client
+    // `client` logged in: the state a login leaves behind.
+    PlayerSlot& human_at(std::uint16_t slot, ClientId client, std::int64_t account, float x, float z) {
+        PlayerSlot human = new_player_slot(slot, Occupant::human(client), MoveState{x, 1.7f, z, 0.0f}, {});
+        human.account = account;
+        server_->players.slots[slot] = std::move(human);
+        logged_in_client(client, slot);
+        return server_->players.slots[slot];
+    }
+
+    // What the server sent the client since the last call, decoded as the
+    // client reads it.
+    std::vector<ServerMessage> messages_to(FakeClient& client) {
+        server_->connections->send_packets();
+        std::vector<ServerMessage> messages;
+        while (std::optional<Message> message = client.receive(NetChannel::Reliable)) {
+            messages.push_back(decode_server_message(*message, server_->world.construction.piece_table));
+        }
+        return messages;
     }
 
     // The in-memory layer of the server started last.

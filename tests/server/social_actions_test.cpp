@@ -33,8 +33,8 @@ class SocialTest : public ServerTest {
 protected:
     void SetUp() override {
         start();
-        ana_ = &joined_player(1, ANA, "ana", AT_ORIGIN);
-        bruno_ = &joined_player(2, BRUNO, "bruno", MoveState{3.0f, EYE_HEIGHT, 0.0f, 0.0f});
+        ana_ = &seated_player(1, ANA, "ana", AT_ORIGIN);
+        bruno_ = &seated_player(2, BRUNO, "bruno", MoveState{3.0f, EYE_HEIGHT, 0.0f, 0.0f});
         server_->players.slots[BOT] = new_player_slot(BOT, Occupant::bot(), AT_ORIGIN, Appearance{});
         server_->players.names[BOT] = "bot000";
         slot(ANA).skills.skills[COLETA].xp = 100000.0f;
@@ -166,7 +166,7 @@ TEST_F(SocialTest, AnotherPlayerInTheMastersSlotIsNoMaster) {
     // Ana leaves; a novice takes her slot before the offer expires.
     server_->players.logged_in.erase(1);
     slot(ANA) = PlayerSlot{};
-    FakeClient& carla = joined_player(3, ANA, "carla", AT_ORIGIN);
+    FakeClient& carla = seated_player(3, ANA, "carla", AT_ORIGIN);
     slot(ANA).skills.skills[COLETA].xp = 100000.0f;
     EXPECT_EQ(run({accept(BRUNO)}).bruno, Texts{"A oferta de aula expirou"});
     EXPECT_EQ(slot(BRUNO).skills.skills[COLETA].xp, 0.0f);
