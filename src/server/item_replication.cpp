@@ -4,8 +4,8 @@
 
 #include "protocol/fields.h"
 #include "protocol/server_messages.h"
-#include "server/client_send.h"
 #include "server/item_grid.h"
+#include "server/replies.h"
 #include "server/world_messages.h"
 
 namespace ilvo {
@@ -14,19 +14,16 @@ namespace {
 constexpr float ITEM_INTEREST_RADIUS_SQ = ITEM_INTEREST_RADIUS * ITEM_INTEREST_RADIUS;
 
 struct ItemReceiver {
-    ServerConnections& connections;
-    ClientId client;
+    Server& server;
     PlayerSlot& slot;
 
     // False when the item is not on the ground.
     bool send_item(const World& world, std::uint32_t id) const {
         const std::optional<Message> added = encode_world_item(world, id);
-        if (added) send_reliable(connections, client, *added);
+        if (added) send_to_player(server, slot, *added);
         return added.has_value();
     }
-    void send_removed(std::uint32_t id) const {
-        send_reliable(connections, client, encode_tagged(WorldItemRemoved{id}));
-    }
+    void send_removed(std::uint32_t id) const { send_to_player(server, slot, encode_tagged(WorldItemRemoved{id})); }
 };
 
 void forward_item_changes(const World& world, const TickChanges& changes, const ItemReceiver& receiver) {
@@ -69,7 +66,7 @@ void replicate_ground_items(Server& server, const Tick& tick) {
     for (const auto& [client, slot_index] : server.players.logged_in) {
         PlayerSlot& slot = server.players.slots[slot_index];
         if (!slot.occupied()) continue;
-        const ItemReceiver receiver{*server.connections, client, slot};
+        const ItemReceiver receiver{server, slot};
         forward_item_changes(world, tick.changes, receiver);
         if (grid) recompute_known_items(world, *grid, receiver, near);
     }

@@ -8,7 +8,7 @@
 #include "game/piece_checks.h"
 #include "game/production_tick.h"
 #include "protocol/server_messages.h"
-#include "server/client_send.h"
+#include "server/replies.h"
 #include "server/world_messages.h"
 
 namespace ilvo {
@@ -30,10 +30,8 @@ void award_batch(Server& server, const BatchDone& award, std::int64_t now) {
     if (slot == nullptr) return;
     slot->skills = add_xp(slot->skills, award.skill, award.xp, now);
     slot->skills_changed = true;
-    if (!is_human(*slot)) return;
     const std::string_view skill_name = SKILL_TABLE[static_cast<std::size_t>(award.skill)].name;
-    send_reliable(*server.connections, slot->occupant.client,
-                  encode_notice(fmt::format("{} · +{:.0f} XP em {}", award.text, award.xp, skill_name)));
+    send_notice(server, *slot, fmt::format("{} · +{:.0f} XP em {}", award.text, award.xp, skill_name));
 }
 
 }  // namespace
@@ -57,7 +55,7 @@ void refresh_machine_views(Server& server, const Tick& tick) {
             slot.open_machine.reset();
             continue;
         }
-        send_reliable(*server.connections, slot.occupant.client, *status);
+        send_to_player(server, slot, *status);
     }
 }
 
@@ -70,11 +68,10 @@ void refresh_skills(Server& server, const Tick& tick) {
     for (PlayerSlot& slot : server.players.slots) {
         if (!slot.occupied() || !slot.skills_changed) continue;
         slot.skills_changed = false;
-        if (!is_human(slot)) continue;
         Message message;
         write_u8(message, tag_byte(ServerMsg::Skills));
         encode_skills(message, slot.skills);
-        send_reliable(*server.connections, slot.occupant.client, message);
+        send_to_player(server, slot, message);
     }
 }
 
