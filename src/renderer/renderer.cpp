@@ -76,20 +76,6 @@ Status build_renderer(Renderer& renderer, const VkContext& context, GLFWwindow* 
     return create_frame_sync(renderer, context);
 }
 
-void destroy_overlay_resources(const VkContext& context, UiOverlay& overlay) {
-    destroy_gpu_image(context, overlay.atlas);
-    for (GpuBuffer& buffer : overlay.vertex_buffers) destroy_gpu_buffer(context, buffer);
-}
-
-void destroy_overlay_pipeline(const VkContext& context, UiOverlay& overlay) {
-    const VkDevice device = context.device;
-    if (overlay.pipeline != VK_NULL_HANDLE) vkDestroyPipeline(device, overlay.pipeline, nullptr);
-    if (overlay.pipeline_layout != VK_NULL_HANDLE) vkDestroyPipelineLayout(device, overlay.pipeline_layout, nullptr);
-    if (overlay.pool != VK_NULL_HANDLE) vkDestroyDescriptorPool(device, overlay.pool, nullptr);
-    if (overlay.set_layout != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device, overlay.set_layout, nullptr);
-    if (overlay.sampler != VK_NULL_HANDLE) vkDestroySampler(device, overlay.sampler, nullptr);
-}
-
 }  // namespace
 
 Result<Renderer> create_renderer(const VkContext& context, GLFWwindow* window, const SceneRenderData& scene,
@@ -126,13 +112,13 @@ void destroy_renderer(Renderer& renderer, const VkContext& context) {
         vkDestroyFramebuffer(device, renderer.shadow_framebuffer, nullptr);
     }
     destroy_gpu_image(context, renderer.shadow_atlas);
-    if (renderer.overlay) destroy_overlay_resources(context, *renderer.overlay);
+    if (renderer.overlay) destroy_ui_overlay_resources(context, *renderer.overlay);
     destroy_render_targets(context, renderer.targets);
     destroy_swapchain(context, renderer.swapchain);
     destroy_render_passes(context, renderer.passes);
     // The command buffers go with their pool.
     if (renderer.command_pool != VK_NULL_HANDLE) vkDestroyCommandPool(device, renderer.command_pool, nullptr);
-    if (renderer.overlay) destroy_overlay_pipeline(context, *renderer.overlay);
+    if (renderer.overlay) destroy_ui_overlay_pipeline(context, *renderer.overlay);
     renderer = Renderer{};
 }
 

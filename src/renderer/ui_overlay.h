@@ -43,6 +43,14 @@ struct UiOverlay {
 // Uploads the atlas and builds the overlay into `renderer`.
 Status create_ui_overlay(Renderer& renderer, const VkContext& context, const AtlasPixels& atlas);
 
+// Destroys the atlas and the vertex buffers, which go with the renderer's
+// images and buffers.
+void destroy_ui_overlay_resources(const VkContext& context, UiOverlay& overlay);
+
+// Destroys the pipeline, its layout, the descriptor pool and set layout and
+// the sampler.
+void destroy_ui_overlay_pipeline(const VkContext& context, UiOverlay& overlay);
+
 // Inside the main pass: copies up to MAX_UI_VERTICES vertices into the
 // buffer of frame `frame` and draws them. Records nothing without vertices.
 void record_ui_overlay(VkCommandBuffer commands, UiOverlay& overlay, std::uint32_t frame,
