@@ -4,7 +4,10 @@
 // 500 ms per frame on 8 cores. It needs a device and a window; on lavapipe:
 //   VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //     xvfb-run -a -s "-screen 0 1920x1080x24" ./build/bench/bench_frame
-// The camera stands at the city's start pose looking along its yaw.
+// The camera stands at the city's start pose looking along its yaw. On
+// lavapipe the 16x anisotropic filtering of the material textures costs far
+// more than anything else: the main pass and the depth pre-pass spend most
+// of their time in it.
 
 #include <benchmark/benchmark.h>
 

@@ -106,12 +106,15 @@ void destroy_renderer(Renderer& renderer, const VkContext& context) {
     for (VkDescriptorSetLayout layout : {renderer.frame_set_layout, renderer.material_set_layout}) {
         if (layout != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device, layout, nullptr);
     }
-    if (renderer.shadow_sampler != VK_NULL_HANDLE) vkDestroySampler(device, renderer.shadow_sampler, nullptr);
-    destroy_sky_texture(context, renderer.sky);
+    for (VkSampler sampler : {renderer.shadow_sampler, renderer.sky.sampler}) {
+        if (sampler != VK_NULL_HANDLE) vkDestroySampler(device, sampler, nullptr);
+    }
+    renderer.sky.sampler = VK_NULL_HANDLE;
     if (renderer.shadow_framebuffer != VK_NULL_HANDLE) {
         vkDestroyFramebuffer(device, renderer.shadow_framebuffer, nullptr);
     }
     destroy_gpu_image(context, renderer.shadow_atlas);
+    destroy_sky_texture(context, renderer.sky);
     if (renderer.overlay) destroy_ui_overlay_resources(context, *renderer.overlay);
     destroy_render_targets(context, renderer.targets);
     destroy_swapchain(context, renderer.swapchain);
