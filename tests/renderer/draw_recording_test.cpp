@@ -169,6 +169,26 @@ TEST_F(DrawRecording, SkipsADrawWithAnUnknownMaterialWithoutBindingAnything) {
     EXPECT_EQ(record({0, 1}, DrawPass::main), expected);
 }
 
+TEST(PipelineKey, SidednessAndAlphaModeChooseTheMainPipeline) {
+    const struct {
+        const char* name;
+        SceneMaterial material;
+        ScenePipeline static_pipeline;
+    } cases[] = {
+        {"single-sided opaque", material(AlphaMode::opaque, false), ScenePipeline::main_static_0},
+        {"single-sided masked", material(AlphaMode::mask, false), ScenePipeline::main_static_1},
+        {"single-sided blended", material(AlphaMode::blend, false), ScenePipeline::main_static_1},
+        {"double-sided opaque", material(AlphaMode::opaque, true), ScenePipeline::main_static_2},
+        {"double-sided masked", material(AlphaMode::mask, true), ScenePipeline::main_static_3},
+        {"double-sided blended", material(AlphaMode::blend, true), ScenePipeline::main_static_3},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t key = pipeline_key(c.material);
+        EXPECT_EQ(main_pipeline(false, key), c.static_pipeline) << c.name;
+        EXPECT_EQ(static_cast<int>(main_pipeline(true, key)), static_cast<int>(c.static_pipeline) + 1) << c.name;
+    }
+}
+
 TEST(DrawPushConstants, CarryTheDrawAndItsMaterial) {
     SceneMaterial m = material(AlphaMode::mask, false);
     m.base_color = {0.5f, 0.6f, 0.7f, 0.8f};
