@@ -46,7 +46,13 @@ Result<TextureUpload> record_texture_upload(const VkContext& context, VkCommandB
 Status upload_textures(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
                        std::vector<GpuImage>& images, std::vector<TextureAverage>& averages);
 
-// Trilinear and anisotropic (up to 16, as far as the device goes), repeating.
+// The material textures' anisotropy: up to 16, as far as the device goes,
+// and none on a CPU device. A software rasteriser such as lavapipe pays for
+// every anisotropic tap in full: with 16 taps a frame of the city takes tens
+// of seconds there instead of about one.
+float texture_anisotropy(VkPhysicalDeviceType type, float device_limit);
+
+// Trilinear and anisotropic (see texture_anisotropy), repeating.
 Result<VkSampler> create_texture_sampler(const VkContext& context);
 
 }  // namespace ilvo
