@@ -4,6 +4,7 @@
 #include "scene/gltf_reader.h"
 #include "scene/instancing.h"
 #include "scene/materials.h"
+#include "scene/matrix.h"
 
 #include <fmt/format.h>
 
@@ -46,12 +47,6 @@ std::uint32_t texture_or(Scene& scene, const std::string& path, bool srgb, std::
     return path.empty() ? fallback : texture_cache_get(scene, path, srgb);
 }
 
-AlphaMode alpha_mode(const std::string& mode) {
-    if (mode == "MASK") return AlphaMode::mask;
-    if (mode == "BLEND") return AlphaMode::blend;
-    return AlphaMode::opaque;
-}
-
 SceneMaterial document_material(Scene& scene, const tinygltf::Model& doc, const tinygltf::Material& source,
                                 const std::string& folder, const FallbackTextures& fallbacks) {
     const tinygltf::PbrMetallicRoughness& pbr = source.pbrMetallicRoughness;
@@ -69,7 +64,7 @@ SceneMaterial document_material(Scene& scene, const tinygltf::Model& doc, const 
     material.roughness = static_cast<float>(pbr.roughnessFactor);
     material.alpha_threshold = static_cast<float>(source.alphaCutoff);
     material.normal_scale = static_cast<float>(source.normalTexture.scale);
-    material.alpha_mode = alpha_mode(source.alphaMode);
+    material.alpha_mode = alpha_mode_of(source.alphaMode);
     material.double_sided = source.doubleSided ? 1 : 0;
     const std::string occlusion_path = image_path(doc, folder, source.occlusionTexture.index);
     material.occlusion_in_arm = !occlusion_path.empty() && occlusion_path == arm_path ? 1 : 0;
@@ -84,18 +79,6 @@ SceneMaterial default_material(const FallbackTextures& fallbacks) {
     material.metallic = 0.0f;
     material.roughness = 0.8f;
     return material;
-}
-
-// Column-major product a b, each element summed left to right.
-Mat4 multiply(const Mat4& a, const Mat4& b) {
-    Mat4 out{};
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            out[c * 4 + r] =
-                ((a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1]) + a[8 + r] * b[c * 4 + 2]) + a[12 + r] * b[c * 4 + 3];
-        }
-    }
-    return out;
 }
 
 float component(const std::vector<double>& values, std::size_t i, std::size_t size, float otherwise) {
@@ -281,7 +264,7 @@ std::vector<ModelPart> model_parts(Scene& scene, const tinygltf::Model& doc, std
         }
         taken[static_cast<std::size_t>(index)] = true;
         const tinygltf::Node& node = doc.nodes[static_cast<std::size_t>(index)];
-        const Mat4 world = multiply(parent, local_matrix(node));
+        const Mat4 world = mat4_multiply(parent, local_matrix(node));
         if (node.mesh >= 0 && static_cast<std::size_t>(node.mesh) < doc.meshes.size()) {
             const NodeTransform transform = node_transform(world);
             for (const tinygltf::Primitive& primitive : doc.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
