@@ -1,5 +1,7 @@
 #include "characters/lod.h"
 
+#include "common/numeric.h"
+
 #include <meshoptimizer.h>
 
 #include <cmath>
@@ -7,7 +9,7 @@
 namespace ilvo {
 
 std::size_t lod_target(std::size_t index_count, float ratio) {
-    const auto scaled = static_cast<std::size_t>(std::floor(static_cast<double>(index_count) * ratio));
+    const auto scaled = saturating_cast<std::size_t>(std::floor(static_cast<float>(index_count) * ratio));
     const std::size_t triangles = scaled / 3;
     return triangles < 2 ? 3 : triangles * 3;
 }
