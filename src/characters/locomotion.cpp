@@ -1,7 +1,7 @@
 #include "characters/locomotion.h"
 
+#include "renderer/matrices.h"
 #include "scene/instancing.h"
-#include "scene/matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@ Mat4 local_matrix(const Skeleton& skeleton, const Pose& pose, std::size_t joint)
 Mat4 world_of(const Skeleton& skeleton, const Pose& pose, const std::vector<Mat4>& world, std::size_t joint) {
     const std::int32_t parent = skeleton.parents[joint];
     const Mat4& above = parent >= 0 ? world[static_cast<std::size_t>(parent)] : skeleton.root_parent_matrices[joint];
-    return mat4_multiply(above, local_matrix(skeleton, pose, joint));
+    return mat4_mul(above, local_matrix(skeleton, pose, joint));
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ void locomotion_update(const CharacterModel& model, LocomotionState& state, Vec3
 
 void compute_skin_matrices(const Skeleton& skeleton, const std::vector<Mat4>& world, std::vector<Mat4>& joints) {
     for (std::size_t i = 0; i < skeleton.joint_count(); ++i) {
-        joints.push_back(mat4_multiply(world[i], skeleton.inverse_bind_matrices[i]));
+        joints.push_back(mat4_mul(world[i], skeleton.inverse_bind_matrices[i]));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "characters/skeleton.h"
 
+#include "renderer/matrices.h"
 #include "scene/gltf_reader.h"
 #include "scene/instancing.h"
-#include "scene/matrix.h"
 
 #include <algorithm>
 #include <utility>
@@ -52,8 +52,7 @@ NodeWorlds node_worlds(const tinygltf::Model& doc) {
         visited[index] = true;
         const tinygltf::Node& node = doc.nodes[index];
         const Trs local = node_trs(node);
-        out.world[index] =
-            mat4_multiply(entry.parent_world, mat4_from_trs(local.translation, local.rotation, local.scale));
+        out.world[index] = mat4_mul(entry.parent_world, mat4_from_trs(local.translation, local.rotation, local.scale));
         out.parent[index] = entry.parent;
         for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
             stack.push_back({*child, entry.node, out.world[index]});

@@ -4,7 +4,6 @@
 #include "scene/gltf_reader.h"
 #include "scene/instancing.h"
 #include "scene/materials.h"
-#include "scene/matrix.h"
 
 #include <fmt/format.h>
 
@@ -79,6 +78,18 @@ SceneMaterial default_material(const FallbackTextures& fallbacks) {
     material.metallic = 0.0f;
     material.roughness = 0.8f;
     return material;
+}
+
+// Column-major product a b, each element summed left to right.
+Mat4 multiply(const Mat4& a, const Mat4& b) {
+    Mat4 out{};
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            out[c * 4 + r] =
+                ((a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1]) + a[8 + r] * b[c * 4 + 2]) + a[12 + r] * b[c * 4 + 3];
+        }
+    }
+    return out;
 }
 
 float component(const std::vector<double>& values, std::size_t i, std::size_t size, float otherwise) {
@@ -264,7 +275,7 @@ std::vector<ModelPart> model_parts(Scene& scene, const tinygltf::Model& doc, std
         }
         taken[static_cast<std::size_t>(index)] = true;
         const tinygltf::Node& node = doc.nodes[static_cast<std::size_t>(index)];
-        const Mat4 world = mat4_multiply(parent, local_matrix(node));
+        const Mat4 world = multiply(parent, local_matrix(node));
         if (node.mesh >= 0 && static_cast<std::size_t>(node.mesh) < doc.meshes.size()) {
             const NodeTransform transform = node_transform(world);
             for (const tinygltf::Primitive& primitive : doc.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
