@@ -153,10 +153,10 @@ test::GltfBuilder fixture_character(const std::vector<std::string>& materials, c
         material.name = name;
         doc.model.materials.push_back(material);
     }
-    for (const MeshSpec& spec : meshes) {
+    for (const MeshSpec& wanted : meshes) {
         tinygltf::Mesh mesh;
-        mesh.name = spec.mesh_name;
-        for (const PrimitiveSpec& p : spec.primitives) {
+        mesh.name = wanted.mesh_name;
+        for (const PrimitiveSpec& p : wanted.primitives) {
             tinygltf::Primitive primitive;
             primitive.mode = TINYGLTF_MODE_TRIANGLES;
             primitive.material = p.material;
@@ -178,7 +178,7 @@ test::GltfBuilder fixture_character(const std::vector<std::string>& materials, c
         }
         doc.model.meshes.push_back(mesh);
         tinygltf::Node node;
-        node.name = spec.node_name;
+        node.name = wanted.node_name;
         node.mesh = static_cast<int>(doc.model.meshes.size()) - 1;
         node.skin = 0;
         doc.model.nodes.push_back(node);

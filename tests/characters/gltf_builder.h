@@ -48,13 +48,13 @@ public:
         return accessor(values, values.size() / per_element, type, TINYGLTF_COMPONENT_TYPE_FLOAT);
     }
 
-    int node(const NodeSpec& spec) {
+    int node(const NodeSpec& wanted) {
         tinygltf::Node node;
-        node.name = spec.name;
-        node.translation = spec.translation;
-        node.rotation = spec.rotation;
-        node.scale = spec.scale;
-        node.children = spec.children;
+        node.name = wanted.name;
+        node.translation = wanted.translation;
+        node.rotation = wanted.rotation;
+        node.scale = wanted.scale;
+        node.children = wanted.children;
         model.nodes.push_back(node);
         return static_cast<int>(model.nodes.size()) - 1;
     }
