@@ -63,9 +63,10 @@ std::uint32_t texture_or(const GltfDocument& doc, Scene& scene, int texture, boo
 
 MadeMaterial make_material(const GltfDocument& doc, Scene& scene, int material_index,
                            const FallbackTextures& fallbacks) {
-    static const tinygltf::Material NO_MATERIAL;
+    // A primitive without a material takes glTF's default one.
+    const tinygltf::Material default_material;
     const tinygltf::Material& source =
-        material_index >= 0 ? doc.model.materials[static_cast<std::size_t>(material_index)] : NO_MATERIAL;
+        material_index >= 0 ? doc.model.materials[static_cast<std::size_t>(material_index)] : default_material;
     const tinygltf::PbrMetallicRoughness& pbr = source.pbrMetallicRoughness;
     MadeMaterial made;
     made.kind = classify_part(source.name);
@@ -82,7 +83,6 @@ MadeMaterial make_material(const GltfDocument& doc, Scene& scene, int material_i
     material.roughness = static_cast<float>(pbr.roughnessFactor);
     material.alpha_threshold = static_cast<float>(source.alphaCutoff);
     material.normal_scale = source.normalTexture.index >= 0 ? static_cast<float>(source.normalTexture.scale) : 1.0f;
-    material.occlusion_strength = 0.0f;
     material.specular_strength = specular_strength(source);
     material.alpha_mode = alpha_mode_of(source.alphaMode);
     material.double_sided = source.doubleSided ? 1 : 0;
