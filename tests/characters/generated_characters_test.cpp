@@ -89,5 +89,29 @@ TEST_F(GeneratedCharacters, GarmentAlbedosAreEmbeddedMeasuredAndScaled) {
     }
 }
 
+// How far apart two poses are: the largest rotation angle between matching joints.
+float pose_distance(const Pose& a, const Pose& b) {
+    float largest = 0.0f;
+    for (std::size_t j = 0; j < a.size(); ++j) {
+        const float d = std::min(std::fabs(quat_dot(a[j].rotation, b[j].rotation)), 1.0f);
+        largest = std::max(largest, 2.0f * std::acos(d));
+    }
+    return largest;
+}
+
+TEST_F(GeneratedCharacters, ClipsLoopWithoutASeam) {
+    for (const CharacterModel& model : library.models) {
+        for (const AnimationClip* clip : {&model.idle, &model.walk, &model.run}) {
+            float step = 0.0f;
+            for (std::size_t f = 1; f < clip->frames.size(); ++f) {
+                step = std::max(step, pose_distance(clip->frames[f - 1], clip->frames[f]));
+            }
+            EXPECT_GT(step, 0.0f) << model.name;
+            // Closing the loop moves no more than any step within it.
+            EXPECT_LE(pose_distance(clip->frames.back(), clip->frames.front()), step * 1.01f) << model.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ilvo
