@@ -18,9 +18,7 @@ namespace ilvo {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::StartsWith;
 
 struct ClassCase {
     const char* name;
@@ -143,8 +141,8 @@ PrimitiveSpec triangle(int material) {
 
 test::GltfBuilder fixture_character(const std::vector<std::string>& materials, const std::vector<MeshSpec>& meshes) {
     test::GltfBuilder doc;
-    const int root = doc.node({"Root", {}, {}, {}, {1}});
-    doc.node({"pelvis", {0, 1, 0}});
+    const int root = doc.node("Root", {}, {}, {}, {1});
+    doc.node("pelvis", {0, 1, 0});
     std::vector<int> roots{root};
     doc.skin({root, 1}, doc.translation_binds({{0, 0, 0}, {0, 1, 0}}));
     doc.channel(1, "translation", {0, 1}, {0, 1, 0, 0, 1.1f, 0});
@@ -306,24 +304,6 @@ TEST_F(CharacterFixture, PartBoundsAndLevelsFollowTheGeometry) {
         EXPECT_EQ(second.lods[level].bounds.max, (Vec3{1, 1, 0}));
     }
     EXPECT_EQ(sam.bounds.min, (Vec3{0, 0, 0}));
-}
-
-TEST(CharacterFiles, OneMissingFileLoadsNoCharacter) {
-    test::TempDir dir;
-    const test::GltfBuilder doc = fixture_character({"Skin.body"}, {{"Body", "Body", {triangle(0)}}});
-    write_glb(doc.model, dir.path() / "characters" / "sam_run.glb");
-    write_glb(doc.model, dir.path() / "characters" / "maya_idle.glb");
-    ConsoleCapture console;
-    Scene scene;
-    CharacterLibrary library;
-    load_characters(scene, library, dir.path().string());
-    EXPECT_THAT(library.models, IsEmpty());
-    const std::string folder = (dir.path() / "characters").string();
-    const auto errors = console.texts(Stream::err);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_THAT(errors[0], StartsWith("Failed to load " + folder + "/sam_walk.glb: "));
-    EXPECT_EQ(errors[1], "Character assets missing in " + folder + " (run ilvo_asset_gen)");
-    EXPECT_THAT(console.texts(Stream::out), IsEmpty());
 }
 
 TEST(CharacterTexture, EmbeddedImagesAreCachedByDocumentImageAndColourSpace) {

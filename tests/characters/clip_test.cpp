@@ -29,8 +29,8 @@ Quat about_y(float angle) { return {0, std::sin(angle / 2), 0, std::cos(angle / 
 test::GltfBuilder clip_document(float pelvis_height, const std::vector<float>& times,
                                 const std::vector<float>& translations) {
     test::GltfBuilder doc;
-    const int root = doc.node({"Root", {}, {}, {}, {1}});
-    doc.node({"pelvis", {0, pelvis_height, 0}});
+    const int root = doc.node("Root", {}, {}, {}, {1});
+    doc.node("pelvis", {0, pelvis_height, 0});
     doc.scene({root});
     doc.skin({root, 1});
     doc.channel(1, "translation", times, translations);
@@ -82,8 +82,8 @@ TEST(ImportClip, PelvisMotionIsScaledByThePelvisRatio) {
 
 TEST(ImportClip, OnlyRootAndPelvisByExactNameTakeTheClipsTranslation) {
     test::GltfBuilder clip_doc;
-    const int root = clip_doc.node({"Root", {}, {}, {}, {1}});
-    clip_doc.node({"Pelvis", {0, 1, 0}});
+    const int root = clip_doc.node("Root", {}, {}, {}, {1});
+    clip_doc.node("Pelvis", {0, 1, 0});
     clip_doc.scene({root});
     clip_doc.skin({root, 1});
     clip_doc.channel(0, "translation", {0, 1}, {0, 0, 0, 2, 0, 0});
@@ -98,14 +98,14 @@ TEST(ImportClip, RotationAwayFromRestIsAppliedToTheTargetsRestPose) {
     // The clip joint rests unturned and turns a quarter about X; the target
     // joint rests turned a quarter about Y.
     test::GltfBuilder clip_doc;
-    clip_doc.scene({clip_doc.node({"arm"})});
+    clip_doc.scene({clip_doc.node("arm")});
     clip_doc.skin({0});
     const Quat turned = about_x(std::numbers::pi_v<float> / 2);
     clip_doc.channel(0, "rotation", {0, 1},
                      {turned.x, turned.y, turned.z, turned.w, turned.x, turned.y, turned.z, turned.w});
     test::GltfBuilder target_doc;
     const Quat rest = about_y(std::numbers::pi_v<float> / 2);
-    target_doc.scene({target_doc.node({"arm", {}, {rest.x, rest.y, rest.z, rest.w}})});
+    target_doc.scene({target_doc.node("arm", {}, {rest.x, rest.y, rest.z, rest.w})});
     target_doc.skin({0});
     const Result<AnimationClip> clip = import_clip(clip_doc.model, skeleton_of(target_doc.model), 0.0f);
     ASSERT_TRUE(clip.ok());
@@ -116,7 +116,7 @@ TEST(ImportClip, UnmatchedTargetJointsKeepTheirRestPose) {
     const test::GltfBuilder clip_doc = clip_document(1.0f, {0.0f, 1.0f}, {0, 1, 0, 0, 2, 0});
     test::GltfBuilder target_doc;
     const Quat rest = about_y(0.3f);
-    target_doc.scene({target_doc.node({"hand", {0, 0.2, 0}, {rest.x, rest.y, rest.z, rest.w}})});
+    target_doc.scene({target_doc.node("hand", {0, 0.2, 0}, {rest.x, rest.y, rest.z, rest.w})});
     target_doc.skin({0});
     const Result<AnimationClip> clip = import_clip(clip_doc.model, skeleton_of(target_doc.model), 0.0f);
     ASSERT_TRUE(clip.ok());
@@ -131,15 +131,15 @@ TEST(ImportClip, UnnamedJointsMatchTheFirstUnnamedClipJoint) {
 
 TEST(ImportClip, Failures) {
     test::GltfBuilder no_animation;
-    no_animation.scene({no_animation.node({"Root"})});
+    no_animation.scene({no_animation.node("Root")});
     no_animation.skin({0});
     test::GltfBuilder no_skin;
-    no_skin.scene({no_skin.node({"Root"})});
+    no_skin.scene({no_skin.node("Root")});
     no_skin.channel(0, "translation", {0, 1}, {0, 0, 0, 1, 0, 0});
     test::GltfBuilder zero_duration = clip_document(1.0f, {0.0f}, {0, 1, 0});
     // Channels only on a node outside the skin count for nothing.
     test::GltfBuilder outside_skin = clip_document(1.0f, {0.0f}, {0, 1, 0});
-    const int prop = outside_skin.node({"prop"});
+    const int prop = outside_skin.node("prop");
     outside_skin.channel(prop, "rotation", {0, 2}, {0, 0, 0, 1, 0, 0, 0, 1});
     test::GltfBuilder values_do_not_fit = clip_document(1.0f, {0.0f, 1.0f}, {0, 1, 0});
 

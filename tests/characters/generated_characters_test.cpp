@@ -4,6 +4,8 @@
 #include "common/console.h"
 #include "scene/scene.h"
 
+#include "../support/temp_dir.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,25 @@ TEST_F(GeneratedCharacters, GarmentAlbedosAreEmbeddedMeasuredAndScaled) {
             EXPECT_EQ(part.tint_texture_scale != 1.0f, garment);
         }
     }
+}
+
+TEST(GeneratedCharacterFiles, WithOneMissingNoCharacterLoads) {
+    const test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "characters");
+    for (const char* name : {"sam_run.glb", "maya_idle.glb"}) {
+        std::filesystem::copy_file(ASSETS / "characters" / name, dir.path() / "characters" / name);
+    }
+    ConsoleCapture console;
+    Scene scene;
+    CharacterLibrary library;
+    load_characters(scene, library, dir.path().string());
+    EXPECT_THAT(library.models, IsEmpty());
+    EXPECT_THAT(library.geometry.vertices, IsEmpty());
+    const std::string folder = (dir.path() / "characters").string();
+    EXPECT_THAT(console.texts(Stream::err),
+                ElementsAre(::testing::StartsWith("Failed to load " + folder + "/sam_walk.glb: "),
+                            "Character assets missing in " + folder + " (run ilvo_asset_gen)"));
+    EXPECT_THAT(console.texts(Stream::out), IsEmpty());
 }
 
 // How far apart two poses are: the largest rotation angle between matching joints.

@@ -12,14 +12,6 @@
 
 namespace ilvo::test {
 
-struct NodeSpec {
-    std::string name;
-    std::vector<double> translation;
-    std::vector<double> rotation;
-    std::vector<double> scale;
-    std::vector<int> children;
-};
-
 class GltfBuilder {
 public:
     GltfBuilder() { model.buffers.emplace_back(); }
@@ -48,13 +40,14 @@ public:
         return accessor(values, values.size() / per_element, type, TINYGLTF_COMPONENT_TYPE_FLOAT);
     }
 
-    int node(const NodeSpec& wanted) {
+    int node(const std::string& name, std::vector<double> translation = {}, std::vector<double> rotation = {},
+             std::vector<double> scale = {}, std::vector<int> children = {}) {
         tinygltf::Node node;
-        node.name = wanted.name;
-        node.translation = wanted.translation;
-        node.rotation = wanted.rotation;
-        node.scale = wanted.scale;
-        node.children = wanted.children;
+        node.name = name;
+        node.translation = std::move(translation);
+        node.rotation = std::move(rotation);
+        node.scale = std::move(scale);
+        node.children = std::move(children);
         model.nodes.push_back(node);
         return static_cast<int>(model.nodes.size()) - 1;
     }

@@ -19,15 +19,15 @@ void expect_near(Vec3 actual, Vec3 expected) {
 
 TEST(Skeleton, DocumentWithoutSkinFails) {
     test::GltfBuilder doc;
-    doc.scene({doc.node({"Root"})});
+    doc.scene({doc.node("Root")});
     EXPECT_FALSE(build_character(doc.model).ok());
 }
 
 TEST(Skeleton, ArmatureScaleBecomesTheRootParentMatrix) {
     test::GltfBuilder doc;
-    const int root = doc.node({"Root", {0, 0, 0}, {}, {}, {2}});
-    const int armature = doc.node({"Armature", {}, {}, {0.01, 0.01, 0.01}, {root}});
-    doc.node({"pelvis", {0, 95, 0}});
+    const int root = doc.node("Root", {0, 0, 0}, {}, {}, {2});
+    const int armature = doc.node("Armature", {}, {}, {0.01, 0.01, 0.01}, {root});
+    doc.node("pelvis", {0, 95, 0});
     doc.scene({armature});
     doc.skin({root, 2});
     const Result<SkeletonBuild> built = build_character(doc.model);
@@ -42,9 +42,9 @@ TEST(Skeleton, ArmatureScaleBecomesTheRootParentMatrix) {
 
 TEST(Skeleton, PlainNodeBetweenJointsIsSkipped) {
     test::GltfBuilder doc;
-    const int upper = doc.node({"upper", {}, {}, {}, {1}});
-    doc.node({"plain", {0, 5, 0}, {}, {}, {2}});
-    doc.node({"lower", {0, 1, 0}});
+    const int upper = doc.node("upper", {}, {}, {}, {1});
+    doc.node("plain", {0, 5, 0}, {}, {}, {2});
+    doc.node("lower", {0, 1, 0});
     doc.scene({upper});
     doc.skin({upper, 2});
     const Result<SkeletonBuild> built = build_character(doc.model);
@@ -57,10 +57,10 @@ TEST(Skeleton, PlainNodeBetweenJointsIsSkipped) {
 TEST(Skeleton, DepthOrderPutsParentsFirstAndKeepsSkinOrderWithinADepth) {
     test::GltfBuilder doc;
     // Skin order: child, second root, grandchild, first root.
-    const int a = doc.node({"a", {}, {}, {}, {1}});
-    doc.node({"a1", {}, {}, {}, {2}});
-    doc.node({"a2"});
-    const int b = doc.node({"b"});
+    const int a = doc.node("a", {}, {}, {}, {1});
+    doc.node("a1", {}, {}, {}, {2});
+    doc.node("a2");
+    const int b = doc.node("b");
     doc.scene({a, b});
     doc.skin({1, b, 2, a});
     const Result<SkeletonBuild> built = build_character(doc.model);
@@ -71,7 +71,7 @@ TEST(Skeleton, DepthOrderPutsParentsFirstAndKeepsSkinOrderWithinADepth) {
 
 TEST(Skeleton, NodeMatrixIsDecomposed) {
     test::GltfBuilder doc;
-    const int joint = doc.node({"j"});
+    const int joint = doc.node("j");
     // Turned a quarter about +Y, scaled by 2, moved to (1, 2, 3).
     doc.model.nodes[0].matrix = {0, 0, -2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 1, 2, 3, 1};
     doc.scene({joint});
@@ -101,11 +101,8 @@ TEST_P(FootLinks, FollowTheExactNames) {
     std::vector<std::vector<float>> positions;
     for (std::size_t i = 0; i < c.joints.size(); ++i) {
         const int next = static_cast<int>(i) + 1;
-        joints.push_back(doc.node({c.joints[i],
-                                   {0, -0.4, 0},
-                                   {},
-                                   {},
-                                   i + 1 < c.joints.size() ? std::vector<int>{next} : std::vector<int>{}}));
+        joints.push_back(doc.node(c.joints[i], {0, -0.4, 0}, {}, {},
+                                  i + 1 < c.joints.size() ? std::vector<int>{next} : std::vector<int>{}));
         positions.push_back({0.0f, -0.4f * static_cast<float>(i + 1), 0.0f});
     }
     doc.scene({0});
@@ -132,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Skeleton, MissingInverseBindsAreIdentitiesAndAShortListIsPadded) {
     test::GltfBuilder doc;
-    const int a = doc.node({"a", {}, {}, {}, {1}});
-    doc.node({"b", {0, 1, 0}});
+    const int a = doc.node("a", {}, {}, {}, {1});
+    doc.node("b", {0, 1, 0});
     doc.scene({a});
     doc.skin({a, 1}, doc.translation_binds({{0, 3, 0}}));
     const Result<SkeletonBuild> built = build_character(doc.model);
@@ -144,15 +141,15 @@ TEST(Skeleton, MissingInverseBindsAreIdentitiesAndAShortListIsPadded) {
 
 TEST(Skeleton, JointThatIsNoNodeFails) {
     test::GltfBuilder doc;
-    doc.scene({doc.node({"a"})});
+    doc.scene({doc.node("a")});
     doc.skin({0, 7});
     EXPECT_FALSE(build_character(doc.model).ok());
 }
 
 TEST(Skeleton, WithoutSceneEveryJointIsARootWithIdentityParentMatrix) {
     test::GltfBuilder doc;
-    doc.node({"a", {}, {}, {2, 2, 2}, {1}});
-    doc.node({"b"});
+    doc.node("a", {}, {}, {2, 2, 2}, {1});
+    doc.node("b");
     doc.skin({0, 1});
     const Result<SkeletonBuild> built = build_character(doc.model);
     ASSERT_TRUE(built.ok());
