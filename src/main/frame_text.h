@@ -5,6 +5,7 @@
 #include "main/session/net_stats.h"
 #include "scene/geometry.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace ilvo {
 
-constexpr double NET_STATS_INTERVAL_SECONDS = 5.0;
+constexpr std::chrono::seconds NET_STATS_INTERVAL{5};
 
 struct TitleFigures {
     std::uint32_t width = 0;  // swapchain extent

@@ -14,6 +14,7 @@ constexpr int KEY_D = 68;
 constexpr int KEY_F = 70;
 constexpr int KEY_S = 83;
 constexpr int KEY_W = 87;
+constexpr int KEY_ESCAPE = 256;
 constexpr int KEY_LEFT_SHIFT = 340;
 constexpr int KEY_LEFT_CONTROL = 341;
 constexpr int KEY_RIGHT_SHIFT = 344;

@@ -1,0 +1,42 @@
+#pragma once
+// Everything main owns from the end of start-up to the end of shutdown, in
+// the order it is made: the GPU context, the world and its drawing, the
+// network session (none offline), the camera and the per-frame lists.
+
+#include "main/camera.h"
+#include "main/launch_options.h"
+#include "main/session/client_state.h"
+#include "renderer/hud_vertex.h"
+#include "renderer/renderer.h"
+#include "renderer/scene_gpu.h"
+#include "scene/scene.h"
+#include "sim/collision.h"
+#include "sim/movement.h"
+#include "ui/glyph_atlas.h"
+#include "vk_context/vk_context.h"
+
+#include <optional>
+#include <vector>
+
+namespace ilvo {
+
+struct ClientRun {
+    VkContext context;
+    Scene scene;
+    CollisionWorld collision;
+    SceneGpu scene_gpu;
+    Renderer renderer;
+    std::optional<GlyphAtlas> atlas;  // online only: offline runs show no user interface
+    std::optional<ClientState> session;
+
+    CameraController camera;
+    MoveState body;  // offline walking: the current and the previous step
+    MoveState body_previous;
+
+    // Emptied every frame, their storage kept.
+    std::vector<SceneDraw> draws;
+    std::vector<Mat4> joints;
+    std::vector<HudVertex> hud;
+};
+
+}  // namespace ilvo
