@@ -77,8 +77,7 @@ Status online_pass(ClientRun& run, ClientState& state, LoopState& loop, const La
     if (Status exchanged = exchange_with_server(state, dt, run.collision); !exchanged) return exchanged;
 
     while (take_step(loop.steps)) {
-        const InputCommand command =
-            loop.taking_screenshot ? InputCommand{} : sample_input_command(run.camera, input);
+        const InputCommand command = loop.taking_screenshot ? InputCommand{} : sample_input_command(run.camera, input);
         predict_local_player(state, command, run.collision);
     }
     if (state.phase != SessionPhase::Refused) flush_network(state);
@@ -91,8 +90,7 @@ Status online_pass(ClientRun& run, ClientState& state, LoopState& loop, const La
     if (options.plot_pos) {
         if (const std::optional<std::uint16_t> plot = own_plot_slot(state)) {
             const PlotCorner origin = plot_origin(state, *plot);
-            run.camera.position = {origin.x + options.plot_pos->x, options.plot_pos->y,
-                                   origin.z + options.plot_pos->z};
+            run.camera.position = {origin.x + options.plot_pos->x, options.plot_pos->y, origin.z + options.plot_pos->z};
         }
     }
 
