@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "renderer/texture_average.h"
 #include "renderer/texture_decode.h"
 #include "scene/geometry.h"
 #include "scene/render_data.h"
@@ -18,13 +19,6 @@
 #include "vk_context/vk_context.h"
 
 namespace ilvo {
-
-// Per texture: whether its average colour was measured, and the colour.
-struct TextureAverage {
-    std::uint32_t present = 0;
-    Vec3 color;
-};
-static_assert(sizeof(TextureAverage) == 16);
 
 // The image, and the staging buffer it is copied from, which must live
 // until the recorded commands have run.
