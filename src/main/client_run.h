@@ -3,7 +3,10 @@
 // the order it is made: the GPU context, the world and its drawing, the
 // network session (none offline), the camera and the per-frame lists.
 
+#include "characters/character_model.h"
+#include "characters/locomotion.h"
 #include "main/camera.h"
+#include "main/draws/figure_draws.h"
 #include "main/launch_options.h"
 #include "main/session/client_state.h"
 #include "renderer/hud_vertex.h"
@@ -15,6 +18,8 @@
 #include "ui/glyph_atlas.h"
 #include "vk_context/vk_context.h"
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,6 +28,7 @@ namespace ilvo {
 struct ClientRun {
     VkContext context;
     Scene scene;
+    CharacterLibrary characters;  // loaded online and for the showcase
     CollisionWorld collision;
     SceneGpu scene_gpu;
     Renderer renderer;
@@ -32,6 +38,9 @@ struct ClientRun {
     CameraController camera;
     MoveState body;  // offline walking: the current and the previous step
     MoveState body_previous;
+
+    std::vector<ShowcaseFigure> showcase;
+    std::map<std::uint16_t, LocomotionState> remote_animation;  // by player slot
 
     // Emptied every frame, their storage kept.
     std::vector<SceneDraw> draws;

@@ -33,10 +33,15 @@ struct LoopState {
     bool taking_screenshot = false;
 };
 
-void offline_pass(ClientRun& run, LoopState& loop, const InputSnapshot& input, float dt) {
+FigureCanvas figure_canvas(ClientRun& run) {
+    return {run.characters, run.scene_gpu.texture_averages, run.camera.position, run.joints, run.draws};
+}
+
+void offline_pass(ClientRun& run, LoopState& loop, const LaunchOptions& options, const InputSnapshot& input, float dt) {
     CameraController& camera = run.camera;
     if (loop.fixed_camera) {
         loop.steps.owed = 0.0f;
+        if (options.showcase) draw_showcase(figure_canvas(run), run.showcase, camera.yaw, options.showcase_dist, dt);
         return;
     }
     if (!loop.taking_screenshot && toggle_noclip(camera, input) && !camera.noclip) {
@@ -96,6 +101,7 @@ Status online_pass(ClientRun& run, ClientState& state, LoopState& loop, const La
 
     add_dropped_items(run.scene, state, run.draws);
     add_plot_pieces(run.scene, state, run.draws);
+    draw_remote_players(figure_canvas(run), state, run.remote_animation, dt);
     return {};
 }
 
@@ -145,7 +151,7 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
         if (run.session) {
             if (Status passed = online_pass(run, *run.session, loop, options, input, dt); !passed) return passed;
         } else {
-            offline_pass(run, loop, input, dt);
+            offline_pass(run, loop, options, input, dt);
         }
 
         const bool screenshot_now = loop.taking_screenshot && loop.frame == options.frames;

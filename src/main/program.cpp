@@ -1,5 +1,6 @@
 #include "main/program.h"
 
+#include "characters/character_loading.h"
 #include "common/console.h"
 #include "common/environment.h"
 #include "common/processors.h"
@@ -59,8 +60,9 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
 
     Scene scene = build_scene(assets);
     CollisionWorld collision = build_collision_world(scene);
-    SkinnedGeometry no_characters;
-    SceneGpu scene_gpu = started(upload_scene(context, scene, no_characters, available_processors()));
+    CharacterLibrary characters;
+    if (server || options.showcase) load_characters(scene, characters, assets);
+    SceneGpu scene_gpu = started(upload_scene(context, scene, characters.geometry, available_processors()));
     Renderer renderer = started(create_renderer(context, window.get(), scene, scene_gpu));
     renderer.ao_debug = options.ao_debug;
     std::optional<GlyphAtlas> atlas;
@@ -83,6 +85,7 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
     ClientRun run{
         .context = context,
         .scene = std::move(scene),
+        .characters = std::move(characters),
         .collision = std::move(collision),
         .scene_gpu = std::move(scene_gpu),
         .renderer = std::move(renderer),
@@ -91,6 +94,8 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
         .camera = {},
         .body = view.body,
         .body_previous = view.body,
+        .showcase = showcase_figures(),
+        .remote_animation = {},
         .draws = {},
         .joints = {},
         .hud = {},
