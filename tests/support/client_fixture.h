@@ -33,14 +33,15 @@ inline InputSnapshot held(std::initializer_list<int> keys, std::initializer_list
     return input;
 }
 
-class ClientFixture : public ::testing::Test {
-protected:
+// The session and its server, usable beside any other fixture.
+class InGameClient {
+public:
     static constexpr ClientId CLIENT = 1;
 
     // Logged in as OWN_SLOT, with the login request already taken off the wire.
-    void SetUp() override {
-        ASSERT_TRUE(session.frame());
-        ASSERT_TRUE(server.receive(CLIENT, NetChannel::Reliable)) << "the login request";
+    InGameClient() {
+        EXPECT_TRUE(session.frame());
+        EXPECT_TRUE(server.receive(CLIENT, NetChannel::Reliable)) << "the login request";
         state().phase = SessionPhase::InGame;
         state().own.slot = OWN_SLOT;
     }
@@ -60,5 +61,7 @@ protected:
     FakeServer server{4};
     TestSession session{std::make_unique<FakeClient>(server, CLIENT, "ana"), "ana", key_of(1)};
 };
+
+class ClientFixture : public ::testing::Test, protected InGameClient {};
 
 }  // namespace ilvo::test
