@@ -9,13 +9,14 @@
 #include "main/draws/figure_draws.h"
 #include "main/launch_options.h"
 #include "main/session/client_state.h"
-#include "renderer/hud_vertex.h"
+#include "main/ui_state.h"
 #include "renderer/renderer.h"
 #include "renderer/scene_gpu.h"
 #include "scene/scene.h"
 #include "sim/collision.h"
 #include "sim/movement.h"
 #include "ui/glyph_atlas.h"
+#include "ui/ui_batch.h"
 #include "vk_context/vk_context.h"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ struct ClientRun {
     CameraController camera;
     MoveState body;  // offline walking: the current and the previous step
     MoveState body_previous;
+    UiState ui;
 
     std::vector<ShowcaseFigure> showcase;
     std::map<std::uint16_t, LocomotionState> remote_animation;  // by player slot
@@ -45,7 +47,7 @@ struct ClientRun {
     // Emptied every frame, their storage kept.
     std::vector<SceneDraw> draws;
     std::vector<Mat4> joints;
-    std::vector<HudVertex> hud;
+    UiBatch hud;
 };
 
 }  // namespace ilvo

@@ -1,13 +1,17 @@
 #include "main/frame_loop.h"
 
 #include "common/console.h"
+#include "hud/draw_ui.h"
 #include "main/draws/world_draws.h"
 #include "main/frame_text.h"
 #include "main/frame_timing.h"
+#include "main/key_actions.h"
 #include "main/session/interpolation.h"
 #include "main/session/message_handling.h"
 #include "main/session/net_stats.h"
 #include "main/session/prediction.h"
+#include "main/session/requests.h"
+#include "main/targeting.h"
 #include "sim/collision.h"
 
 #include <fmt/format.h>
@@ -77,12 +81,62 @@ Status exchange_with_server(ClientState& state, float dt, CollisionWorld& collis
     return {};
 }
 
+void take_input_actions(ClientRun& run, ClientState& state, const InputSnapshot& input, const Window& window) {
+    const InputActions actions = handle_input_actions(run.ui, input, state);
+    if (actions.quit) request_close(window);
+    if (actions.cursor) {
+        set_cursor_mode(window, *actions.cursor);
+        run.camera.first_mouse = true;
+    }
+}
+
+// A piece of the own plot whose type is of `kind`, the first one met; none
+// before the plot and its pieces are known.
+std::optional<std::uint32_t> own_piece_of_kind(const ClientState& state, PieceKind kind) {
+    const std::optional<std::uint16_t> plot = own_plot_slot(state);
+    if (!plot) return std::nullopt;
+    const auto pieces = state.plot_pieces.find(*plot);
+    if (pieces == state.plot_pieces.end()) return std::nullopt;
+    for (const auto& [id, piece] : pieces->second) {
+        if (piece.type < state.pieces.pieces.size() && state.pieces.pieces[piece.type].kind == kind) return id;
+    }
+    return std::nullopt;
+}
+
+// --open-chest and --open keep their panel open once what it shows is known.
+void keep_panels_open(ClientRun& run, ClientState& state, const LaunchOptions& options, const Window& window) {
+    UiState& ui = run.ui;
+    if (options.auto_open_chest && !ui.chest_view) {
+        if (const std::optional<std::uint32_t> chest = own_piece_of_kind(state, PieceKind::chest)) {
+            send_open_container(state, *chest);
+            ui.chest_view = chest;
+            set_cursor_mode(window, CursorMode::Free);
+        }
+    }
+    if (options.open) {
+        if (*options.open == "kiln" && !ui.kiln_view) {
+            if (const std::optional<std::uint32_t> kiln = own_piece_of_kind(state, PieceKind::kiln)) {
+                send_open_container(state, *kiln);
+                ui.kiln_view = kiln;
+            }
+        } else if (*options.open == "craft" && !state.recipes.recipes.empty()) {
+            ui.work_open = true;
+        } else if (*options.open == "skills" && !state.skills.empty()) {
+            ui.skills_open = true;
+        }
+        if (any_panel_open(ui)) set_cursor_mode(window, CursorMode::Free);
+    }
+}
+
 Status online_pass(ClientRun& run, ClientState& state, LoopState& loop, const LaunchOptions& options,
-                   const InputSnapshot& input, float dt) {
+                   const InputSnapshot& input, const Window& window, float dt) {
     if (Status exchanged = exchange_with_server(state, dt, run.collision); !exchanged) return exchanged;
+    if (!loop.taking_screenshot) take_input_actions(run, state, input, window);
 
     while (take_step(loop.steps)) {
-        const InputCommand command = loop.taking_screenshot ? InputCommand{} : sample_input_command(run.camera, input);
+        InputCommand command = loop.taking_screenshot ? InputCommand{} : sample_input_command(run.camera, input);
+        // Keys typed into a panel do not walk.
+        if (any_panel_open(run.ui)) command.buttons = 0;
         predict_local_player(state, command, run.collision);
     }
     if (state.phase != SessionPhase::Refused) flush_network(state);
@@ -99,8 +153,22 @@ Status online_pass(ClientRun& run, ClientState& state, LoopState& loop, const La
         }
     }
 
+    keep_panels_open(run, state, options, window);
+
+    const Vec3 eye = run.camera.position;
+    update_targeting(run.ui, run.scene, state, eye, forward_direction(run.camera.yaw, run.camera.pitch));
+
     add_dropped_items(run.scene, state, run.draws);
     add_plot_pieces(run.scene, state, run.draws);
+    const BuildPreview& preview = run.ui.build_preview;
+    if (preview.state != PreviewState::none) {
+        add_build_ghost(run.scene, state, preview.ghost, preview.plot, preview.state == PreviewState::valid, run.draws);
+    }
+    if (run.atlas) {
+        const Extent extent = run.renderer.swapchain.extent;
+        draw_ui(run.ui, run.hud, *run.atlas, state, input, eye, static_cast<float>(extent.width),
+                static_cast<float>(extent.height));
+    }
     draw_remote_players(figure_canvas(run), state, run.remote_animation, dt);
     return {};
 }
@@ -143,13 +211,15 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
 
         const double now = glfw_seconds();
         const float dt = add_frame_time(loop.steps, now, loop.previous_time);
-        if (!loop.taking_screenshot) mouse_look(run.camera, input);
+        if (!loop.taking_screenshot && !any_panel_open(run.ui)) mouse_look(run.camera, input);
         run.draws.clear();
         run.joints.clear();
         run.hud.clear();
 
         if (run.session) {
-            if (Status passed = online_pass(run, *run.session, loop, options, input, dt); !passed) return passed;
+            if (Status passed = online_pass(run, *run.session, loop, options, input, window, dt); !passed) {
+                return passed;
+            }
         } else {
             offline_pass(run, loop, options, input, dt);
         }
@@ -158,7 +228,7 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
         const FrameInput frame{
             .extra_draws = run.draws,
             .joints = run.joints,
-            .ui_vertices = run.hud,
+            .ui_vertices = run.hud.vertices,
             .camera = CameraPose{run.camera.position, run.camera.yaw, run.camera.pitch},
             .screenshot_path = screenshot_now ? options.screenshot : std::nullopt,
         };

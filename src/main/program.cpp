@@ -94,6 +94,7 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
         .camera = {},
         .body = view.body,
         .body_previous = view.body,
+        .ui = initial_ui_state(options.open_inventory, options.build_mode),
         .showcase = showcase_figures(),
         .remote_animation = {},
         .draws = {},
