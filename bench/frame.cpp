@@ -166,7 +166,7 @@ void BM_MainPass(benchmark::State& state) {
     vkDestroyFence(context.device, acquired, nullptr);
     state.counters["draws"] = s.renderer->draw_count;
 }
-BENCHMARK(BM_MainPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MainPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The whole frame as the client draws it: wait, acquire, record, submit, present.
 void BM_WholeFrame(benchmark::State& state) {
@@ -181,7 +181,7 @@ void BM_WholeFrame(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The CPU side alone: uniforms, culling and sorting of the six lists.
 void BM_PrepareFrame(benchmark::State& state) {

@@ -13,12 +13,21 @@ vec3 view_at(ivec2 q) {
 }
 
 // The surface's horizontal and vertical steps at p, each taken toward the
-// neighbour nearer in depth, so edges do not bend the normal.
+// neighbour nearer in depth, so edges do not bend the normal. On the
+// screen's border only the neighbour inside counts: the clamped one outside
+// is the pixel itself, and a zero step would leave no normal.
+vec3 surface_step(ivec2 p, vec3 P, ivec2 axis) {
+    const vec3 ahead = view_at(p + axis);
+    const vec3 behind = view_at(p - axis);
+    const ivec2 last = screen_size() - 1;
+    const bool ahead_inside = all(lessThanEqual(p + axis, last));
+    const bool behind_inside = all(greaterThanEqual(p - axis, ivec2(0)));
+    if (!behind_inside) return ahead - P;
+    if (!ahead_inside) return P - behind;
+    return abs(ahead.z - P.z) < abs(P.z - behind.z) ? ahead - P : P - behind;
+}
+
 void surface_steps(ivec2 p, vec3 P, out vec3 horizontal, out vec3 vertical) {
-    const vec3 right = view_at(p + ivec2(1, 0));
-    const vec3 left = view_at(p - ivec2(1, 0));
-    horizontal = abs(right.z - P.z) < abs(P.z - left.z) ? right - P : P - left;
-    const vec3 below = view_at(p + ivec2(0, 1));
-    const vec3 above = view_at(p - ivec2(0, 1));
-    vertical = abs(below.z - P.z) < abs(P.z - above.z) ? below - P : P - above;
+    horizontal = surface_step(p, P, ivec2(1, 0));
+    vertical = surface_step(p, P, ivec2(0, 1));
 }
