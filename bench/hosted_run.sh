@@ -22,7 +22,7 @@ cd "$work"
 APPDATA="$work/appdata" ILVO_HOME="$work/home" VK_DRIVER_FILES="$icd" VK_ICD_FILENAMES="$icd" \
   xvfb-run -a -s "-screen 0 1920x1080x24" "$game" --host --port "$port" --bots 3 --test-kit --name bench \
   --test-identity --screenshot "$work/bench.png" --frames "$frames" "$@" 2>&1 |
-  while IFS= read -r line; do printf '%s %s\n' "$(date +%s.%N)" "$line"; done >"$work/log"
+  while IFS= read -r line; do printf '%s %s\n' "$(date +%s.%N)" "$line"; done >"$work/log" || true
 
 grep -o 'Loaded in [0-9.]* s' "$work/log" || { echo "the game did not load:"; cut -d' ' -f2- "$work/log"; exit 1; }
 t_loaded=$(grep 'Loaded in ' "$work/log" | head -n 1 | cut -d' ' -f1)
