@@ -1,7 +1,10 @@
 #include <fmt/format.h>
 
 #include "common/console.h"
+#include "server/input_intake.h"
+#include "server/move_bodies.h"
 #include "server/server.h"
+#include "server/snapshot_build.h"
 #include "server/tick.h"
 
 namespace ilvo {
@@ -24,7 +27,13 @@ void handle_connections(Server&, Tick&) {}
 void read_tick_time(Server& server, Tick& tick) { tick.unix_time = server.deps.clock->unix_now(); }
 
 // Each logged-in client's movement input, then its requests.
-void take_client_messages(Server&, Tick&) {}
+void take_client_messages(Server& server, Tick&) {
+    for (const auto& [client, index] : server.players.logged_in) {
+        PlayerSlot& slot = server.players.slots[index];
+        if (!slot.occupied()) continue;
+        take_input_batches(*server.connections, client, slot, server.schedule.count);
+    }
+}
 
 // Lessons and machine permissions asked for during the requests.
 void run_social_actions(Server&, Tick&) {}
@@ -50,11 +59,11 @@ void replicate_plots(Server&, Tick&) {}
 void regrow_nodes(Server&) {}
 void autosave(Server&, Tick&) {}
 
-// Bots walk; players take their queued movement.
-void move_bodies(Server&) {}
-
 // Each client's view of the players around it.
-void build_snapshots(Server&, Tick&) {}
+void send_snapshots(Server& server) {
+    build_snapshots(server.schedule.count, server.players, server.config.interest_radius, *server.connections,
+                    server.stats.stats);
+}
 
 void send_packets(Server& server, Tick& tick) {
     server.connections->send_packets();
@@ -136,12 +145,12 @@ void run_tick(Server& server) {
     // Everything is saved every 30 s.
     autosave(server, tick);
     // Bots and players move.
-    move_bodies(server);
+    move_bodies(server.players, server.collision);
     // The tick is done.
     server.schedule.count += 1;
     tick.marks.sim_end = clock.now();
     // Snapshots, every few ticks.
-    if (server.schedule.count % server.ticks_per_snapshot == 0) build_snapshots(server, tick);
+    if (server.schedule.count % server.ticks_per_snapshot == 0) send_snapshots(server);
     tick.marks.send_start = clock.now();
     // Everything queued leaves.
     send_packets(server, tick);
