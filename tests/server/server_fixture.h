@@ -146,6 +146,12 @@ protected:
         return client;
     }
 
+    // A logged-in client whose human stands in `slot` at `pose`.
+    FakeClient& human_client(ClientId id, std::uint16_t slot, const MoveState& pose) {
+        server_->players.slots[slot] = new_player_slot(slot, Occupant::human(id), pose, {});
+        return logged_in_client(id, slot);
+    }
+
     // The in-memory layer of the server started last.
     FakeServer& network() { return *networks_.back(); }
 
