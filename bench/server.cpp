@@ -33,6 +33,7 @@
 #include "protocol/input_batch.h"
 #include "scene/assembly.h"
 #include "server/server.h"
+#include "server/snapshot_build.h"
 #include "server/system_random.h"
 
 namespace {
@@ -406,6 +407,57 @@ BENCHMARK_CAPTURE(BM_Tick, enet_41_bots_10_clients_crowd, Scenario{41, 10, Layou
     ->Iterations(MEASURED_TICKS)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The snapshots of one snapshot tick alone: 216 humans in one crowd, each
+// acknowledging the snapshot before, every body moved between snapshots.
+class NoNetwork final : public ServerConnections {
+public:
+    Status update(Duration) override { return {}; }
+    std::optional<ServerEvent> next_event() override { return std::nullopt; }
+    std::optional<Message> receive(ClientId, NetChannel) override { return std::nullopt; }
+    void send(ClientId, NetChannel, std::span<const std::uint8_t>) override {}
+    void send_packets() override {}
+    void disconnect(ClientId) override {}
+    void disconnect_all() override {}
+    std::optional<ConnectionStats> stats(ClientId) const override { return std::nullopt; }
+    std::optional<NetAddress> client_address(ClientId) const override { return std::nullopt; }
+};
+
+void BM_SnapshotBuild(benchmark::State& state) {
+    Players players = empty_players();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> offset(-CROWD_RADIUS, CROWD_RADIUS);
+    for (std::uint16_t i = 0; i < 216; ++i) {
+        players.slots[i] = new_player_slot(
+            i, Occupant::human(i + 1u), MoveState{CROWD_X + offset(random), 1.7f, CROWD_Z + offset(random), 0.0f}, {});
+        players.slots[i].last_command.yaw = static_cast<std::uint16_t>(random());
+    }
+    NoNetwork network;
+    TickStats stats;
+    std::uint32_t tick = 0;
+    const auto next_snapshot = [&] {
+        tick += 2;
+        for (PlayerSlot& slot : players.slots) {
+            if (!slot.occupied()) continue;
+            slot.pose.x += 0.1f;
+            slot.last_acked_tick = tick - 2;
+        }
+    };
+    // Full histories, as on a server that has run a while.
+    for (std::size_t i = 0; i < SNAPSHOT_HISTORY_LENGTH; ++i) {
+        next_snapshot();
+        build_snapshots(tick, players, 160.0f, network, stats);
+    }
+    stats = TickStats{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        next_snapshot();
+        state.ResumeTiming();
+        build_snapshots(tick, players, 160.0f, network, stats);
+    }
+    state.counters["snap_B"] = static_cast<double>(stats.snapshot_bytes) / static_cast<double>(stats.snapshots);
+}
+BENCHMARK(BM_SnapshotBuild)->Unit(benchmark::kMicrosecond);
 
 // How late a sleep of one tick wakes, in microseconds.
 template <class Sleep>

@@ -19,7 +19,8 @@ const EntityStates* acknowledged_states(const SnapshotHistory& history, std::opt
 
 }  // namespace
 
-SnapshotWriter::SnapshotWriter(const SnapshotHeader& header) {
+SnapshotWriter::SnapshotWriter(Message& buffer, const SnapshotHeader& header) : message_(buffer) {
+    message_.clear();
     message_.reserve(SNAPSHOT_BUDGET + LONGEST_DELTA_BYTES);
     write_snapshot_header(message_, header);
     write_u16(message_, 0);
@@ -38,17 +39,16 @@ bool SnapshotWriter::add(std::uint16_t slot, const EntityState& held, const Enti
     return true;
 }
 
-Message SnapshotWriter::finish() {
+void SnapshotWriter::finish() {
     // The budget keeps the count far below 65536.
     patch_u16(message_, SNAPSHOT_HEADER_BYTES, static_cast<std::uint16_t>(delta_count_));
-    return std::move(message_);
 }
 
 SnapshotBuilder::SnapshotBuilder(const SnapshotHistory& history, std::optional<std::int32_t> acked_tick,
                                  std::int32_t tick, std::uint32_t last_applied_seq, const MoveState& pose)
     : tick_(tick),
       baseline_tick_(acknowledged_states(history, acked_tick) ? *acked_tick : NO_BASELINE_TICK),
-      writer_(SnapshotHeader{tick, baseline_tick_, last_applied_seq, pose}) {
+      writer_(message_, SnapshotHeader{tick, baseline_tick_, last_applied_seq, pose}) {
     if (const EntityStates* states = acknowledged_states(history, acked_tick)) baseline_ = *states;
     sent_ = baseline_;
 }
@@ -64,7 +64,8 @@ bool SnapshotBuilder::add(std::uint16_t slot, const EntityState& target) {
 
 Message SnapshotBuilder::finish(SnapshotHistory& history) {
     history.push(tick_, sent_);
-    return writer_.finish();
+    writer_.finish();
+    return std::move(message_);
 }
 
 std::optional<DecodedSnapshot> decode_snapshot(SnapshotRing& ring, Bytes message) {

@@ -41,7 +41,9 @@ void write_snapshot_header(Message& buffer, const SnapshotHeader& header);
 // states is the caller's choice.
 class SnapshotWriter {
 public:
-    explicit SnapshotWriter(const SnapshotHeader& header);
+    // Writes into `buffer`, emptied first. Its memory is kept: a buffer used
+    // for snapshot after snapshot is allocated once.
+    SnapshotWriter(Message& buffer, const SnapshotHeader& header);
 
     // Codes the slot's change from `held` (what the receiver holds) to
     // `target` (absent: the slot leaves the receiver's view). False when the
@@ -53,11 +55,11 @@ public:
     bool budget_limited() const { return budget_limited_; }
     std::size_t size() const { return message_.size(); }
 
-    // Patches the delta count and returns the message; the writer is spent.
-    Message finish();
+    // Patches the delta count: the buffer holds the whole snapshot.
+    void finish();
 
 private:
-    Message message_;
+    Message& message_;
     std::size_t delta_count_ = 0;
     bool budget_limited_ = false;
 };
@@ -96,6 +98,7 @@ private:
     std::int32_t baseline_tick_ = NO_BASELINE_TICK;
     EntityStates baseline_{};
     EntityStates sent_{};
+    Message message_;
     SnapshotWriter writer_;
 };
 

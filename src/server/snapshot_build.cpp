@@ -9,24 +9,18 @@
 namespace ilvo {
 namespace {
 
-// The baseline's slots with this snapshot's changes applied: what the
-// receiver holds once it has this snapshot. Both lists end in slot order.
-void held_after(std::span<const HeldState> known, std::vector<EntityChange>& sent, std::vector<HeldState>& held) {
-    std::sort(sent.begin(), sent.end(), [](const EntityChange& a, const EntityChange& b) { return a.slot < b.slot; });
+// The slots present in `states`, in slot order.
+void list_present(const EntityStates& states, std::vector<HeldState>& held) {
     held.clear();
-    auto next_known = known.begin();
-    for (const EntityChange& change : sent) {
-        while (next_known != known.end() && next_known->slot < change.slot) held.push_back(*next_known++);
-        if (next_known != known.end() && next_known->slot == change.slot) ++next_known;
-        if (change.state.is_present()) held.push_back(HeldState{change.slot, change.state});
+    for (std::size_t slot = 0; slot < states.size(); ++slot) {
+        if (states[slot].is_present()) held.push_back(HeldState{static_cast<std::uint16_t>(slot), states[slot]});
     }
-    held.insert(held.end(), next_known, known.end());
 }
 
 }  // namespace
 
-BuiltSnapshot build_snapshot(const CurrentTable& current, PlayerSlot& receiver, std::uint32_t tick,
-                             float interest_radius, SnapshotWork& work) {
+SnapshotFigures build_snapshot(const CurrentTable& current, PlayerSlot& receiver, std::uint32_t tick,
+                               float interest_radius, SnapshotWork& work) {
     // Ticks travel as the int32 of their bits.
     const std::vector<HeldState>* acknowledged =
         receiver.last_acked_tick ? receiver.snapshot_history.find(static_cast<std::int32_t>(*receiver.last_acked_tick))
@@ -35,32 +29,28 @@ BuiltSnapshot build_snapshot(const CurrentTable& current, PlayerSlot& receiver, 
         acknowledged ? static_cast<std::int32_t>(*receiver.last_acked_tick) : NO_BASELINE_TICK;
     const std::span<const HeldState> known =
         acknowledged ? std::span<const HeldState>(*acknowledged) : std::span<const HeldState>();
-    for (const HeldState& held : known) work.baseline[held.slot] = held.state;
+    for (const HeldState& held : known) work.table[held.slot] = held.state;
 
     const MoveState& pose = receiver.pose;
     const Receiver viewer{receiver.index, Vec3{pose.x, pose.y, pose.z}, facing_of(receiver.last_command.yaw)};
-    select_candidates(current, viewer, known, work.baseline, interest_radius, receiver.snapshot_priorities,
+    select_candidates(current, viewer, known, work.table, interest_radius, receiver.snapshot_priorities,
                       work.candidates);
 
-    SnapshotWriter writer(
-        SnapshotHeader{static_cast<std::int32_t>(tick), baseline_tick, receiver.last_applied_seq, receiver.pose});
-    work.sent.clear();
+    SnapshotWriter writer(work.message, SnapshotHeader{static_cast<std::int32_t>(tick), baseline_tick,
+                                                       receiver.last_applied_seq, receiver.pose});
     for (const SnapshotCandidate& candidate : work.candidates) {
         const EntityState target = candidate.out_of_view ? EntityState{} : current.states[candidate.slot];
-        if (!writer.add(candidate.slot, work.baseline[candidate.slot], target)) break;
+        if (!writer.add(candidate.slot, work.table[candidate.slot], target)) break;
         receiver.snapshot_priorities[candidate.slot] = 0.0f;
-        work.sent.push_back(EntityChange{candidate.slot, target});
+        // The table becomes what the receiver holds once it has this snapshot.
+        work.table[candidate.slot] = target;
     }
 
-    held_after(known, work.sent, work.held);
-    // The baseline lives in the history, whose oldest entry the push may reuse.
-    for (const HeldState& held : known) work.baseline[held.slot] = EntityState{};
+    list_present(work.table, work.held);
+    for (const HeldState& held : work.held) work.table[held.slot] = EntityState{};
     receiver.snapshot_history.push(static_cast<std::int32_t>(tick), work.held);
-    BuiltSnapshot built;
-    built.deltas = writer.delta_count();
-    built.budget_limited = writer.budget_limited();
-    built.message = writer.finish();
-    return built;
+    writer.finish();
+    return SnapshotFigures{work.message.size(), writer.delta_count(), writer.budget_limited()};
 }
 
 void build_snapshots(std::uint32_t tick, Players& players, float interest_radius, ServerConnections& connections,
@@ -71,12 +61,12 @@ void build_snapshots(std::uint32_t tick, Players& players, float interest_radius
     const auto work = std::make_unique<SnapshotWork>();
     for (PlayerSlot& receiver : players.slots) {
         if (receiver.occupant.kind != OccupantKind::human) continue;
-        const BuiltSnapshot snapshot = build_snapshot(*current, receiver, tick, interest_radius, *work);
+        const SnapshotFigures snapshot = build_snapshot(*current, receiver, tick, interest_radius, *work);
         stats.snapshots += 1;
-        stats.snapshot_bytes += snapshot.message.size();
+        stats.snapshot_bytes += snapshot.bytes;
         stats.snapshot_deltas += snapshot.deltas;
         if (snapshot.budget_limited) stats.budget_limited += 1;
-        connections.send(receiver.occupant.client, NetChannel::Unreliable, snapshot.message);
+        connections.send(receiver.occupant.client, NetChannel::Unreliable, work->message);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "net/connections.h"
-#include "protocol/entity_delta.h"
 #include "protocol/message.h"
 #include "server/player_slot.h"
 #include "server/snapshot_candidates.h"
@@ -20,8 +19,9 @@
 
 namespace ilvo {
 
-struct BuiltSnapshot {
-    Message message;
+// What went into a snapshot, for the statistics.
+struct SnapshotFigures {
+    std::size_t bytes = 0;
     std::size_t deltas = 0;
     bool budget_limited = false;
 };
@@ -29,16 +29,19 @@ struct BuiltSnapshot {
 // What one receiver's snapshot needs for a moment, kept from receiver to
 // receiver within a snapshot tick.
 struct SnapshotWork {
-    EntityStates baseline{};  // all absent between receivers
+    // The receiver's baseline, then what it holds once it has this snapshot;
+    // all absent between receivers.
+    EntityStates table{};
     std::vector<SnapshotCandidate> candidates;
-    std::vector<EntityChange> sent;
     std::vector<HeldState> held;
+    Message message;  // the snapshot last built
 };
 
-// The snapshot of `tick` for `receiver`; records what it carries in the
-// receiver's history and resets the priorities of the players it carries.
-BuiltSnapshot build_snapshot(const CurrentTable& current, PlayerSlot& receiver, std::uint32_t tick,
-                             float interest_radius, SnapshotWork& work);
+// The snapshot of `tick` for `receiver`, into `work.message`; records what it
+// carries in the receiver's history and resets the priorities of the players
+// it carries.
+SnapshotFigures build_snapshot(const CurrentTable& current, PlayerSlot& receiver, std::uint32_t tick,
+                               float interest_radius, SnapshotWork& work);
 
 // Builds and sends the snapshot of `tick` to every human, in slot order, and
 // counts them in `stats`.

@@ -22,9 +22,48 @@ std::uint32_t total_order_bits(float value) {
     return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-// Ascending keys give descending priority, then ascending slot.
-std::uint64_t order_key(const SnapshotCandidate& candidate) {
-    return (static_cast<std::uint64_t>(~total_order_bits(candidate.priority)) << 16) | candidate.slot;
+// Ascending keys give descending priority.
+std::uint32_t descending_key(const SnapshotCandidate& candidate) { return ~total_order_bits(candidate.priority); }
+
+// Below this many candidates an insertion sort is quicker than the passes
+// of the radix sort.
+constexpr std::size_t INSERTION_SORT_LIMIT = 21;
+
+void insertion_sort(std::span<SnapshotCandidate> candidates) {
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+        const SnapshotCandidate moving = candidates[i];
+        const std::uint32_t key = descending_key(moving);
+        std::size_t j = i;
+        for (; j > 0 && key < descending_key(candidates[j - 1]); --j) candidates[j] = candidates[j - 1];
+        candidates[j] = moving;
+    }
+}
+
+// One stable counting pass from `from` into `to` by a digit below `Buckets`.
+// False, with nothing moved, when every candidate has the same digit.
+template <std::size_t Buckets, class Digit>
+bool counting_pass(std::span<const SnapshotCandidate> from, std::span<SnapshotCandidate> to, Digit digit) {
+    std::array<std::uint32_t, Buckets + 1> starts{};
+    for (const SnapshotCandidate& candidate : from) ++starts[digit(candidate) + 1];
+    if (starts[digit(from.front()) + 1] == from.size()) return false;
+    for (std::size_t b = 1; b <= Buckets; ++b) starts[b] += starts[b - 1];
+    for (const SnapshotCandidate& candidate : from) to[starts[digit(candidate)]++] = candidate;
+    return true;
+}
+
+// A stable sort from the least significant byte of the descending key up:
+// candidates that come in ascending slot order leave ordered by key, equal
+// keys in ascending slot order. Integer passes without comparisons: a crowd's
+// few hundred candidates sort without a mispredicted branch per step.
+void radix_sort(std::span<SnapshotCandidate> candidates) {
+    std::array<SnapshotCandidate, MAX_PLAYER_SLOTS> spare_storage;
+    std::span<SnapshotCandidate> from = candidates;
+    std::span<SnapshotCandidate> to(spare_storage.data(), candidates.size());
+    for (const unsigned shift : {0u, 8u, 16u, 24u}) {
+        const auto digit = [shift](const SnapshotCandidate& c) { return (descending_key(c) >> shift) & 0xFFu; };
+        if (counting_pass<256>(from, to, digit)) std::swap(from, to);
+    }
+    if (from.data() != candidates.data()) std::copy(from.begin(), from.end(), candidates.begin());
 }
 
 }  // namespace
@@ -87,7 +126,9 @@ void select_candidates(const CurrentTable& current, const Receiver& receiver, st
         }
     }
 
-    // Newcomers within the radius, looked for only in the squares around it.
+    // Newcomers within the radius, looked for only in the squares around it,
+    // then merged with the known ones into slot order.
+    const auto newcomers = static_cast<std::ptrdiff_t>(candidates.size());
     current.grid.for_each_near(receiver.position.x, receiver.position.z, interest_radius, [&](std::uint16_t slot) {
         if (slot == receiver.slot || baseline[slot].is_present()) return;
         const Vec3 offset = current.positions[slot] - receiver.position;
@@ -95,14 +136,19 @@ void select_candidates(const CurrentTable& current, const Receiver& receiver, st
         if (d > interest_radius) return;
         add(slot, view_priority(offset, d, receiver.facing) * NEWCOMER_FACTOR, false);
     });
+    const auto by_slot = [](const SnapshotCandidate& a, const SnapshotCandidate& b) { return a.slot < b.slot; };
+    std::sort(candidates.begin() + newcomers, candidates.end(), by_slot);
+    std::inplace_merge(candidates.begin(), candidates.begin() + newcomers, candidates.end(), by_slot);
 
     sort_by_priority(candidates);
 }
 
 void sort_by_priority(std::span<SnapshotCandidate> candidates) {
-    // Slots are unique, so ordering by (priority, slot) is the stable order.
-    std::sort(candidates.begin(), candidates.end(),
-              [](const SnapshotCandidate& a, const SnapshotCandidate& b) { return order_key(a) < order_key(b); });
+    if (candidates.size() < INSERTION_SORT_LIMIT) {
+        insertion_sort(candidates);
+    } else {
+        radix_sort(candidates);
+    }
 }
 
 }  // namespace ilvo

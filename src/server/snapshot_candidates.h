@@ -73,8 +73,8 @@ void select_candidates(const CurrentTable& current, const Receiver& receiver, st
                        const EntityStates& baseline, float interest_radius,
                        std::array<float, MAX_PLAYER_SLOTS>& accumulators, std::vector<SnapshotCandidate>& candidates);
 
-// Descending priority in IEEE-754 total order; equal priorities keep
-// ascending slot order.
+// A stable sort by descending priority in IEEE-754 total order: candidates
+// given in ascending slot order keep it among equal priorities.
 void sort_by_priority(std::span<SnapshotCandidate> candidates);
 
 }  // namespace ilvo

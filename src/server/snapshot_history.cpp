@@ -15,6 +15,7 @@ const std::vector<HeldState>* SparseSnapshotHistory::find(std::int32_t tick) con
 
 void SparseSnapshotHistory::push(std::int32_t tick, std::span<const HeldState> held) {
     if (entries_.size() < SNAPSHOT_HISTORY_LENGTH) {
+        entries_.reserve(SNAPSHOT_HISTORY_LENGTH);
         entries_.push_back(Entry{tick, std::vector<HeldState>(held.begin(), held.end())});
         return;
     }

@@ -33,8 +33,9 @@ public:
         auto current = std::make_unique<CurrentTable>();
         build_current_table(players_, *current);
         last = build_snapshot(*current, players_.slots[RECEIVER], tick, R, *work_);
+        message = work_->message;
         if (lost) return std::nullopt;
-        return decode_snapshot(ring, last.message);
+        return decode_snapshot(ring, message);
     }
 
     // The client's acknowledgement reaches the server.
@@ -45,7 +46,8 @@ public:
     }
 
     SnapshotRing ring;
-    BuiltSnapshot last;
+    SnapshotFigures last;
+    Message message;
 
 private:
     Players& players_;
@@ -77,7 +79,7 @@ TEST(BuildSnapshot, ABudgetOf1100BytesTakesTheHighestPrioritiesFirstAndTheRestCa
     EXPECT_EQ(slots_of(*first), nearest);
     EXPECT_TRUE(link.last.budget_limited);
     EXPECT_EQ(link.last.deltas, 89u);
-    EXPECT_EQ(link.last.message.size(), 30u + 89u * 12u);
+    EXPECT_EQ(link.message.size(), 30u + 89u * 12u);
 
     // Not acknowledged: the next one is full again, and those left out, their
     // priority grown while they waited, now get in ahead of farther ones sent before.
@@ -141,7 +143,7 @@ TEST(BuildSnapshot, TheHeaderCarriesTheReceiversPoseAndLastAppliedCommand) {
     EXPECT_EQ(snapshot->header,
               (SnapshotHeader{static_cast<std::int32_t>(0x80000004u), -1, 4321, MoveState{1.5f, 3.25f, -7.0f, 1.55f}}));
     EXPECT_TRUE(snapshot->changes.empty());
-    EXPECT_EQ(link.last.message.size(), 30u);
+    EXPECT_EQ(link.message.size(), 30u);
 }
 
 TEST(BuildSnapshot, PlayersThatLeaveAreRemovedAheadOfEveryOtherDelta) {
@@ -165,7 +167,7 @@ TEST(BuildSnapshot, PlayersThatLeaveAreRemovedAheadOfEveryOtherDelta) {
         ASSERT_EQ(slots_of(*next), (std::vector<std::uint16_t>{3, 1, 2, 4, 5})) << c.what;
         EXPECT_FALSE(next->changes[0].state.is_present()) << c.what;
         // Flags 128 and nothing more: slot, flags, then the next delta.
-        EXPECT_EQ(link.last.message[30 + 2], 128) << c.what;
+        EXPECT_EQ(link.message[30 + 2], 128) << c.what;
         EXPECT_FALSE(link.ring.baselines.find(4)->at(3).is_present()) << c.what;
     }
 }
@@ -192,7 +194,7 @@ TEST(BuildSnapshot, TheClientsRingEqualsTheHistoryDespiteLostSnapshots) {
         lost += drop ? 1 : 0;
         const std::optional<DecodedSnapshot> decoded = link.send(tick, drop);
         ASSERT_EQ(decoded.has_value(), !drop) << "tick " << tick;
-        ASSERT_LE(link.last.message.size(), SNAPSHOT_BUDGET);
+        ASSERT_LE(link.message.size(), SNAPSHOT_BUDGET);
         link.acknowledge();
     }
     EXPECT_GT(lost, 15u);

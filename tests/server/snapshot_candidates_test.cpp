@@ -176,7 +176,7 @@ TEST(SelectCandidates, PrioritiesAccumulateWhileTheyWait) {
     EXPECT_EQ(accumulators[RECEIVER], 0.0f);
 }
 
-TEST(SortByPriority, HighestFirstAndEqualPrioritiesInSlotOrder) {
+TEST(SortByPriority, HighestFirstAndEqualPrioritiesInTheOrderTheyCame) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -186,7 +186,7 @@ TEST(SortByPriority, HighestFirstAndEqualPrioritiesInSlotOrder) {
     };
     const Case cases[] = {
         {"descending priority", {{1.0f, 4}, {3.0f, 2}, {2.0f, 9}}, {2, 9, 4}},
-        {"ties keep ascending slot order", {{2.0f, 9}, {2.0f, 3}, {5.0f, 7}, {2.0f, 5}}, {7, 3, 5, 9}},
+        {"ties keep ascending slot order", {{2.0f, 3}, {2.0f, 5}, {5.0f, 7}, {2.0f, 9}}, {7, 3, 5, 9}},
         {"a removal before any ordinary share",
          {{11.9f, 1}, {PRIORITY_OUT_OF_VIEW, 8}, {PRIORITY_LEFT, 30}},
          {30, 8, 1}},
@@ -199,6 +199,37 @@ TEST(SortByPriority, HighestFirstAndEqualPrioritiesInSlotOrder) {
         std::vector<std::uint16_t> order;
         for (const SnapshotCandidate& candidate : candidates) order.push_back(candidate.slot);
         EXPECT_EQ(order, c.order) << c.what;
+    }
+}
+
+TEST(SortByPriority, SortsAsTheGeneralStableSortAtEverySize) {
+    std::mt19937 random(3);
+    // Few distinct priorities, so that ties are common; some beyond ordinary numbers.
+    const float priorities[] = {0.25f,
+                                1.5f,
+                                1.5000001f,
+                                12.0f,
+                                -0.0f,
+                                0.0f,
+                                PRIORITY_OUT_OF_VIEW,
+                                std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN()};
+    for (std::size_t size = 0; size <= 300; size += size < 30 ? 1 : 37) {
+        std::vector<SnapshotCandidate> candidates;
+        for (std::size_t i = 0; i < size; ++i) {
+            const float priority = random() % 4 == 0 ? static_cast<float>(random() % 1000) / 7.0f
+                                                     : priorities[random() % std::size(priorities)];
+            candidates.push_back(SnapshotCandidate{priority, static_cast<std::uint16_t>(random() % 512)});
+        }
+        std::vector<SnapshotCandidate> expected = candidates;
+        std::stable_sort(expected.begin(), expected.end(), [](const SnapshotCandidate& a, const SnapshotCandidate& b) {
+            return std::strong_order(a.priority, b.priority) > 0;
+        });
+        sort_by_priority(candidates);
+        ASSERT_EQ(candidates.size(), expected.size());
+        for (std::size_t i = 0; i < size; ++i) {
+            EXPECT_EQ(candidates[i].slot, expected[i].slot) << "size " << size << ", place " << i;
+        }
     }
 }
 
