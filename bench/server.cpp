@@ -327,7 +327,8 @@ void BM_Tick(benchmark::State& state, Scenario scenario) {
         total.push_back(seconds * 1e6);
         intake.push_back((one.transport - one.send) * 1e6);
         movement.push_back(one.sim * 1e6);
-        build.push_back(one.snapshot_build * 1e6);
+        // Only snapshot ticks build snapshots: the others would hide their figures.
+        if (one.snapshots > 0) build.push_back(one.snapshot_build * 1e6);
         send.push_back(one.send * 1e6);
         sums.snapshots += one.snapshots;
         sums.snapshot_bytes += one.snapshot_bytes;
@@ -337,7 +338,7 @@ void BM_Tick(benchmark::State& state, Scenario scenario) {
     report(state, "tick", total);
     report(state, "intake", intake);
     report(state, "move", movement);
-    report(state, "build", build);
+    if (!build.empty()) report(state, "snapshot_build", build);
     report(state, "send", send);
 
     const double snapshots = static_cast<double>(std::max<std::uint64_t>(sums.snapshots, 1));
