@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "../tests/support/session_driver.h"
+#include "bench_support.h"
 #include "common/console.h"
 #include "net/enet_client.h"
 #include "net/fake_network.h"
@@ -39,24 +40,9 @@
 namespace {
 
 using namespace ilvo;
+using bench::report_micros;
+using bench::ScratchDir;
 using Clock = std::chrono::steady_clock;
-
-// A directory for the benchmark's database, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 const Scene& generated_city() {
     static const Scene city = [] {
@@ -88,11 +74,6 @@ std::unique_ptr<Server> idle_server(const std::filesystem::path& dir, std::uint6
     return std::move(*started);
 }
 
-double percentile(std::vector<double> sorted_micros, double fraction) {
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted_micros.size() - 1));
-    return sorted_micros[index];
-}
-
 void BM_IdleTick(benchmark::State& state) {
     const ScratchDir dir;
     const std::unique_ptr<Server> server = idle_server(dir.path(), static_cast<std::uint64_t>(state.range(0)));
@@ -107,10 +88,7 @@ void BM_IdleTick(benchmark::State& state) {
         run_tick(*server);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = percentile(micros, 0.5);
-    state.counters["p99_us"] = percentile(micros, 0.99);
-    state.counters["max_us"] = micros.back();
+    report_micros(state, std::move(micros));
 }
 BENCHMARK(BM_IdleTick)->Arg(0)->Arg(216)->Unit(benchmark::kMicrosecond);
 
@@ -280,24 +258,6 @@ private:
     std::vector<std::unique_ptr<test::TestSession>> clients_;
 };
 
-struct Spread {
-    double median = 0.0;
-    double p99 = 0.0;
-    double max = 0.0;
-};
-
-Spread spread_of(std::vector<double> micros) {
-    std::sort(micros.begin(), micros.end());
-    return Spread{percentile(micros, 0.5), percentile(micros, 0.99), micros.back()};
-}
-
-void report(benchmark::State& state, const char* name, const std::vector<double>& micros) {
-    const Spread spread = spread_of(micros);
-    state.counters[fmt::format("{}_med_us", name)] = spread.median;
-    state.counters[fmt::format("{}_p99_us", name)] = spread.p99;
-    state.counters[fmt::format("{}_max_us", name)] = spread.max;
-}
-
 void BM_Tick(benchmark::State& state, Scenario scenario) {
     const ConsoleCapture quiet;
     Crowd crowd(scenario);
@@ -335,11 +295,11 @@ void BM_Tick(benchmark::State& state, Scenario scenario) {
         sums.snapshot_deltas += one.snapshot_deltas;
         sums.budget_limited += one.budget_limited;
     }
-    report(state, "tick", total);
-    report(state, "intake", intake);
-    report(state, "move", movement);
-    if (!build.empty()) report(state, "snapshot_build", build);
-    report(state, "send", send);
+    report_micros(state, std::move(total), "tick_");
+    report_micros(state, std::move(intake), "intake_");
+    report_micros(state, std::move(movement), "move_");
+    report_micros(state, std::move(build), "snapshot_build_");
+    report_micros(state, std::move(send), "send_");
 
     const double snapshots = static_cast<double>(std::max<std::uint64_t>(sums.snapshots, 1));
     const double bytes_per_snapshot = static_cast<double>(sums.snapshot_bytes) / snapshots;
@@ -469,10 +429,7 @@ void measure_lateness(benchmark::State& state, Sleep&& sleep_until) {
         sleep_until(due);
         late.push_back(std::chrono::duration<double, std::micro>(Clock::now() - due).count());
     }
-    std::sort(late.begin(), late.end());
-    state.counters["late_median_us"] = percentile(late, 0.5);
-    state.counters["late_p99_us"] = percentile(late, 0.99);
-    state.counters["late_max_us"] = late.back();
+    report_micros(state, std::move(late), "late_");
 }
 
 void BM_PacingSleep(benchmark::State& state) {

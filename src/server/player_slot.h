@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "net/net_settings.h"
 #include "policy/input_acceptance.h"
 #include "protocol/appearance.h"
+#include "server/logins.h"
 #include "server/snapshot_history.h"
 #include "server/wander.h"
 #include "sim/movement.h"
@@ -46,6 +48,7 @@ struct PlayerSlot {
     std::optional<WanderState> wander;  // a bot's walk; its presence marks a bot
     Appearance appearance;
     std::uint16_t index = 0;
+    std::set<std::uint16_t> known_plots;  // plots loaded on this client
 
     // Movement input as it arrives (server/input_intake.h) and is applied
     // (server/move_bodies.h).
@@ -73,6 +76,8 @@ struct Players {
     std::vector<std::string> names;
     // Every logged-in client's connection and slot.
     std::unordered_map<ClientId, std::uint16_t> logged_in;
+    // Every connected client that has not logged in yet.
+    PendingLogins pending_logins;
 };
 
 // MAX_PLAYER_SLOTS empty slots with empty names; nobody logged in.

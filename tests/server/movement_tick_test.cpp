@@ -34,6 +34,15 @@ protected:
         client.send_packets();
     }
 
+    // A client logged in as `name` whose player stands at `pose`.
+    FakeClient& player_at(ClientId id, const std::string& name, const MoveState& pose) {
+        FakeClient& client = joined_client(id, name);
+        slot_of(id).pose = pose;
+        return client;
+    }
+
+    PlayerSlot& slot_of(ClientId id) { return server_->players.slots[server_->players.logged_in.at(id)]; }
+
     SnapshotRing ring;
 };
 
@@ -54,7 +63,7 @@ TEST_F(MovementTick, SnapshotsGoOutEvery60OverTheSnapshotRateTicks) {
         config.snapshot_hz = c.snapshot_hz;
         server_.reset();  // the previous case's, which holds the database
         Server& server = start(config);
-        FakeClient& client = human_client(5, 0, MoveState{0.0f, 1.7f, 0.0f, 0.0f});
+        FakeClient& client = player_at(5, "ana", MoveState{0.0f, 1.7f, 0.0f, 0.0f});
         ring = SnapshotRing{};
         std::vector<std::uint32_t> ticks;
         std::vector<std::uint32_t> expected;
@@ -77,14 +86,14 @@ TEST_F(MovementTick, AClientMovesByItsBatchesAndSeesItsMoveAndTheBotsInItsSnapsh
     const MoveState bot = server.players.slots[0].pose;
     const MoveState start_pose{bot.x + 2.0f, bot.y, bot.z, bot.feet};
     server.players.slots[1].pose = MoveState{bot.x + 2.0f, bot.y, bot.z + 6.0f, bot.feet};
-    FakeClient& client = human_client(9, 2, start_pose);
+    FakeClient& client = player_at(9, "ana", start_pose);
 
     const InputCommand walk{BUTTON_FORWARD, 16384, 0};
     send_batch(client, 3, {walk, walk, walk});
     run_tick(server);
     MoveState expected = start_pose;
     for (int i = 0; i < 3; ++i) expected = step_movement(expected, walk, server.collision);
-    const PlayerSlot& slot = server.players.slots[2];
+    const PlayerSlot& slot = slot_of(9);
     EXPECT_EQ(slot.pose, expected) << "the credit of a new player lets three commands through";
     EXPECT_EQ(slot.last_applied_seq, 3u);
     EXPECT_TRUE(take_snapshots(client).empty()) << "tick 1 is no snapshot tick";
@@ -101,7 +110,7 @@ TEST_F(MovementTick, AClientMovesByItsBatchesAndSeesItsMoveAndTheBotsInItsSnapsh
     for (int i = 0; i < 10; ++i) run_tick(server);
     snapshots = take_snapshots(client);
     ASSERT_EQ(snapshots.size(), 5u);
-    EXPECT_EQ(server.players.slots[2].last_acked_tick, 2u);
+    EXPECT_EQ(slot.last_acked_tick, 2u);
     for (const DecodedSnapshot& snapshot : snapshots) EXPECT_EQ(snapshot.header.baseline_tick, 2);
     const EntityStates& seen = *ring.baselines.find(*ring.last_accepted_tick);
     for (const std::uint16_t index : {0, 1}) {
