@@ -18,8 +18,11 @@
 #include "net/net_settings.h"
 #include "policy/input_acceptance.h"
 #include "protocol/appearance.h"
+#include "server/cooldowns.h"
+#include "server/hand_work.h"
 #include "server/logins.h"
 #include "server/snapshot_history.h"
+#include "server/social_actions.h"
 #include "server/wander.h"
 #include "sim/movement.h"
 #include "skills/skill_set.h"
@@ -49,6 +52,12 @@ struct PlayerSlot {
     Appearance appearance;
     std::uint16_t index = 0;
     std::set<std::uint16_t> known_plots;  // plots loaded on this client
+    RequestCooldowns cooldowns;
+    Instant lesson_rest{};  // no lesson taken before it
+    std::optional<LessonOffer> lesson_offer;
+    HandWorkJob hand_work;
+    std::optional<std::uint32_t> open_machine;  // the kiln whose panel the client shows
+    bool skills_changed = false;                // a Skills message is due
 
     // Movement input as it arrives (server/input_intake.h) and is applied
     // (server/move_bodies.h).

@@ -1,10 +1,13 @@
 #include <fmt/format.h>
 
 #include "common/console.h"
+#include "server/dispatch.h"
+#include "server/hand_work.h"
 #include "server/input_intake.h"
 #include "server/move_bodies.h"
 #include "server/server.h"
 #include "server/snapshot_build.h"
+#include "server/social_actions.h"
 #include "server/tick.h"
 
 namespace ilvo {
@@ -30,19 +33,14 @@ void handle_connections(Server& server, Tick& tick) {
 void read_tick_time(Server& server, Tick& tick) { tick.unix_time = server.deps.clock->unix_now(); }
 
 // Each logged-in client's movement input, then its requests.
-void take_client_messages(Server& server, Tick&) {
+void take_client_messages(Server& server, Tick& tick) {
+    gather_feet(server, tick);
     for (const auto& [client, index] : server.players.logged_in) {
         PlayerSlot& slot = server.players.slots[index];
-        if (!slot.occupied()) continue;
-        take_input_batches(*server.connections, client, slot, server.schedule.count);
+        if (slot.occupied()) take_input_batches(*server.connections, client, slot, server.schedule.count);
+        take_requests(server, tick, client, index);
     }
 }
-
-// Lessons and machine permissions asked for during the requests.
-void run_social_actions(Server&, Tick&) {}
-
-// Hand crafting under way.
-void run_hand_work(Server&, Tick&) {}
 
 // Kilns, the kiln panels players keep open, and skills that changed.
 void run_machines(Server&, Tick&) {}
@@ -116,7 +114,7 @@ void account_and_report(Server& server, const Tick& tick) {
 
 }  // namespace
 
-void run_tick(Server& server) {
+Tick run_tick(Server& server) {
     ServerClock& clock = *server.deps.clock;
     Tick tick;
     tick.marks.tick_start = clock.now();
@@ -159,6 +157,7 @@ void run_tick(Server& server) {
     send_packets(server, tick);
     // Statistics, and their line every 5 s.
     account_and_report(server, tick);
+    return tick;
 }
 
 void pace_tick(Server& server) {
