@@ -13,20 +13,13 @@
 #include <vector>
 
 #include "common/result.h"
+#include "renderer/skinned_geometry.h"
 #include "renderer/texture_upload.h"
 #include "scene/render_data.h"
 #include "vk_context/gpu_memory.h"
 #include "vk_context/vk_context.h"
 
 namespace ilvo {
-
-// The animated characters' geometry, added by the character loading; empty
-// when no character is loaded.
-struct SkinnedGeometry {
-    std::vector<SceneVertex> vertices;
-    std::vector<std::uint8_t> skin_attributes;  // 12 bytes per vertex
-    std::vector<std::uint32_t> indices;
-};
 
 // A buffer is left null when the list it would hold is empty: Vulkan has no
 // empty buffers, and nothing draws from one.
@@ -51,7 +44,8 @@ Result<SceneGpu> upload_scene(const VkContext& context, SceneRenderData& scene, 
                               std::optional<unsigned> processors);
 
 // One descriptor set per material with `layout`: bindings 0, 1 and 2 are its
-// albedo, normal and ARM textures with the scene's sampler.
+// albedo, normal and ARM textures with the scene's sampler. Sets made before
+// are released first, so a new renderer can take the scene over.
 Status create_scene_descriptors(const VkContext& context, std::span<const SceneMaterial> materials,
                                 VkDescriptorSetLayout layout, SceneGpu& gpu);
 
