@@ -68,6 +68,11 @@ std::string_view item_display_name(const ItemTable& table, std::uint16_t item) {
     return table.items[item].name;
 }
 
+std::string_view item_display_name(std::span<const std::string> names, std::uint16_t item) {
+    if (item >= names.size()) return "?";
+    return names[item];
+}
+
 std::uint32_t stack_size(const ItemTable& table, std::uint16_t item) {
     if (item >= table.items.size()) return 1;
     return table.items[item].stack;

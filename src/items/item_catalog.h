@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,8 @@ Result<std::vector<ItemCount>> resolve_item_counts(const ItemTable& table, const
 
 // "?" for an index outside the catalogue.
 std::string_view item_display_name(const ItemTable& table, std::uint16_t item);
+// The same over a list of display names by item index, as the client holds them.
+std::string_view item_display_name(std::span<const std::string> names, std::uint16_t item);
 
 // 1 for an index outside the catalogue.
 std::uint32_t stack_size(const ItemTable& table, std::uint16_t item);

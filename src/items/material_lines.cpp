@@ -8,11 +8,26 @@
 namespace ilvo {
 namespace {
 
-std::string count_line(std::uint64_t count, const ItemTable& items, std::uint16_t item) {
-    return fmt::format("{} {}", count, item_display_name(items, item));
+// `Names` is the item catalogue or the client's list of display names.
+template <class Names>
+std::string count_line(std::uint64_t count, const Names& names, std::uint16_t item) {
+    return fmt::format("{} {}", count, item_display_name(names, item));
 }
 
-std::uint64_t held_total(const ItemSlots& inventory, std::uint16_t item) {
+template <class Names>
+std::vector<std::string> missing_lines(std::span<const ItemCount> cost, const ItemSlots& inventory,
+                                       const Names& names) {
+    std::vector<std::string> lines;
+    for (const ItemCount& entry : cost) {
+        const std::uint64_t held = held_quantity(inventory, entry.item);
+        if (held < entry.count) lines.push_back(count_line(entry.count - held, names, entry.item));
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::uint64_t held_quantity(const ItemSlots& inventory, std::uint16_t item) {
     std::uint64_t total = 0;
     for (const std::optional<ItemStack>& slot : inventory) {
         if (slot && slot->item == item) total += slot->qty;
@@ -20,16 +35,14 @@ std::uint64_t held_total(const ItemSlots& inventory, std::uint16_t item) {
     return total;
 }
 
-}  // namespace
-
 std::vector<std::string> missing_material_lines(std::span<const ItemCount> cost, const ItemSlots& inventory,
                                                 const ItemTable& items) {
-    std::vector<std::string> lines;
-    for (const ItemCount& entry : cost) {
-        const std::uint64_t held = held_total(inventory, entry.item);
-        if (held < entry.count) lines.push_back(count_line(entry.count - held, items, entry.item));
-    }
-    return lines;
+    return missing_lines(cost, inventory, items);
+}
+
+std::vector<std::string> missing_material_lines(std::span<const ItemCount> cost, const ItemSlots& inventory,
+                                                std::span<const std::string> item_names) {
+    return missing_lines(cost, inventory, item_names);
 }
 
 std::vector<std::string> refund_lines(std::span<const ItemStack> refund, const ItemTable& items) {

@@ -9,14 +9,38 @@
 namespace ilvo {
 
 constexpr int KEY_SPACE = 32;
+constexpr int KEY_MINUS = 45;
+constexpr int KEY_0 = 48;
+constexpr int KEY_1 = 49;
+constexpr int KEY_9 = 57;
+constexpr int KEY_EQUAL = 61;
 constexpr int KEY_A = 65;
+constexpr int KEY_B = 66;
+constexpr int KEY_C = 67;
 constexpr int KEY_D = 68;
+constexpr int KEY_E = 69;
 constexpr int KEY_F = 70;
+constexpr int KEY_G = 71;
+constexpr int KEY_H = 72;
+constexpr int KEY_K = 75;
+constexpr int KEY_P = 80;
+constexpr int KEY_R = 82;
 constexpr int KEY_S = 83;
+constexpr int KEY_T = 84;
 constexpr int KEY_W = 87;
+constexpr int KEY_X = 88;
+constexpr int KEY_Y = 89;
+constexpr int KEY_Z = 90;
+constexpr int KEY_LEFT_BRACKET = 91;
+constexpr int KEY_RIGHT_BRACKET = 93;
+constexpr int KEY_ESCAPE = 256;
+constexpr int KEY_TAB = 258;
+constexpr int KEY_PAGE_UP = 266;
+constexpr int KEY_PAGE_DOWN = 267;
 constexpr int KEY_LEFT_SHIFT = 340;
 constexpr int KEY_LEFT_CONTROL = 341;
 constexpr int KEY_RIGHT_SHIFT = 344;
+constexpr int KEY_RIGHT_CONTROL = 345;
 constexpr int KEY_CODE_COUNT = 349;  // one past the highest key code
 
 constexpr int MOUSE_BUTTON_LEFT = 0;

@@ -1,14 +1,18 @@
 #include <fmt/format.h>
 
 #include "common/console.h"
+#include "server/autosave.h"
 #include "server/dispatch.h"
 #include "server/hand_work.h"
 #include "server/input_intake.h"
+#include "server/item_replication.h"
 #include "server/move_bodies.h"
+#include "server/plot_replication.h"
 #include "server/server.h"
 #include "server/snapshot_build.h"
 #include "server/social_actions.h"
 #include "server/tick.h"
+#include "server/upkeep.h"
 
 namespace ilvo {
 namespace {
@@ -20,9 +24,6 @@ void update_connections(Server& server) {
         console_err(fmt::format("[server] transport error: {}", updated.error()));
     }
 }
-
-// The steps without a body are where the work of the tick order that is not
-// built yet goes; each moves to a file of its own as it is written.
 
 // Connections and disconnections, and the login handshakes under way.
 void handle_connections(Server& server, Tick& tick) {
@@ -41,24 +42,6 @@ void take_client_messages(Server& server, Tick& tick) {
         take_requests(server, tick, client, index);
     }
 }
-
-// Kilns, the kiln panels players keep open, and skills that changed.
-void run_machines(Server&, Tick&) {}
-void refresh_machine_views(Server&, Tick&) {}
-void refresh_skills(Server&, Tick&) {}
-
-// Ground items that appeared, changed or left, to the clients near them.
-void replicate_ground_items(Server&, Tick&) {}
-
-// The periodic check of building pieces.
-void run_piece_checks(Server&, Tick&) {}
-
-// Plots loaded, unloaded or changed, to the clients near them.
-void replicate_plots(Server&, Tick&) {}
-
-// Resource nodes regrow; everything is saved every 30 s.
-void regrow_nodes(Server&) {}
-void autosave(Server&, Tick&) {}
 
 // Each client's view of the players around it.
 void send_snapshots(Server& server) {
@@ -142,7 +125,7 @@ Tick run_tick(Server& server) {
     replicate_plots(server, tick);
     tick.marks.sim_start = clock.now();
     // Resource nodes regrow.
-    regrow_nodes(server);
+    regrow_nodes(server.world.nodes);
     // Everything is saved every 30 s.
     autosave(server, tick);
     // Bots and players move.

@@ -33,6 +33,9 @@ TEST(MissingMaterialLines, OneLinePerShortMaterialInListOrder) {
     const std::vector<ItemCount> materials = {{UNKNOWN, 2}, {CLAY, 4}, {STONE, 4294967295u}, {CLAY, 1}};
     EXPECT_THAT(missing_material_lines(materials, slots, items()), ElementsAre("2 ?", "3 Argila"));
     EXPECT_THAT(missing_material_lines({}, slots, items()), IsEmpty());
+    // The client's list of display names gives the same lines.
+    const std::vector<std::string> names = {"Pedra", "Argila"};
+    EXPECT_THAT(missing_material_lines(materials, slots, names), ElementsAre("2 ?", "3 Argila"));
 }
 
 }  // namespace
