@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../support/session_driver.h"
@@ -229,6 +230,13 @@ TEST_P(HostedSession, LogsInWalksWithTheServerBuildsAndEndsWithTheServer) {
     const std::uint16_t floor = state().pieces.by_id.at("piso_pedra");
     send_place_piece(state(), BuildRequest{floor, 15, 25, 0, 0});
     ASSERT_TRUE(play_until(STAND, [&] { return last_notice().starts_with("Construído: "); })) << last_notice();
+    // The server hands the new piece back to the plot's copy in the session.
+    const std::uint16_t plot = *own_plot_slot(state());
+    ASSERT_TRUE(play_until(STAND, [&] { return state().plot_pieces.contains(plot); }));
+    ASSERT_EQ(state().plot_pieces.at(plot).size(), 1u);
+    const PlacedPiece& built = state().plot_pieces.at(plot).begin()->second;
+    EXPECT_EQ(std::tie(built.type, built.ax, built.az), std::make_tuple(floor, std::uint8_t{15}, std::uint8_t{25}));
+    const std::int64_t built_id = built.id;
 
     // After the correction the prediction agrees again all the way along a
     // further walk.
@@ -243,8 +251,8 @@ TEST_P(HostedSession, LogsInWalksWithTheServerBuildsAndEndsWithTheServer) {
     ASSERT_TRUE(play_until(STAND, [&] { return disconnect_reason_text(state()).has_value(); }));
     EXPECT_EQ(disconnect_reason_text(state()), std::optional<std::string>("DisconnectedByServer"));
 
-    // The stored world: the floor's row, and the player where the session
-    // last predicted it.
+    // The stored world: the floor's row under the id the session holds, and
+    // the player where the session last predicted it.
     Result<Database> db = open_database(db_path());
     ASSERT_TRUE(db.ok()) << db.error();
     Result<std::optional<AccountRecord>> ana = find_account(*db, "ana");
@@ -253,6 +261,7 @@ TEST_P(HostedSession, LogsInWalksWithTheServerBuildsAndEndsWithTheServer) {
     ASSERT_TRUE(pieces.ok()) << pieces.error();
     ASSERT_EQ(pieces->size(), 1u);
     const StoredPiece& stored = pieces->front();
+    EXPECT_EQ(stored.id, built_id);
     EXPECT_EQ(stored.account, (*ana)->id);
     EXPECT_EQ(stored.kind, "piso_pedra");
     EXPECT_EQ(stored.ax, 15);
