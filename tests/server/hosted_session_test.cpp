@@ -213,9 +213,10 @@ TEST_P(HostedSession, LogsInWalksWithTheServerBuildsAndEndsWithTheServer) {
         EXPECT_GT(fastest[bot], 1.0f) << "bot " << bot;
         EXPECT_LT(fastest[bot], 12.0f) << "bot " << bot;
     }
-    // Drawn behind the server's clock by the delay the clock settled on.
-    EXPECT_GE(state().interpolation.delay, 0.035);
-    EXPECT_LE(state().interpolation.delay, 0.25);
+    // Drawn behind the server's clock by a delay that came down from its
+    // start towards the 58 ms of a steady 30 Hz stream.
+    EXPECT_LT(state().interpolation.delay, INITIAL_INTERPOLATION_DELAY);
+    EXPECT_GT(state().interpolation.delay, 0.05);
 
     // The server moves the player home: one correction.
     ASSERT_TRUE(teleport_home()) << last_notice();
