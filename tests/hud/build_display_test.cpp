@@ -24,8 +24,12 @@ constexpr const char* BUILD_KEYS =
 // `n` piece types named "peça 0", "peça 1" ...
 PieceTable numbered_pieces(std::size_t n) {
     std::vector<PieceDef> defs;
-    for (std::size_t i = 0; i < n; ++i)
-        defs.push_back(PieceDef{.id = fmt::format("p{}", i), .name = fmt::format("peça {}", i)});
+    for (std::size_t i = 0; i < n; ++i) {
+        PieceDef def;
+        def.id = fmt::format("p{}", i);
+        def.name = fmt::format("peça {}", i);
+        defs.push_back(std::move(def));
+    }
     return pieces_of(std::move(defs));
 }
 

@@ -174,7 +174,7 @@ TEST_F(HeadsUpDisplay, ZoneLabels) {
 }
 
 TEST_F(HeadsUpDisplay, HandWorkProgress) {
-    state().recipes = recipes_of({RecipeDef{.name = "Tábua"}});
+    state().recipes = recipes_of({recipe("Tábua", 1.0f, 0)});
     const float x = (FRAME_W - 520.0f) / 2.0f;
     const float y = FRAME_H - 210.0f;
     const struct {

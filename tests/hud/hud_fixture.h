@@ -15,6 +15,7 @@
 
 #include "../support/client_fixture.h"
 #include "common/utf8_text.h"
+#include "crafting/recipe_catalog.h"
 #include "hud/draw_ui.h"
 #include "hud/hud_layout.h"
 #include "ui/ui_batch.h"
@@ -55,6 +56,33 @@ inline float width_of(std::string_view text, std::uint32_t size) {
         code_points += 1.0f;
     }
     return code_points * ADVANCE[size];
+}
+
+// Recipes for the panels: by hand and one unit unless changed.
+inline RecipeDef recipe(std::string name, float seconds, std::uint16_t output, std::uint32_t qty = 1) {
+    RecipeDef def;
+    def.id = name;
+    def.name = std::move(name);
+    def.seconds = seconds;
+    def.output = output;
+    def.qty = qty;
+    return def;
+}
+
+inline RecipeDef at_station(RecipeDef def, std::string station) {
+    def.station = std::move(station);
+    return def;
+}
+
+inline RecipeDef with_inputs(RecipeDef def, std::vector<ItemCount> inputs) {
+    def.inputs = std::move(inputs);
+    return def;
+}
+
+inline RecipeDef with_tool(RecipeDef def, std::uint16_t tool, SkillId skill) {
+    def.tool = tool;
+    def.skill = skill;
+    return def;
 }
 
 // A solid rectangle as the batch holds it. The batch keeps its corners, so

@@ -131,15 +131,9 @@ protected:
         state().pieces = table;
         state().plot_pieces[5] = {{8, piece(8, CHEST, 1, 1, 0)}, {9, piece(9, KILN, 3, 1, 0)}};
         state().recipes = recipes_of({
-            RecipeDef{.id = "tijolo",
-                      .name = "Tijolo",
-                      .seconds = 30.0f,
-                      .station = "forno",
-                      .inputs = {{2, 3}, {PEDRA, 1}},
-                      .output = 3,
-                      .qty = 2},
-            RecipeDef{.id = "mao", .name = "À mão", .seconds = 1.0f, .output = PEDRA},
-            RecipeDef{.id = "outro", .name = "Outro forno", .seconds = 5.0f, .station = "forno_2", .output = PEDRA},
+            with_inputs(at_station(recipe("Tijolo", 30.0f, 3, 2), "forno"), {{2, 3}, {PEDRA, 1}}),
+            recipe("À mão", 1.0f, PEDRA),
+            at_station(recipe("Outro forno", 5.0f, PEDRA), "forno_2"),
         });
     }
 };

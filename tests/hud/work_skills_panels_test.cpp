@@ -45,16 +45,10 @@ protected:
         state().skills = {SkillRow{"Coleta", 0.0f}, SkillRow{"Olaria", 0.0f}, SkillRow{"Alvenaria", 0.0f},
                           SkillRow{"Carpintaria", 200.0f}};
         state().recipes = recipes_of({
-            RecipeDef{.id = "tijolo", .name = "Tijolo", .seconds = 30.0f, .station = "forno", .output = 3},
-            RecipeDef{.id = "tabua",
-                      .name = "Tábua",
-                      .skill = SkillId::carpintaria,
-                      .seconds = 10.0f,
-                      .tool = MACHADO,
-                      .inputs = {{MADEIRA, 2}, {PEDRA, 1}},
-                      .output = 3,
-                      .qty = 4},
-            RecipeDef{.id = "nada", .name = "Nada", .seconds = 1.0f, .output = 9},
+            at_station(recipe("Tijolo", 30.0f, 3), "forno"),
+            with_tool(with_inputs(recipe("Tábua", 10.0f, 3, 4), {{MADEIRA, 2}, {PEDRA, 1}}), MACHADO,
+                      SkillId::carpintaria),
+            recipe("Nada", 1.0f, 9),
         });
         ui.work_open = true;
     }
@@ -128,7 +122,7 @@ TEST_F(WorkPanel, TheRowUnderTheMouseAndTheRowAtWork) {
 }
 
 TEST_F(WorkPanel, WithoutHandRecipesOnlyTitleAndFooter) {
-    state().recipes = recipes_of({RecipeDef{.id = "tijolo", .name = "Tijolo", .station = "forno"}});
+    state().recipes = recipes_of({at_station(recipe("Tijolo", 1.0f, 3), "forno")});
     draw();
     EXPECT_THAT(rects_of(COLOUR_PANEL_BACKGROUND),
                 ElementsAre(DrawnRect{X, (FRAME_H - 180.0f) / 2.0f, 1100.0f, 180.0f, COLOUR_PANEL_BACKGROUND}));
