@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/console.h"
 #include "net/fake_network.h"
 #include "scene/assembly.h"
@@ -23,24 +24,9 @@
 namespace {
 
 using namespace ilvo;
+using bench::report_micros;
+using bench::ScratchDir;
 using Clock = std::chrono::steady_clock;
-
-// A directory for the benchmark's database, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 const Scene& generated_city() {
     static const Scene city = [] {
@@ -72,11 +58,6 @@ std::unique_ptr<Server> idle_server(const std::filesystem::path& dir, std::uint6
     return std::move(*started);
 }
 
-double percentile(std::vector<double> sorted_micros, double fraction) {
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted_micros.size() - 1));
-    return sorted_micros[index];
-}
-
 void BM_IdleTick(benchmark::State& state) {
     const ScratchDir dir;
     const std::unique_ptr<Server> server = idle_server(dir.path(), static_cast<std::uint64_t>(state.range(0)));
@@ -91,10 +72,7 @@ void BM_IdleTick(benchmark::State& state) {
         run_tick(*server);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = percentile(micros, 0.5);
-    state.counters["p99_us"] = percentile(micros, 0.99);
-    state.counters["max_us"] = micros.back();
+    report_micros(state, std::move(micros));
 }
 BENCHMARK(BM_IdleTick)->Arg(0)->Arg(216)->Unit(benchmark::kMicrosecond);
 
@@ -107,10 +85,7 @@ void measure_lateness(benchmark::State& state, Sleep&& sleep_until) {
         sleep_until(due);
         late.push_back(std::chrono::duration<double, std::micro>(Clock::now() - due).count());
     }
-    std::sort(late.begin(), late.end());
-    state.counters["late_median_us"] = percentile(late, 0.5);
-    state.counters["late_p99_us"] = percentile(late, 0.99);
-    state.counters["late_max_us"] = late.back();
+    report_micros(state, std::move(late), "late_");
 }
 
 void BM_PacingSleep(benchmark::State& state) {

@@ -49,7 +49,8 @@ struct AccountSaveRow {
     float yaw = 0.0f;
 };
 
-// Names match without regard to ASCII letter case; none when no account has the name.
+// Names match in the full Unicode lower case ("ÉLAN" finds "élan"); none when
+// no account has the name.
 Result<std::optional<AccountRecord>> find_account(Database& db, std::string_view name);
 // Fails when the name is taken, whatever its letter case.
 Result<std::int64_t> create_account(Database& db, std::string_view name, const PublicKey& public_key, std::int64_t now);

@@ -3,10 +3,23 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include "common/utf8_text.h"
 
 namespace ilvo {
 namespace {
+
+// unicode_lower(text): the full Unicode lower case, for the name comparisons
+// that SQLite's NOCASE, which folds ASCII letters only, cannot make.
+void unicode_lower(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    if (text == nullptr) return sqlite3_result_null(context);
+    const std::string lower =
+        lower_case_text(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(args[0]))));
+    sqlite3_result_text(context, lower.data(), static_cast<int>(lower.size()), SQLITE_TRANSIENT);
+}
 
 constexpr const char* SCHEMA = R"sql(
 PRAGMA journal_mode = WAL;
@@ -94,6 +107,11 @@ Result<Database> open_database(const std::string& path, DatabaseAccess access) {
     Database db(handle);
     if (code != SQLITE_OK) {
         return Error{handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code)};
+    }
+    const int function_flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    if (sqlite3_create_function_v2(handle, "unicode_lower", 1, function_flags, nullptr, unicode_lower, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK) {
+        return Error{sqlite3_errmsg(handle)};
     }
     // Before the schema, so that the WAL index is never shared.
     if (access == DatabaseAccess::exclusive) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "items/item_stack.h"
 #include "net/net_settings.h"
 #include "protocol/appearance.h"
+#include "server/logins.h"
 #include "server/wander.h"
 #include "sim/movement.h"
 #include "skills/skill_set.h"
@@ -42,6 +44,7 @@ struct PlayerSlot {
     std::optional<WanderState> wander;  // a bot's walk; its presence marks a bot
     Appearance appearance;
     std::uint16_t index = 0;
+    std::set<std::uint16_t> known_plots;  // plots loaded on this client
 
     bool occupied() const { return occupant.kind != OccupantKind::empty; }
 };
@@ -55,6 +58,8 @@ struct Players {
     std::vector<std::string> names;
     // Every logged-in client's connection and slot.
     std::unordered_map<ClientId, std::uint16_t> logged_in;
+    // Every connected client that has not logged in yet.
+    PendingLogins pending_logins;
 };
 
 // MAX_PLAYER_SLOTS empty slots with empty names; nobody logged in.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/entity_state.h"  // MAX_PLAYER_SLOTS: bots included; only the first max_clients are used
 #include "server/socket_address.h"
 
 namespace ilvo {
@@ -16,9 +17,6 @@ namespace ilvo {
 // really passed.
 constexpr std::uint32_t SIM_RATE_HZ = 60;
 constexpr std::chrono::nanoseconds TICK_DURATION{16'666'667};
-
-// Player slots, bots included; only the first max_clients are ever used.
-constexpr std::size_t MAX_PLAYER_SLOTS = 512;
 
 struct ServerConfig {
     std::string assets_dir;                       // the Scene is generated from it

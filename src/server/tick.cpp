@@ -19,7 +19,10 @@ void update_connections(Server& server) {
 // built yet goes; each moves to a file of its own as it is written.
 
 // Connections and disconnections, and the login handshakes under way.
-void handle_connections(Server&, Tick&) {}
+void handle_connections(Server& server, Tick& tick) {
+    take_connection_events(server, tick);
+    advance_pending_logins(server, tick);
+}
 
 void read_tick_time(Server& server, Tick& tick) { tick.unix_time = server.deps.clock->unix_now(); }
 

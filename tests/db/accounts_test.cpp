@@ -54,6 +54,26 @@ TEST_F(Accounts, NameLookupIgnoresAsciiCaseAndReturnsStoredCase) {
     }
 }
 
+TEST_F(Accounts, NameLookupFollowsTheFullUnicodeLowerCase) {
+    ASSERT_TRUE(create_account(db(), "Élan", key_of(1), 1).ok());
+    ASSERT_TRUE(create_account(db(), "ΟΔΥΣΣΕΥΣ", key_of(2), 1).ok());
+    ASSERT_TRUE(create_account(db(), "Kai", key_of(3), 1).ok());
+    struct Case {
+        const char* asked;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"élan", "Élan"},
+        {"ÉLAN", "Élan"},
+        {"οδυσσευς", "ΟΔΥΣΣΕΥΣ"},  // the final sigma
+        {"\u212Aai", "Kai"},       // the Kelvin sign lower-cases to an ASCII k
+    };
+    for (const Case& c : cases) EXPECT_EQ(must_find(db(), c.asked).name, c.stored) << c.asked;
+    Result<std::optional<AccountRecord>> other = find_account(db(), "Elan");
+    ASSERT_TRUE(other.ok()) << other.error();
+    EXPECT_FALSE(other->has_value());
+}
+
 TEST_F(Accounts, StoredKeyOfAnotherLengthReadsAsZeros) {
     struct Case {
         const char* name;

@@ -17,7 +17,10 @@
 #include "../support/test_clock.h"
 #include "common/console.h"
 #include "net/fake_network.h"
+#include "protocol/ed25519.h"
+#include "server/join.h"
 #include "server/server.h"
+#include "server/tick.h"
 
 namespace ilvo::test {
 
@@ -143,6 +146,22 @@ protected:
         EXPECT_TRUE(client.update(Duration{}).ok());
         EXPECT_TRUE(client.is_connected());
         server_->players.logged_in[id] = slot;
+        return client;
+    }
+
+    // A client of the in-memory layer that has logged in as `name` through
+    // accept_login, with a key of its own: a new account, or the stored one
+    // when an earlier client of the same id took the name. Its join
+    // messages wait for it after the next send.
+    FakeClient& joined_client(ClientId id, const std::string& name) {
+        clients_.push_back(std::make_unique<FakeClient>(network(), id, name));
+        FakeClient& client = *clients_.back();
+        EXPECT_TRUE(client.update(Duration{}).ok());
+        Ed25519Seed seed{};
+        seed.fill(static_cast<std::uint8_t>(id));
+        Tick tick;
+        EXPECT_TRUE(accept_login(*server_, tick, id, VerifiedLogin{name, SigningKey(seed).public_key()}).has_value())
+            << name;
         return client;
     }
 

@@ -1,9 +1,5 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -11,15 +7,23 @@
 #include <thread>
 
 #include "../support/polling.h"
+#include "../support/session_driver.h"
 #include "../support/temp_dir.h"
 #include "common/console.h"
+#include "db/accounts.h"
 #include "db/resource_nodes.h"
+#include "hosted_server.h"
 #include "items/game_files.h"
 #include "net/enet_client.h"
+#include "protocol/login.h"
 #include "server/server.h"
 
 namespace ilvo {
 namespace {
+
+using test::free_udp_port;
+using test::HostedServer;
+using test::WAIT_LIMIT;
 
 // The build tree is a runnable game-files directory: the shipped catalogues
 // and the generated assets. The program finds it through ILVO_HOME, set
@@ -30,46 +34,12 @@ public:
 };
 const ::testing::Environment* const game_files = ::testing::AddGlobalTestEnvironment(new BuildTreeGameFiles);
 
-// Generating the city takes a while on a slow or instrumented build.
-constexpr std::chrono::seconds WAIT_LIMIT{60};
-
-// A UDP port nothing is bound to just now.
-std::uint16_t free_udp_port() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 bool has_line_starting(const ConsoleCapture& console, std::string_view start) {
     for (const ConsoleLine& line : console.lines()) {
         if (line.text.starts_with(start)) return true;
     }
     return false;
 }
-
-// The server on its own thread, as the program's --host starts it.
-class HostedServer {
-public:
-    explicit HostedServer(const ServerConfig& config)
-        : stop_(make_shutdown_flag()), thread_([config, stop = stop_] { run_server_thread(config, stop); }) {}
-    ~HostedServer() { stop(); }
-    HostedServer(const HostedServer&) = delete;
-    HostedServer& operator=(const HostedServer&) = delete;
-
-    void stop() {
-        stop_->store(true);
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    ShutdownFlag stop_;
-    std::thread thread_;
-};
 
 class ServerThread : public ::testing::Test {
 protected:
@@ -167,6 +137,74 @@ TEST_F(ServerThread, RunsOverUdpFromStartToStopAndAgainOnTheStoredWorld) {
               std::vector<std::string>{fmt::format("[server] fatal: open {}: {}", rival.db_path, DATABASE_IN_USE)});
     again.stop();
     EXPECT_EQ(console_.texts(Stream::out).back(), "[server] stopped");
+}
+
+// Over real UDP: a client session logs in with a new name, a forged proof
+// is refused and its connection ended, and the player's leaving is seen.
+TEST_F(ServerThread, PlayersLogInOverUdpAndAForgedProofIsRefused) {
+    HostedServer server(config());
+    ASSERT_TRUE(wait_for_line("[server] spawned"));
+    const auto connect = [&](ClientId id, std::string_view name) {
+        return EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, port_}, id, name);
+    };
+
+    Result<std::unique_ptr<EnetClient>> ana_link = connect(7, "Ana");
+    ASSERT_TRUE(ana_link.ok()) << ana_link.error();
+    test::TestSession ana(std::move(*ana_link), "Ana", test::key_of(1), build_collision_world(SceneLayout{}),
+                          test::TestSession::ClockKind::Steady);
+    ASSERT_TRUE(test::poll_until(
+        [&] { ASSERT_TRUE(ana.frame().ok()); },
+        [&] { return ana.state().phase != SessionPhase::Connecting && ana.state().phase != SessionPhase::LoggingIn; },
+        WAIT_LIMIT));
+    ASSERT_EQ(ana.state().phase, SessionPhase::InGame) << ana.state().refusal;
+    EXPECT_EQ(ana.state().own.slot, std::optional<std::uint16_t>(2)) << "after the two bots";
+    // The challenge, then the join: two bots' plots before the own one and
+    // the two bots' PlayerInfo last. The catalogues take a few packets.
+    const std::vector<int> expected{5, 1, 8, 22, 33, 9, 34, 16, 16, 16, 12, 2, 2};
+    ASSERT_TRUE(test::poll_until([&] { ASSERT_TRUE(ana.frame().ok()); },
+                                 [&] { return ana.received().size() >= expected.size(); }, WAIT_LIMIT));
+    std::vector<int> tags;
+    for (const Message& message : ana.received()) tags.push_back(message.at(0));
+    ASSERT_GE(tags.size(), expected.size());
+    tags.resize(expected.size());
+    EXPECT_EQ(tags, expected);
+    ASSERT_TRUE(wait_for_line("[server] Ana joined as #2 from Some(127.0.0.1:"));
+
+    Result<std::unique_ptr<EnetClient>> forger = connect(8, "Bia");
+    ASSERT_TRUE(forger.ok()) << forger.error();
+    EnetClient& raw = **forger;
+    std::vector<Message> replies;
+    const auto pump = [&] {
+        ASSERT_TRUE(raw.update(std::chrono::milliseconds(1)).ok());
+        while (std::optional<Message> message = raw.receive(NetChannel::Reliable)) replies.push_back(*message);
+    };
+    ASSERT_TRUE(test::poll_until(
+        pump, [&] { return raw.is_connected(); }, WAIT_LIMIT));
+    raw.send(NetChannel::Reliable, encode_login_request("Bia", test::key_of(2).public_key()));
+    raw.send_packets();
+    ASSERT_TRUE(test::poll_until(
+        pump, [&] { return !replies.empty(); }, WAIT_LIMIT));
+    const std::optional<LoginChallengeBytes> challenge = decode_login_challenge(replies.at(0));
+    ASSERT_TRUE(challenge.has_value());
+    raw.send(NetChannel::Reliable, encode_login_proof(test::key_of(3), *challenge, "Bia"));
+    raw.send_packets();
+    ASSERT_TRUE(test::poll_until(
+        pump, [&] { return raw.disconnect_reason().has_value(); }, WAIT_LIMIT));
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(decode_login_refused(replies[1]), SIGNATURE_INVALID);
+    EXPECT_EQ(raw.disconnect_reason(), DisconnectReason{DisconnectKind::DisconnectedByServer});
+
+    ClientConnection& link = *ana.state().connection;
+    link.disconnect();
+    ASSERT_TRUE(test::poll_until([&] { (void)link.update(std::chrono::milliseconds(1)); },
+                                 [&] { return has_line_starting(console_, "[server] Ana (#2) left: "); }, WAIT_LIMIT));
+    EXPECT_TRUE(has_line_starting(console_, "[server] Ana (#2) left: DisconnectedByClient"));
+    server.stop();
+    Result<Database> db = open_database(config().db_path);
+    ASSERT_TRUE(db.ok()) << db.error();
+    Result<std::optional<AccountRecord>> bia = find_account(*db, "Bia");
+    ASSERT_TRUE(bia.ok()) << bia.error();
+    EXPECT_FALSE(bia->has_value()) << "a refused name is not taken";
 }
 
 }  // namespace
