@@ -2,10 +2,13 @@
 # spirv-val and embedded as bytes: shaders/name.stage becomes the span
 # ilvo::shaders::name_stage in the generated header "shaders/embedded_shaders.h",
 # and EMBEDDED_SHADERS lists them all. Adding a program is adding its file.
+# Code the programs share sits in shaders/*.glsl, pulled in with #include;
+# a change to any of those recompiles every program.
 function(ilvo_embed_shaders)
   cmake_parse_arguments(ARG "" "SOURCE_DIR;OUTPUT_DIR;SOURCES_VAR" "" ${ARGN})
   file(GLOB shader_files CONFIGURE_DEPENDS ${ARG_SOURCE_DIR}/*.vert ${ARG_SOURCE_DIR}/*.frag)
   list(SORT shader_files)
+  file(GLOB shared_files CONFIGURE_DEPENDS ${ARG_SOURCE_DIR}/*.glsl)
 
   set(generated_dir ${ARG_OUTPUT_DIR}/shaders)
   set(sources)
@@ -22,7 +25,7 @@ function(ilvo_embed_shaders)
       COMMAND ${ILVO_SPIRV_VAL} --target-env vulkan1.2 ${spirv}
       COMMAND ${CMAKE_COMMAND} -DSPIRV=${spirv} -DSOURCE=${source} -DSYMBOL=${symbol}
               -P ${PROJECT_SOURCE_DIR}/cmake/EmbedSpirv.cmake
-      DEPENDS ${shader} ${PROJECT_SOURCE_DIR}/cmake/EmbedSpirv.cmake
+      DEPENDS ${shader} ${shared_files} ${PROJECT_SOURCE_DIR}/cmake/EmbedSpirv.cmake
       COMMENT "Compiling shader ${file_name}"
       VERBATIM)
     list(APPEND sources ${source})

@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "common/console.h"
-#include "fuzz_files.h"
-#include "net/fake_network.h"
+#include "fuzz_server.h"
 #include "protocol/login.h"
 #include "server/server.h"
 #include "server/tick.h"
@@ -27,16 +26,6 @@
 namespace {
 
 using namespace ilvo;
-
-class StepClock final : public ServerClock {
-public:
-    Instant now() override { return now_; }
-    std::int64_t unix_now() override { return 1'700'000'000; }
-    void sleep_until(Instant due) override {
-        if (due > now_) now_ = due;
-    }
-    Instant now_ = Instant{} + std::chrono::hours(1);
-};
 
 // Slots, logged-in clients and pending logins agree with each other.
 void check_bookkeeping(const Server& server) {
@@ -54,39 +43,12 @@ void check_bookkeeping(const Server& server) {
 
 struct Harness {
     ConsoleCapture quiet;
-    std::shared_ptr<StepClock> clock = std::make_shared<StepClock>();
-    FakeServer* network = nullptr;
-    std::unique_ptr<Server> server;
-    std::uint64_t draws = 0;
-
-    Harness() {
-        ServerConfig config;
-        config.db_path = (fuzz::scratch_folder() / "server.db").string();
-        ServerDeps deps{
-            .game_files = ILVO_SOURCE_DIR,
-            .clock = clock,
-            .open_connections = [this](std::uint16_t,
-                                       std::size_t max_clients) -> Result<std::unique_ptr<ServerConnections>> {
-                auto layer = std::make_unique<FakeServer>(max_clients);
-                network = layer.get();
-                return std::unique_ptr<ServerConnections>(std::move(layer));
-            },
-            .find_lan_address = [] { return std::optional<IpAddress>(); },
-            .random_bytes =
-                [this](std::span<std::uint8_t> bytes) {
-                    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(draws++ * 131 + 7);
-                },
-            .generate_scene = [](std::string_view) { return Scene{}; },
-        };
-        Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
-        if (!started) __builtin_trap();
-        server = std::move(*started);
-    }
+    fuzz::FuzzServer running{[](std::string_view) { return Scene{}; }};
 
     void tick(std::chrono::milliseconds after) {
-        clock->now_ += after;
-        run_tick(*server);
-        check_bookkeeping(*server);
+        running.clock->now_ += after;
+        run_tick(*running.server);
+        check_bookkeeping(*running.server);
         quiet.clear();
     }
 };
@@ -103,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ClientId next_id = 1;
     const SigningKey key(Ed25519Seed{42});
     std::vector<std::unique_ptr<FakeClient>> clients;
-    clients.push_back(std::make_unique<FakeClient>(*h.network, next_id++, "fuzz"));
+    clients.push_back(std::make_unique<FakeClient>(*h.running.network, next_id++, "fuzz"));
     (void)clients.back()->update(Duration{});
     std::optional<LoginChallengeBytes> challenge;
 
@@ -133,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         if (kind == 4 && clients.size() < 2) {
-            clients.push_back(std::make_unique<FakeClient>(*h.network, next_id++, "fuzz"));
+            clients.push_back(std::make_unique<FakeClient>(*h.running.network, next_id++, "fuzz"));
             (void)clients.back()->update(Duration{});
         }
     }
@@ -141,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::unique_ptr<FakeClient>& client : clients) client->disconnect();
     h.tick(std::chrono::milliseconds(0));
     clients.clear();
-    if (!h.server->players.pending_logins.empty() || !h.server->players.logged_in.empty()) __builtin_trap();
+    if (!h.running.server->players.pending_logins.empty() || !h.running.server->players.logged_in.empty())
+        __builtin_trap();
     return 0;
 }

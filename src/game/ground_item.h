@@ -27,6 +27,8 @@ struct WorldItem {
     std::uint16_t uses = 0;
     std::uint8_t quality = 0;
     Vec3 position;  // world position
+
+    bool operator==(const WorldItem&) const = default;
 };
 
 struct StoredPlotItem {

@@ -73,6 +73,10 @@ Result<SceneGpu> upload_scene(const VkContext& context, SceneRenderData& scene, 
 
 Status create_scene_descriptors(const VkContext& context, std::span<const SceneMaterial> materials,
                                 VkDescriptorSetLayout layout, SceneGpu& gpu) {
+    // Sets made for an earlier renderer go with their pool.
+    if (gpu.material_pool != VK_NULL_HANDLE) vkDestroyDescriptorPool(context.device, gpu.material_pool, nullptr);
+    gpu.material_pool = VK_NULL_HANDLE;
+    gpu.material_sets.clear();
     // A pool for no sets is no valid pool: without materials there is nothing to make.
     if (materials.empty()) return {};
     const auto count = static_cast<std::uint32_t>(materials.size());

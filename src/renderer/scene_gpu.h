@@ -51,7 +51,8 @@ Result<SceneGpu> upload_scene(const VkContext& context, SceneRenderData& scene, 
                               std::optional<unsigned> processors);
 
 // One descriptor set per material with `layout`: bindings 0, 1 and 2 are its
-// albedo, normal and ARM textures with the scene's sampler.
+// albedo, normal and ARM textures with the scene's sampler. Sets made before
+// are released first, so a new renderer can take the scene over.
 Status create_scene_descriptors(const VkContext& context, std::span<const SceneMaterial> materials,
                                 VkDescriptorSetLayout layout, SceneGpu& gpu);
 

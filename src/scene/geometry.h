@@ -35,6 +35,9 @@ inline float horizontal_distance(Vec3 a, Vec3 b) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
+// The straight-line distance, heights included.
+inline float distance(Vec3 a, Vec3 b) { return std::sqrt(dot(a - b, a - b)); }
+
 struct Aabb {
     Vec3 min;
     Vec3 max;

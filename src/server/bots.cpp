@@ -5,14 +5,9 @@
 #include <fmt/format.h>
 
 #include "game/plot_assignment.h"
+#include "server/plot_spawn.h"
 
 namespace ilvo {
-namespace {
-
-// Half the 40 m side of a plot: its centre from its corner.
-constexpr float PLOT_HALF_SIDE = 20.0f;
-
-}  // namespace
 
 std::string bot_name(std::size_t spawn_order) { return fmt::format("bot{:03}", spawn_order); }
 
@@ -32,8 +27,7 @@ std::size_t spawn_bots(Players& players, World& world, const CollisionWorld& col
         // Bots own no stored items: what comes back with the plot is none.
         const std::optional<PlotChange> plot = assign_plot(world, PlotSlot::for_bot(*index));
         if (!plot) break;
-        const PlotCorner& corner = world.plot_corners[plot->plot];
-        const MoveState spawn = find_spawn_point(collision, corner.x + PLOT_HALF_SIDE, corner.z + PLOT_HALF_SIDE);
+        const MoveState spawn = plot_spawn(collision, world.plot_corners[plot->plot]);
         PlayerSlot slot = new_player_slot(*index, Occupant::bot(), spawn, draw_appearance(random_bytes));
         slot.wander = first_wander_state(*index, spawn);
         players.slots[*index] = std::move(slot);

@@ -10,6 +10,8 @@
 #include "game/plot_pieces.h"
 #include "items/inventory_text.h"
 #include "server/logins.h"
+#include "server/offline_training.h"
+#include "server/plot_spawn.h"
 #include "server/server.h"
 #include "server/test_kit.h"
 #include "server/tick.h"
@@ -18,11 +20,8 @@
 namespace ilvo {
 namespace {
 
-constexpr float OFFLINE_TRAINING_MAX_HOURS = 8.0f;
 constexpr float OFFLINE_TRAINING_XP_PER_HOUR = 60.0f;
 constexpr float SECONDS_PER_HOUR = 3600.0f;
-// A plot's centre from its corner: half its 40 m side.
-constexpr float PLOT_HALF_SIDE = 20.0f;
 
 std::optional<std::uint16_t> slot_of_account(const Players& players, std::int64_t account) {
     for (const auto& [client, slot] : players.logged_in) {
@@ -159,8 +158,7 @@ std::optional<std::uint16_t> accept_login(Server& server, Tick& tick, ClientId c
     // The player's own items come back onto the plot's ground.
     tick.changes.items_changed.insert(tick.changes.items_changed.end(), plot->items.begin(), plot->items.end());
     load_plot_colliders(world, plot->plot, server.collision, true);
-    const PlotCorner& corner = world.plot_corners[plot->plot];
-    const MoveState spawn = find_spawn_point(server.collision, corner.x + PLOT_HALF_SIDE, corner.z + PLOT_HALF_SIDE);
+    const MoveState spawn = plot_spawn(server.collision, world.plot_corners[plot->plot]);
 
     PlayerSlot slot =
         new_player_slot(*index, Occupant::human(client), spawn, draw_appearance(server.deps.random_bytes));

@@ -15,7 +15,10 @@
 #include "items/item_stack.h"
 #include "net/net_settings.h"
 #include "protocol/appearance.h"
+#include "server/cooldowns.h"
+#include "server/hand_work.h"
 #include "server/logins.h"
+#include "server/social_actions.h"
 #include "server/wander.h"
 #include "sim/movement.h"
 #include "skills/skill_set.h"
@@ -45,6 +48,12 @@ struct PlayerSlot {
     Appearance appearance;
     std::uint16_t index = 0;
     std::set<std::uint16_t> known_plots;  // plots loaded on this client
+    RequestCooldowns cooldowns;
+    Instant lesson_rest{};  // no lesson taken before it
+    std::optional<LessonOffer> lesson_offer;
+    HandWorkJob hand_work;
+    std::optional<std::uint32_t> open_machine;  // the kiln whose panel the client shows
+    bool skills_changed = false;                // a Skills message is due
 
     bool occupied() const { return occupant.kind != OccupantKind::empty; }
 };

@@ -24,6 +24,7 @@
 #include "server/server_clock.h"
 #include "server/server_config.h"
 #include "server/socket_address.h"
+#include "server/tick.h"
 #include "server/tick_schedule.h"
 #include "server/tick_stats.h"
 #include "sim/collision.h"
@@ -84,8 +85,9 @@ struct Server {
 // printing the start-up lines. The error is the failed step's text.
 Result<std::unique_ptr<Server>> start_server(const ServerConfig& config, ServerDeps deps);
 
-// One tick, in the tick order, up to the statistics line.
-void run_tick(Server& server);
+// One tick, in the tick order, up to the statistics line. Returns the tick
+// as it ended: its time marks and what its rules changed.
+Tick run_tick(Server& server);
 
 // Moves the schedule on and sleeps until the next tick is due, or returns at
 // once when it is due already.

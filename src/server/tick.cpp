@@ -1,7 +1,10 @@
 #include <fmt/format.h>
 
 #include "common/console.h"
+#include "server/dispatch.h"
+#include "server/hand_work.h"
 #include "server/server.h"
+#include "server/social_actions.h"
 #include "server/tick.h"
 
 namespace ilvo {
@@ -27,13 +30,10 @@ void handle_connections(Server& server, Tick& tick) {
 void read_tick_time(Server& server, Tick& tick) { tick.unix_time = server.deps.clock->unix_now(); }
 
 // Each logged-in client's movement input, then its requests.
-void take_client_messages(Server&, Tick&) {}
-
-// Lessons and machine permissions asked for during the requests.
-void run_social_actions(Server&, Tick&) {}
-
-// Hand crafting under way.
-void run_hand_work(Server&, Tick&) {}
+void take_client_messages(Server& server, Tick& tick) {
+    gather_feet(server, tick);
+    for (const auto& [client, slot] : server.players.logged_in) take_requests(server, tick, client, slot);
+}
 
 // Kilns, the kiln panels players keep open, and skills that changed.
 void run_machines(Server&, Tick&) {}
@@ -107,7 +107,7 @@ void account_and_report(Server& server, const Tick& tick) {
 
 }  // namespace
 
-void run_tick(Server& server) {
+Tick run_tick(Server& server) {
     ServerClock& clock = *server.deps.clock;
     Tick tick;
     tick.marks.tick_start = clock.now();
@@ -150,6 +150,7 @@ void run_tick(Server& server) {
     send_packets(server, tick);
     // Statistics, and their line every 5 s.
     account_and_report(server, tick);
+    return tick;
 }
 
 void pace_tick(Server& server) {

@@ -54,11 +54,6 @@ void take_new_waypoint(WanderState& state) {
     state.sprint = next.sprint;
 }
 
-float distance(const Vec3& a, const Vec3& b) {
-    const Vec3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
 // The turn towards `desired`, the short way round, at most MAX_TURN.
 float turn_towards(float yaw, float desired) {
     float diff = std::fmod(desired - yaw, TWO_PI);

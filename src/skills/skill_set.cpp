@@ -64,15 +64,18 @@ SkillSet apply_skill_decay(const SkillSet& set, std::int64_t now) {
     return result;
 }
 
+std::optional<float> lesson_xp(float pupil_xp, float master_xp) {
+    if (skill_level(pupil_xp) + 10.0f > skill_level(master_xp)) return std::nullopt;
+    return std::fmin((master_xp - pupil_xp) * 0.08f, 400.0f);
+}
+
 std::optional<Lesson> pick_lesson(const SkillSet& pupil, const SkillSet& master) {
     std::optional<Lesson> best;
     for (std::size_t i = 0; i < SKILL_COUNT; ++i) {
-        const float master_xp = master.skills[i].xp;
-        const float pupil_xp = pupil.skills[i].xp;
-        if (skill_level(pupil_xp) + 10.0f > skill_level(master_xp)) continue;
-        const float amount = std::fmin((master_xp - pupil_xp) * 0.08f, 400.0f);
+        const std::optional<float> amount = lesson_xp(pupil.skills[i].xp, master.skills[i].xp);
+        if (!amount) continue;
         // Among equal amounts the later skill wins.
-        if (!best || amount >= best->xp) best = Lesson{static_cast<SkillId>(i), amount};
+        if (!best || *amount >= best->xp) best = Lesson{static_cast<SkillId>(i), *amount};
     }
     return best;
 }

@@ -74,6 +74,9 @@ float quality_factor(float level);
 // Each operation returns a new set and leaves its input unchanged.
 SkillSet add_xp(const SkillSet& set, SkillId skill, float amount, std::int64_t now);
 SkillSet apply_skill_decay(const SkillSet& set, std::int64_t now);
+// What a lesson in one skill gives: 8 % of the gap in XP, at most 400; none
+// unless the master stands at least 10 levels above the pupil.
+std::optional<float> lesson_xp(float pupil_xp, float master_xp);
 std::optional<Lesson> pick_lesson(const SkillSet& pupil, const SkillSet& master);
 
 }  // namespace ilvo

@@ -16,10 +16,15 @@
 #include "../support/temp_dir.h"
 #include "../support/test_clock.h"
 #include "common/console.h"
+#include "db/accounts.h"
+#include "game/plot_assignment.h"
+#include "items/inventory.h"
 #include "net/fake_network.h"
 #include "protocol/ed25519.h"
 #include "server/join.h"
+#include "server/plot_spawn.h"
 #include "server/server.h"
+#include "server/test_kit.h"
 #include "server/tick.h"
 
 namespace ilvo::test {
@@ -163,6 +168,60 @@ protected:
         EXPECT_TRUE(accept_login(*server_, tick, id, VerifiedLogin{name, SigningKey(seed).public_key()}).has_value())
             << name;
         return client;
+    }
+
+    // A human seated in `slot` without the login (see seat_player), through
+    // `logged_in_client`.
+    FakeClient& seated_player(ClientId id, std::uint16_t slot, const std::string& name,
+                              const MoveState& spawn = MoveState{0.0f, EYE_HEIGHT, 0.0f, 0.0f}) {
+        FakeClient& client = logged_in_client(id, slot);
+        seat_player(id, slot, name, spawn);
+        return client;
+    }
+
+    // The connection `id` counted as logged in to `slot`, which it holds with
+    // a new account named `name`, an empty inventory and the pose `spawn`.
+    void seat_player(ClientId id, std::uint16_t slot, const std::string& name, const MoveState& spawn) {
+        PublicKey key{};
+        key.fill(static_cast<std::uint8_t>(id));
+        Result<std::int64_t> account = create_account(server_->world.db, name, key, TEST_NOW);
+        EXPECT_TRUE(account.ok()) << account.error();
+        PlayerSlot player = new_player_slot(slot, Occupant::human(id), spawn, Appearance{});
+        player.account = account ? *account : 0;
+        server_->players.slots[slot] = std::move(player);
+        server_->players.names[slot] = name;
+        server_->players.logged_in[id] = slot;
+    }
+
+    // Gives the player in `slot` a plot and moves it to the plot's spawn.
+    std::uint16_t give_plot(std::uint16_t slot) {
+        PlayerSlot& player = server_->players.slots[slot];
+        const std::optional<PlotChange> plot = assign_plot(server_->world, PlotSlot::player(player.account.value()));
+        EXPECT_TRUE(plot.has_value());
+        player.pose = plot_spawn(server_->collision, server_->world.plot_corners[plot->plot]);
+        return plot->plot;
+    }
+
+    // The building materials a login of the test kit tops up to.
+    void give_test_kit(std::uint16_t slot) {
+        ItemSlots& inventory = server_->players.slots[slot].inventory;
+        inventory = grant_test_kit(server_->world.item_table, inventory);
+    }
+
+    // Adds a stack of the item to the inventory of the player in `slot`.
+    void give(std::uint16_t slot, const char* item, std::uint32_t qty, std::uint8_t quality = 50) {
+        const ItemTable& items = server_->world.item_table;
+        ItemSlots& inventory = server_->players.slots[slot].inventory;
+        inventory = inventory_add(items, inventory, ItemStack{*find_item(items, item), qty, 0, quality}).slots;
+    }
+
+    // Every reliable message the client has been sent and not yet read.
+    static std::vector<Message> received(FakeClient& client) {
+        std::vector<Message> messages;
+        while (std::optional<Message> message = client.receive(NetChannel::Reliable)) {
+            messages.push_back(std::move(*message));
+        }
+        return messages;
     }
 
     // The in-memory layer of the server started last.

@@ -50,7 +50,8 @@ enum class WindowMode { windowed, resizable, fullscreen };
 
 class GpuWindow {
 public:
-    explicit GpuWindow(WindowMode mode) {
+    // The game's 1920 x 1080 unless a test asks for a smaller picture.
+    explicit GpuWindow(WindowMode mode, int width = 1920, int height = 1080) {
         if (!glfw_ready()) {
             ADD_FAILURE() << "glfwInit failed";
             return;
@@ -63,7 +64,7 @@ public:
             glfwWindowHint(GLFW_REFRESH_RATE, 60);
             monitor = glfwGetPrimaryMonitor();
         }
-        window_ = glfwCreateWindow(1920, 1080, "Ilvo World", monitor, nullptr);
+        window_ = glfwCreateWindow(width, height, "Ilvo World", monitor, nullptr);
         if (window_ == nullptr) ADD_FAILURE() << "glfwCreateWindow failed";
     }
     ~GpuWindow() {

@@ -1,0 +1,16 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Skinned geometry into the depth pre-pass.
+#include "frame_uniforms.glsl"
+#include "draw_constants.glsl"
+#include "skinning.glsl"
+
+layout(location = 0) in vec3 in_position;
+layout(location = 2) in vec2 in_uv;
+
+layout(location = 0) out vec2 out_uv;
+
+void main() {
+    out_uv = in_uv;
+    gl_Position = u.view_proj * pc.model * skin_matrix() * vec4(in_position, 1.0);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Which draws a frame records in which pass: the main list, the depth
+// pre-pass list and one list per shadow cascade, all of draw indices.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "renderer/draw_source.h"
+#include "renderer/matrices.h"
+
+namespace ilvo {
+
+constexpr std::uint32_t CASCADE_COUNT = 4;
+
+// Draws whose box is farther than this from the camera are drawn in no pass.
+constexpr float DRAW_DISTANCE = 650.0f;
+
+struct DrawLists {
+    std::vector<std::uint32_t> main;
+    std::vector<std::uint32_t> depth;
+    std::array<std::vector<std::uint32_t>, CASCADE_COUNT> cascades;
+};
+
+struct CullView {
+    Vec3 camera_position;
+    FrustumPlanes view;  // of the camera's view-projection
+    std::array<FrustumPlanes, CASCADE_COUNT> cascades;
+};
+
+// Empties the lists (keeping their capacity) and refills them in draw-index
+// order. Blended draws go only into the main list; casters are tested
+// against each cascade whether or not the camera sees them. A draw whose
+// material is unknown goes nowhere.
+void cull_draws(const DrawSource& source, const CullView& view, DrawLists& lists);
+
+}  // namespace ilvo

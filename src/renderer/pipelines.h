@@ -1,0 +1,54 @@
+#pragma once
+// Graphics pipelines: the states every pipeline of the renderer shares
+// (triangle lists, dynamic viewport and scissor, fill, counter-clockwise
+// front faces) and the fifteen pipelines of the scene passes.
+
+#include <vulkan/vulkan.h>
+
+#include <vector>
+
+#include "common/result.h"
+#include "renderer/renderer.h"
+#include "vk_context/vk_context.h"
+
+namespace ilvo {
+
+// Vertex bindings and attributes; `info()` points into this object.
+struct VertexLayout {
+    std::vector<VkVertexInputBindingDescription> bindings;
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    VkPipelineVertexInputStateCreateInfo info() const;
+};
+
+// SceneVertex at binding 0 (stride 32).
+VertexLayout static_vertex_layout();
+// SceneVertex at binding 0, joint indices and weights at binding 1 (stride 12).
+VertexLayout skinned_vertex_layout();
+// No vertex buffers: the full-screen triangle comes from the vertex index.
+VertexLayout no_vertex_layout();
+
+enum class ColourOutput { none, rgba, red_only, alpha_blended };
+
+struct PipelineDesc {
+    VkShaderModule vertex_shader = VK_NULL_HANDLE;
+    VkShaderModule fragment_shader = VK_NULL_HANDLE;
+    const VertexLayout* vertices = nullptr;
+    VkCullModeFlags cull = VK_CULL_MODE_NONE;
+    VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
+    bool alpha_to_coverage = false;
+    bool depth_test = false;
+    bool depth_write = false;
+    VkCompareOp depth_compare = VK_COMPARE_OP_ALWAYS;
+    bool depth_bias = false;  // constant 1.0, slope 1.75, no clamp
+    ColourOutput colour = ColourOutput::none;
+    VkRenderPass pass = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+};
+
+Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const PipelineDesc& desc);
+
+// The pipeline layout (sets 0 and 1, 128 bytes of push constants) and the
+// fifteen scene pipelines, from shader modules made and destroyed here.
+Status create_pipelines(Renderer& renderer, const VkContext& context);
+
+}  // namespace ilvo

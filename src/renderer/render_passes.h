@@ -1,0 +1,22 @@
+#pragma once
+// The renderer's four render passes: the multisampled main pass resolving
+// into the swapchain image, the depth-only shadow pass and depth pre-pass
+// (one description, two objects), and the one-channel AO pass.
+
+#include <vulkan/vulkan.h>
+
+#include "common/result.h"
+#include "renderer/renderer.h"
+#include "vk_context/vk_context.h"
+
+namespace ilvo {
+
+Result<VkRenderPass> create_main_render_pass(const VkContext& context, VkFormat swapchain_format);
+Result<VkRenderPass> create_depth_only_render_pass(const VkContext& context);
+Result<VkRenderPass> create_ao_render_pass(const VkContext& context);
+
+// The main, shadow, depth pre-pass and AO passes, in that order.
+Status create_render_passes(const VkContext& context, VkFormat swapchain_format, RenderPasses& passes);
+void destroy_render_passes(const VkContext& context, RenderPasses& passes);
+
+}  // namespace ilvo

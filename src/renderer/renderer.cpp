@@ -1,0 +1,137 @@
+#include "renderer/renderer.h"
+
+#include "renderer/frame_resources.h"
+#include "renderer/pipelines.h"
+#include "renderer/render_passes.h"
+#include "renderer/render_targets.h"
+#include "vk_context/vk_result.h"
+
+namespace ilvo {
+namespace {
+
+Status create_command_pool(Renderer& renderer, const VkContext& context) {
+    VkCommandPoolCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    info.queueFamilyIndex = context.queue_family;
+    return vk_check(vkCreateCommandPool(context.device, &info, nullptr, &renderer.command_pool));
+}
+
+Status create_shadow_atlas(Renderer& renderer, const VkContext& context) {
+    GpuImageDesc desc;
+    desc.width = SHADOW_ATLAS_SIZE;
+    desc.height = SHADOW_ATLAS_SIZE;
+    desc.format = VK_FORMAT_D32_SFLOAT;
+    desc.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    desc.aspect = VK_IMAGE_ASPECT_DEPTH_BIT;
+    Result<GpuImage> atlas = create_gpu_image(context, desc);
+    if (!atlas) return std::move(atlas).take_error();
+    renderer.shadow_atlas = *atlas;
+    Result<VkFramebuffer> framebuffer = create_framebuffer(
+        context, renderer.passes.shadow, std::array{renderer.shadow_atlas.view}, SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE);
+    if (!framebuffer) return std::move(framebuffer).take_error();
+    renderer.shadow_framebuffer = *framebuffer;
+    Result<VkSampler> sampler = create_shadow_sampler(context);
+    if (!sampler) return std::move(sampler).take_error();
+    renderer.shadow_sampler = *sampler;
+    return {};
+}
+
+Status create_frame_sync(Renderer& renderer, const VkContext& context) {
+    for (FrameResources& frame : renderer.frames) {
+        VkCommandBufferAllocateInfo allocate{};
+        allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+        allocate.commandPool = renderer.command_pool;
+        allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+        allocate.commandBufferCount = 1;
+        if (Status s = vk_check(vkAllocateCommandBuffers(context.device, &allocate, &frame.commands)); !s) return s;
+        VkFenceCreateInfo fence{};
+        fence.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+        fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
+        if (Status s = vk_check(vkCreateFence(context.device, &fence, nullptr, &frame.in_flight)); !s) return s;
+        VkSemaphoreCreateInfo semaphore{};
+        semaphore.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
+        if (Status s = vk_check(vkCreateSemaphore(context.device, &semaphore, nullptr, &frame.image_available)); !s) {
+            return s;
+        }
+    }
+    return {};
+}
+
+Status build_renderer(Renderer& renderer, const VkContext& context, GLFWwindow* window, const SceneRenderData& scene,
+                      SceneGpu& gpu) {
+    if (Status s = create_command_pool(renderer, context); !s) return s;
+    Result<Swapchain> swapchain = create_swapchain(context, framebuffer_size(window));
+    if (!swapchain) return std::move(swapchain).take_error();
+    renderer.swapchain = std::move(*swapchain);
+    if (Status s = create_render_passes(context, renderer.swapchain.format, renderer.passes); !s) return s;
+    if (Status s = create_render_targets(context, renderer.swapchain, renderer.passes, renderer.targets); !s) return s;
+    if (Status s = create_shadow_atlas(renderer, context); !s) return s;
+    Result<SkyTexture> sky = bake_sky_texture(context);
+    if (!sky) return std::move(sky).take_error();
+    renderer.sky = std::move(*sky);
+    if (Status s = create_frame_resources(renderer, context); !s) return s;
+    if (Status s = create_scene_descriptors(context, scene.materials, renderer.material_set_layout, gpu); !s) return s;
+    if (Status s = create_pipelines(renderer, context); !s) return s;
+    return create_frame_sync(renderer, context);
+}
+
+}  // namespace
+
+Result<Renderer> create_renderer(const VkContext& context, GLFWwindow* window, const SceneRenderData& scene,
+                                 SceneGpu& gpu) {
+    Renderer renderer;
+    if (Status s = build_renderer(renderer, context, window, scene, gpu); !s) {
+        destroy_renderer(renderer, context);
+        return std::move(s).take_error();
+    }
+    return renderer;
+}
+
+void destroy_renderer(Renderer& renderer, const VkContext& context) {
+    const VkDevice device = context.device;
+    vkDeviceWaitIdle(device);
+    for (FrameResources& frame : renderer.frames) {
+        if (frame.in_flight != VK_NULL_HANDLE) vkDestroyFence(device, frame.in_flight, nullptr);
+        if (frame.image_available != VK_NULL_HANDLE) vkDestroySemaphore(device, frame.image_available, nullptr);
+        destroy_gpu_buffer(context, frame.uniforms);
+        destroy_gpu_buffer(context, frame.joints);
+    }
+    for (VkPipeline pipeline : renderer.pipelines) {
+        if (pipeline != VK_NULL_HANDLE) vkDestroyPipeline(device, pipeline, nullptr);
+    }
+    if (renderer.target_sampler != VK_NULL_HANDLE) vkDestroySampler(device, renderer.target_sampler, nullptr);
+    if (renderer.pipeline_layout != VK_NULL_HANDLE) vkDestroyPipelineLayout(device, renderer.pipeline_layout, nullptr);
+    if (renderer.frame_pool != VK_NULL_HANDLE) vkDestroyDescriptorPool(device, renderer.frame_pool, nullptr);
+    for (VkDescriptorSetLayout layout : {renderer.frame_set_layout, renderer.material_set_layout}) {
+        if (layout != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(device, layout, nullptr);
+    }
+    for (VkSampler sampler : {renderer.shadow_sampler, renderer.sky.sampler}) {
+        if (sampler != VK_NULL_HANDLE) vkDestroySampler(device, sampler, nullptr);
+    }
+    renderer.sky.sampler = VK_NULL_HANDLE;
+    if (renderer.shadow_framebuffer != VK_NULL_HANDLE) {
+        vkDestroyFramebuffer(device, renderer.shadow_framebuffer, nullptr);
+    }
+    destroy_gpu_image(context, renderer.shadow_atlas);
+    destroy_sky_texture(context, renderer.sky);
+    if (renderer.overlay) destroy_ui_overlay_resources(context, *renderer.overlay);
+    destroy_render_targets(context, renderer.targets);
+    destroy_swapchain(context, renderer.swapchain);
+    destroy_render_passes(context, renderer.passes);
+    // The command buffers go with their pool.
+    if (renderer.command_pool != VK_NULL_HANDLE) vkDestroyCommandPool(device, renderer.command_pool, nullptr);
+    if (renderer.overlay) destroy_ui_overlay_pipeline(context, *renderer.overlay);
+    renderer = Renderer{};
+}
+
+Status recreate_swapchain(Renderer& renderer, const VkContext& context, GLFWwindow* window) {
+    if (Status s = vk_check(vkDeviceWaitIdle(context.device)); !s) return s;
+    destroy_render_targets(context, renderer.targets);
+    if (Status s = rebuild_swapchain(context, window, renderer.swapchain); !s) return s;
+    if (Status s = create_render_targets(context, renderer.swapchain, renderer.passes, renderer.targets); !s) return s;
+    write_target_descriptors(renderer, context);
+    return {};
+}
+
+}  // namespace ilvo

@@ -1,0 +1,341 @@
+// The renderer on a real device (lavapipe under Xvfb) with validation on:
+// creation and teardown, swapchain rebuilds, and pictures of the generated
+// city and of the user-interface overlay. The window is small: lavapipe
+// draws on the processor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../support/decoded_image.h"
+#include "../support/gpu_window.h"
+#include "../support/temp_dir.h"
+#include "atmosphere/sky_types.h"
+#include "renderer/renderer.h"
+#include "scene/assembly.h"
+
+namespace ilvo {
+namespace {
+
+using test::DecodedImage;
+using test::printed_by;
+
+constexpr float DEGREES = 3.14159265358979f / 180.0f;
+constexpr int WIDTH = 240;
+constexpr int HEIGHT = 136;
+
+float luminance(const std::uint8_t* p) { return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]; }
+
+float mean_luminance(const DecodedImage& image, std::uint32_t y0, std::uint32_t y1, std::uint32_t x0,
+                     std::uint32_t x1) {
+    float sum = 0.0f;
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        for (std::uint32_t x = x0; x < x1; ++x) sum += luminance(image.pixel(x, y));
+    }
+    return sum / static_cast<float>((y1 - y0) * (x1 - x0));
+}
+
+// A row of sky: no pixel redder than blue, and blue on the whole.
+bool sky_row(const DecodedImage& image, std::uint32_t y) {
+    int blue_excess = 0;
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = image.pixel(x, y);
+        if (p[0] > p[2] + 2) return false;
+        blue_excess += p[2] - p[0];
+    }
+    return blue_excess > 10 * static_cast<int>(image.width);
+}
+
+// One small window, context and uploaded city for the whole program.
+class RendererGpu : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        window_ = new test::GpuWindow(test::WindowMode::windowed, WIDTH, HEIGHT);
+        printed_by([] {
+            Result<VkContext> context = create_vk_context(window_->get(), true);
+            if (!context) {
+                ADD_FAILURE() << context.error();
+                return;
+            }
+            context_ = *context;
+            city_ = new Scene(build_scene(ILVO_BUILT_ASSETS));
+            SkinnedGeometry skinned;
+            Result<SceneGpu> gpu = upload_scene(*context_, *city_, skinned, std::nullopt);
+            if (!gpu) {
+                ADD_FAILURE() << gpu.error();
+                return;
+            }
+            city_gpu_ = std::move(*gpu);
+        });
+    }
+    static void TearDownTestSuite() {
+        if (city_gpu_) destroy_scene_gpu(*context_, *city_gpu_);
+        city_gpu_.reset();
+        delete city_;
+        city_ = nullptr;
+        if (context_) destroy_vk_context(*context_);
+        context_.reset();
+        delete window_;
+        window_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(city_gpu_) << "no uploaded city"; }
+    void TearDown() override {
+        if (renderer_) destroy_renderer(*renderer_, *context_);
+        renderer_.reset();
+        if (empty_gpu_) destroy_scene_gpu(*context_, *empty_gpu_);
+        empty_gpu_.reset();
+    }
+
+    const VkContext& context() const { return *context_; }
+    GLFWwindow* window() const { return window_->get(); }
+
+    // A renderer of the city; false when it could not be made.
+    bool make_city_renderer() { return make_renderer(*city_, *city_gpu_); }
+
+    // A renderer of a scene with nothing in it but the sky.
+    bool make_empty_renderer() {
+        SkinnedGeometry skinned;
+        Result<SceneGpu> gpu = upload_scene(context(), empty_, skinned, std::nullopt);
+        if (!gpu) {
+            ADD_FAILURE() << gpu.error();
+            return false;
+        }
+        empty_gpu_ = std::move(*gpu);
+        return make_renderer(empty_, *empty_gpu_);
+    }
+
+    // Draws `frames` frames of the renderer's scene and returns the last as
+    // the screenshot file holds it.
+    std::optional<DecodedImage> draw(FrameInput input, int frames = 1) {
+        const test::TempDir dir;
+        const std::string path = (dir.path() / "frame.png").string();
+        for (int frame = 1; frame <= frames; ++frame) {
+            if (frame == frames) input.screenshot_path = path;
+            Result<bool> presented = draw_frame(*renderer_, context(), window(), *scene_, *gpu_, input);
+            if (!presented) {
+                ADD_FAILURE() << presented.error();
+                return std::nullopt;
+            }
+        }
+        return test::decode_png_file(path);
+    }
+
+    // The city's start pose looking a little down.
+    CameraPose start_pose() const {
+        return {{city_->start_pose.x, city_->start_pose.y, city_->start_pose.z}, city_->start_pose.yaw, -0.08f};
+    }
+
+    // South-east of a ruined house, looking at it across the shadow it casts.
+    static constexpr CameraPose BY_THE_HOUSE{{582.0f, 1.7f, 288.0f}, -45.0f * DEGREES, -10.0f * DEGREES};
+
+    std::optional<Renderer> renderer_;
+    static inline std::optional<SceneGpu> city_gpu_;
+
+private:
+    bool make_renderer(const SceneRenderData& scene, SceneGpu& gpu) {
+        std::optional<Result<Renderer>> made;
+        printed_by([&] { made.emplace(create_renderer(context(), window(), scene, gpu)); });
+        if (!*made) {
+            ADD_FAILURE() << made->error();
+            return false;
+        }
+        renderer_ = std::move(**made);
+        scene_ = &scene;
+        gpu_ = &gpu;
+        return true;
+    }
+
+    static inline test::GpuWindow* window_ = nullptr;
+    static inline std::optional<VkContext> context_;
+    static inline Scene* city_ = nullptr;
+    SceneRenderData empty_;
+    std::optional<SceneGpu> empty_gpu_;
+    const SceneRenderData* scene_ = nullptr;
+    const SceneGpu* gpu_ = nullptr;
+};
+
+TEST_F(RendererGpu, CreatesEverythingAndRebuildsTheSizeDependentTargets) {
+    ASSERT_TRUE(make_empty_renderer());
+    Renderer& r = *renderer_;
+    EXPECT_EQ(r.swapchain.extent, (Extent{WIDTH, HEIGHT}));
+    EXPECT_NE(r.passes.shadow, r.passes.depth) << "two passes of one description";
+    for (const VkPipeline pipeline : r.pipelines) EXPECT_NE(pipeline, VK_NULL_HANDLE);
+    EXPECT_EQ(r.targets.main_framebuffers.size(), r.swapchain.images.size());
+    EXPECT_EQ(r.targets.render_finished.size(), r.swapchain.images.size());
+    for (const FrameResources& frame : r.frames) {
+        EXPECT_NE(frame.frame_set, VK_NULL_HANDLE);
+        EXPECT_NE(frame.uniforms.mapped, nullptr);
+        EXPECT_EQ(frame.joints.size, 2097152u);
+    }
+    EXPECT_EQ(r.frame_index, 0u);
+    EXPECT_FALSE(r.overlay);
+
+    std::optional<Status> rebuilt;
+    printed_by([&] { rebuilt.emplace(recreate_swapchain(r, context(), window())); });
+    ASSERT_TRUE(rebuilt->ok()) << rebuilt->error();
+    EXPECT_EQ(r.targets.main_framebuffers.size(), r.swapchain.images.size());
+    // Both frames in flight read the new targets: validation fails any that
+    // still points at a destroyed one.
+    FrameInput input;
+    input.camera = start_pose();
+    for (int frame = 0; frame < 2; ++frame) {
+        Result<bool> drawn = draw_frame(r, context(), window(), SceneRenderData{}, *city_gpu_, input);
+        ASSERT_TRUE(drawn.ok()) << drawn.error();
+    }
+    EXPECT_EQ(r.frame_index, 0u) << "alternates 0, 1, 0";
+    EXPECT_EQ(r.draw_count, 0u);
+}
+
+TEST_F(RendererGpu, TheCityBesideAHouse) {
+    ASSERT_TRUE(make_city_renderer());
+    FrameInput input;
+    input.camera = BY_THE_HOUSE;
+    const std::optional<DecodedImage> image = draw(input);
+    ASSERT_TRUE(image);
+    EXPECT_GT(renderer_->draw_count, 0u);
+
+    // The upper rows are sky (blue, with white clouds), brightening toward the horizon.
+    for (const std::uint32_t y : {0u, 2u}) EXPECT_TRUE(sky_row(*image, y)) << "row " << y;
+    EXPECT_LT(mean_luminance(*image, 0, 4, 0, 60), mean_luminance(*image, 30, 34, 0, 60) - 4.0f);
+
+    // Every texture decoded: nothing shows the magenta of a missing one.
+    for (std::uint32_t y = 0; y < HEIGHT; ++y) {
+        for (std::uint32_t x = 0; x < WIDTH; ++x) {
+            const std::uint8_t* p = image->pixel(x, y);
+            ASSERT_FALSE(p[0] > 200 && p[2] > 200 && p[1] < 60) << "magenta at " << x << ", " << y;
+        }
+    }
+
+    // The ground in front of the house is lit and shadowed: its pixels span
+    // bright and dark.
+    std::vector<float> ground;
+    for (std::uint32_t y = HEIGHT * 11 / 20; y < HEIGHT * 4 / 5; ++y) {
+        for (std::uint32_t x = 0; x < WIDTH; ++x) ground.push_back(luminance(image->pixel(x, y)));
+    }
+    std::sort(ground.begin(), ground.end());
+    const float dark = ground[ground.size() / 20];
+    const float bright = ground[ground.size() * 19 / 20];
+    EXPECT_GT(bright, 1.6f * dark) << "darkest 5 % " << dark << ", brightest 5 % " << bright;
+}
+
+TEST_F(RendererGpu, LookingAtTheSunTheCentreIsNearWhiteAndBrighterThanAroundIt) {
+    ASSERT_TRUE(make_city_renderer());
+    FrameInput input;
+    input.camera = {{0.0f, 1.7f, 30.0f}, std::atan2(SUN_DIRECTION.x, -SUN_DIRECTION.z), std::asin(SUN_DIRECTION.y)};
+    const std::optional<DecodedImage> image = draw(input);
+    ASSERT_TRUE(image);
+    const std::uint8_t* centre = image->pixel(WIDTH / 2, HEIGHT / 2);
+    for (int c = 0; c < 3; ++c) EXPECT_GE(centre[c], 235) << "channel " << c;
+    const float ring_radius = HEIGHT / 4.0f;
+    for (int step = 0; step < 8; ++step) {
+        const float angle = static_cast<float>(step) * 3.14159265f / 4.0f;
+        const auto x = static_cast<std::uint32_t>(WIDTH / 2 + ring_radius * std::cos(angle));
+        const auto y = static_cast<std::uint32_t>(HEIGHT / 2 + ring_radius * std::sin(angle));
+        EXPECT_LT(luminance(image->pixel(x, y)) + 10.0f, luminance(centre)) << "ring at " << x << ", " << y;
+    }
+}
+
+TEST_F(RendererGpu, TheAoDebugViewShowsGeometryGreyAndKeepsTheSky) {
+    ASSERT_TRUE(make_city_renderer());
+    renderer_->ao_debug = true;
+    FrameInput input;
+    input.camera = BY_THE_HOUSE;
+    const std::optional<DecodedImage> image = draw(input);
+    ASSERT_TRUE(image);
+    for (std::uint32_t y = HEIGHT * 3 / 4; y < HEIGHT; y += 3) {
+        for (std::uint32_t x = 0; x < WIDTH; x += 3) {
+            const std::uint8_t* p = image->pixel(x, y);
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << "grey ground at " << x << ", " << y;
+            EXPECT_GT(p[0], 100) << "open ground is barely occluded, at " << x << ", " << y;
+        }
+    }
+    EXPECT_TRUE(sky_row(*image, 0));
+}
+
+TEST_F(RendererGpu, TwoRunsOfTheSameFrameAreIdentical) {
+    ASSERT_TRUE(make_city_renderer());
+    FrameInput input;
+    input.camera = BY_THE_HOUSE;
+    const std::optional<DecodedImage> first = draw(input);
+    const std::optional<DecodedImage> second = draw(input);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(renderer_->frame_index, 0u) << "the two frames used both frames in flight";
+    EXPECT_TRUE(first->rgba == second->rgba);
+}
+
+// An atlas whose left half is empty and whose right half is fully covered.
+constexpr std::uint32_t ATLAS_SIZE = 8;
+std::vector<std::uint8_t> half_covered_atlas() {
+    std::vector<std::uint8_t> coverage(ATLAS_SIZE * ATLAS_SIZE, 0);
+    for (std::uint32_t y = 0; y < ATLAS_SIZE; ++y) {
+        for (std::uint32_t x = ATLAS_SIZE / 2; x < ATLAS_SIZE; ++x) coverage[y * ATLAS_SIZE + x] = 255;
+    }
+    return coverage;
+}
+
+// Two triangles over the pixel rectangle, all at one atlas texel.
+void add_quad(std::vector<HudVertex>& vertices, float x0, float y0, float x1, float y1, float u, std::uint32_t colour) {
+    const float v = 0.5f;
+    for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}) {
+        vertices.push_back({x, y, u, v, colour});
+    }
+}
+
+TEST_F(RendererGpu, TheOverlayBlendsOverWhatIsBelowIt) {
+    ASSERT_TRUE(make_empty_renderer());
+    const std::vector<std::uint8_t> coverage = half_covered_atlas();
+    std::optional<Status> made;
+    printed_by([&] { made.emplace(create_ui_overlay(*renderer_, context(), {ATLAS_SIZE, ATLAS_SIZE, coverage})); });
+    ASSERT_TRUE(made->ok()) << made->error();
+
+    constexpr float covered = 0.9375f;  // a texel centre of the right half
+    constexpr float empty = 0.0625f;    // one of the left half
+    std::vector<HudVertex> vertices;
+    add_quad(vertices, 0, 0, WIDTH / 2.0f, HEIGHT, covered, rgba(0, 0, 255, 255));
+    add_quad(vertices, 0, 0, WIDTH / 4.0f, HEIGHT / 2.0f, covered, rgba(255, 255, 255, 128));
+    add_quad(vertices, 0, HEIGHT / 2.0f, WIDTH / 4.0f, HEIGHT, empty, rgba(255, 255, 255, 255));
+    FrameInput input;
+    input.camera = start_pose();
+    input.ui_vertices = vertices;
+    const std::optional<DecodedImage> image = draw(input);
+    ASSERT_TRUE(image);
+
+    const auto expect_pixel = [&](std::uint32_t x, std::uint32_t y, std::array<int, 3> expected, const char* what) {
+        const std::uint8_t* p = image->pixel(x, y);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], expected[c], 2) << what << ", channel " << c;
+    };
+    expect_pixel(WIDTH * 3 / 8, HEIGHT / 2, {0, 0, 255}, "the opaque quad");
+    // Half-transparent white over blue, blended in linear light: 0.502 of
+    // white, which the sRGB target stores as 188.
+    expect_pixel(WIDTH / 8, HEIGHT / 4, {188, 188, 255}, "half-transparent white over blue");
+    expect_pixel(WIDTH / 8, HEIGHT * 3 / 4, {0, 0, 255}, "zero coverage leaves blue");
+    const std::uint8_t* sky = image->pixel(WIDTH * 3 / 4, 0);
+    EXPECT_GT(sky[2], sky[0] + 10) << "beside the quads the sky shows";
+}
+
+TEST_F(RendererGpu, TheOverlayDropsVerticesBeyondItsBuffer) {
+    ASSERT_TRUE(make_empty_renderer());
+    const std::vector<std::uint8_t> coverage = half_covered_atlas();
+    std::optional<Status> made;
+    printed_by([&] { made.emplace(create_ui_overlay(*renderer_, context(), {ATLAS_SIZE, ATLAS_SIZE, coverage})); });
+    ASSERT_TRUE(made->ok()) << made->error();
+    // 20,000 quads fill the buffer exactly; one vertex more would overflow it.
+    std::vector<HudVertex> vertices;
+    for (std::uint32_t q = 0; q < MAX_UI_VERTICES / 6; ++q) add_quad(vertices, 0, 0, 1, 1, 0.9375f, rgba(0, 0, 0, 0));
+    add_quad(vertices, 0, 0, WIDTH, HEIGHT, 0.9375f, rgba(255, 0, 0, 255));
+    vertices.resize(MAX_UI_VERTICES + 1);
+    FrameInput input;
+    input.camera = start_pose();
+    input.ui_vertices = vertices;
+    const std::optional<DecodedImage> image = draw(input);
+    ASSERT_TRUE(image);
+    const std::uint8_t* p = image->pixel(WIDTH - 2, HEIGHT - 2);
+    EXPECT_LT(p[0], 200) << "the broken last quad is not drawn";
+}
+
+}  // namespace
+}  // namespace ilvo
