@@ -13,20 +13,13 @@
 #include <vector>
 
 #include "common/result.h"
+#include "renderer/skinned_geometry.h"
 #include "renderer/texture_upload.h"
 #include "scene/render_data.h"
 #include "vk_context/gpu_memory.h"
 #include "vk_context/vk_context.h"
 
 namespace ilvo {
-
-// The animated characters' geometry, added by the character loading; empty
-// when no character is loaded.
-struct SkinnedGeometry {
-    std::vector<SceneVertex> vertices;
-    std::vector<std::uint8_t> skin_attributes;  // 12 bytes per vertex
-    std::vector<std::uint32_t> indices;
-};
 
 // A buffer is left null when the list it would hold is empty: Vulkan has no
 // empty buffers, and nothing draws from one.

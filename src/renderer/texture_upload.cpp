@@ -113,9 +113,15 @@ Status upload_textures(const VkContext& context, std::span<const SceneTexture> t
     return {};
 }
 
+float texture_anisotropy(VkPhysicalDeviceType type, float device_limit) {
+    if (type == VK_PHYSICAL_DEVICE_TYPE_CPU) return 0.0f;
+    return std::min(device_limit, 16.0f);
+}
+
 Result<VkSampler> create_texture_sampler(const VkContext& context) {
     LinearSamplerDesc desc;
-    desc.max_anisotropy = std::min(context.properties.limits.maxSamplerAnisotropy, 16.0f);
+    desc.max_anisotropy =
+        texture_anisotropy(context.properties.deviceType, context.properties.limits.maxSamplerAnisotropy);
     desc.max_lod = 1000.0f;
     return create_linear_sampler(context, desc);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "renderer/texture_average.h"
 #include "renderer/texture_decode.h"
 #include "scene/geometry.h"
 #include "scene/render_data.h"
@@ -18,13 +19,6 @@
 #include "vk_context/vk_context.h"
 
 namespace ilvo {
-
-// Per texture: whether its average colour was measured, and the colour.
-struct TextureAverage {
-    std::uint32_t present = 0;
-    Vec3 color;
-};
-static_assert(sizeof(TextureAverage) == 16);
 
 // The image, and the staging buffer it is copied from, which must live
 // until the recorded commands have run.
@@ -46,7 +40,13 @@ Result<TextureUpload> record_texture_upload(const VkContext& context, VkCommandB
 Status upload_textures(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
                        std::vector<GpuImage>& images, std::vector<TextureAverage>& averages);
 
-// Trilinear and anisotropic (up to 16, as far as the device goes), repeating.
+// The material textures' anisotropy: up to 16, as far as the device goes,
+// and none on a CPU device. A software rasteriser such as lavapipe pays for
+// every anisotropic tap in full: with 16 taps a frame of the city takes tens
+// of seconds there instead of about one.
+float texture_anisotropy(VkPhysicalDeviceType type, float device_limit);
+
+// Trilinear and anisotropic (see texture_anisotropy), repeating.
 Result<VkSampler> create_texture_sampler(const VkContext& context);
 
 }  // namespace ilvo

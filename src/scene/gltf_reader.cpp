@@ -80,6 +80,7 @@ int component_count(int type) {
         case TINYGLTF_TYPE_VEC2: return 2;
         case TINYGLTF_TYPE_VEC3: return 3;
         case TINYGLTF_TYPE_VEC4: return 4;
+        case TINYGLTF_TYPE_MAT4: return 16;
         default: return 0;
     }
 }
@@ -105,10 +106,14 @@ Result<tinygltf::Model> read_gltf(const std::string& path, const std::string& fo
     loader.SetImageLoader(skip_image, nullptr);
     tinygltf::Model model;
     std::string warn;
-    if (loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(text.data()),
-                                   static_cast<unsigned int>(text.size()), folder)) {
-        return model;
-    }
+    // A binary file opens with the magic "glTF"; its first buffer is embedded.
+    const bool binary = text.size() >= 4 && std::memcmp(text.data(), "glTF", 4) == 0;
+    const bool loaded =
+        binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, text.data(), static_cast<unsigned int>(text.size()),
+                                             folder)
+               : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(text.data()),
+                                            static_cast<unsigned int>(text.size()), folder);
+    if (loaded) return model;
     if (failed_on_a_buffer(model, reads, err)) {
         return Error{fmt::format("Failed to load buffers of {}: {}", path, one_line(err))};
     }
@@ -119,7 +124,9 @@ std::optional<AccessorView> accessor_view(const tinygltf::Model& model, int acce
     if (accessor_index < 0 || static_cast<std::size_t>(accessor_index) >= model.accessors.size()) return std::nullopt;
     const tinygltf::Accessor& accessor = model.accessors[static_cast<std::size_t>(accessor_index)];
     const int size = component_size(accessor.componentType);
-    if (accessor.type != type || size == 0 || accessor.sparse.isSparse) return std::nullopt;
+    if (accessor.type != type || size == 0 || component_count(type) == 0 || accessor.sparse.isSparse) {
+        return std::nullopt;
+    }
     if (accessor.bufferView < 0 || static_cast<std::size_t>(accessor.bufferView) >= model.bufferViews.size()) {
         return std::nullopt;
     }
@@ -175,8 +182,10 @@ bool holds_indices(const AccessorView& view) {
            view.component_type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
 }
 
-std::uint32_t read_index(const AccessorView& view, std::size_t element) {
-    const unsigned char* at = view.first + element * view.stride;
+std::uint32_t read_index(const AccessorView& view, std::size_t element, int component) {
+    const unsigned char* at =
+        view.first + element * view.stride +
+        static_cast<std::size_t>(component) * static_cast<std::size_t>(component_size(view.component_type));
     switch (view.component_type) {
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return load<std::uint8_t>(at);
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return load<std::uint16_t>(at);

@@ -1,8 +1,9 @@
 #pragma once
-// The glTF reader behind the prop models: a document with its external
+// The glTF reader behind the prop models and characters: a document with its external
 // buffers through tinygltf, and element reads from accessors that are first
 // checked to lie inside their buffers, so a malformed file never leads to a
-// read out of bounds. Only the model loader includes this header.
+// read out of bounds. Only the model and character loaders include this
+// header.
 
 #include "common/result.h"
 
@@ -15,8 +16,8 @@
 
 namespace ilvo {
 
-// The document at path with its buffers, external files resolved relative to
-// folder. Images are not decoded (the client decodes them from their paths).
+// The document at path, JSON (.gltf) or binary (.glb), with its buffers,
+// external files resolved relative to folder. Images are not decoded (the client decodes them from their paths).
 // The error is the whole console line: "Failed to load {path}: {reason}", or
 // "Failed to load buffers of {path}: {reason}" when the document was read but
 // a buffer could not be.
@@ -43,7 +44,7 @@ float read_float(const AccessorView& view, std::size_t element, int component, b
 // Whether the view holds unsigned 8-, 16- or 32-bit integers, the index types.
 bool holds_indices(const AccessorView& view);
 
-// Element i of an index view.
-std::uint32_t read_index(const AccessorView& view, std::size_t element);
+// Element i of an index view; component c of it for a vector of integers.
+std::uint32_t read_index(const AccessorView& view, std::size_t element, int component = 0);
 
 }  // namespace ilvo

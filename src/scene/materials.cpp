@@ -61,6 +61,12 @@ std::uint32_t load_pbr_material(Scene& scene, std::string_view assets_dir, std::
     return index;
 }
 
+AlphaMode alpha_mode_of(std::string_view name) {
+    if (name == "MASK") return AlphaMode::mask;
+    if (name == "BLEND") return AlphaMode::blend;
+    return AlphaMode::opaque;
+}
+
 Vec3 average_color(std::span<const std::uint8_t> pixels, bool srgb) {
     const std::array<float, 256> table = channel_table(srgb);
     double weight = 0.0;

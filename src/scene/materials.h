@@ -26,6 +26,9 @@ std::uint32_t solid_color_texture(Scene& scene, std::uint32_t rgba, bool srgb);
 // A material of the three maps of assets_dir/textures/name/; returns its index.
 std::uint32_t load_pbr_material(Scene& scene, std::string_view assets_dir, std::string_view name);
 
+// A glTF alpha mode by its name: "MASK", "BLEND", else opaque.
+AlphaMode alpha_mode_of(std::string_view name);
+
 // Alpha-weighted mean linear colour of every seventh RGBA8 pixel; (1, 1, 1)
 // when there is no whole pixel or no weight.
 Vec3 average_color(std::span<const std::uint8_t> pixels, bool srgb);

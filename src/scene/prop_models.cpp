@@ -46,12 +46,6 @@ std::uint32_t texture_or(Scene& scene, const std::string& path, bool srgb, std::
     return path.empty() ? fallback : texture_cache_get(scene, path, srgb);
 }
 
-AlphaMode alpha_mode(const std::string& mode) {
-    if (mode == "MASK") return AlphaMode::mask;
-    if (mode == "BLEND") return AlphaMode::blend;
-    return AlphaMode::opaque;
-}
-
 SceneMaterial document_material(Scene& scene, const tinygltf::Model& doc, const tinygltf::Material& source,
                                 const std::string& folder, const FallbackTextures& fallbacks) {
     const tinygltf::PbrMetallicRoughness& pbr = source.pbrMetallicRoughness;
@@ -69,7 +63,7 @@ SceneMaterial document_material(Scene& scene, const tinygltf::Model& doc, const 
     material.roughness = static_cast<float>(pbr.roughnessFactor);
     material.alpha_threshold = static_cast<float>(source.alphaCutoff);
     material.normal_scale = static_cast<float>(source.normalTexture.scale);
-    material.alpha_mode = alpha_mode(source.alphaMode);
+    material.alpha_mode = alpha_mode_of(source.alphaMode);
     material.double_sided = source.doubleSided ? 1 : 0;
     const std::string occlusion_path = image_path(doc, folder, source.occlusionTexture.index);
     material.occlusion_in_arm = !occlusion_path.empty() && occlusion_path == arm_path ? 1 : 0;

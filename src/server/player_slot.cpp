@@ -23,6 +23,7 @@ PlayerSlot new_player_slot(std::uint16_t index, Occupant occupant, const MoveSta
     slot.inventory = ItemSlots(PLAYER_INVENTORY_SLOTS);
     slot.appearance = appearance;
     slot.index = index;
+    slot.plot_refresh = true;
     return slot;
 }
 

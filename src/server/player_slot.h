@@ -17,6 +17,7 @@
 #include "protocol/appearance.h"
 #include "server/cooldowns.h"
 #include "server/hand_work.h"
+#include "server/known_items.h"
 #include "server/logins.h"
 #include "server/social_actions.h"
 #include "server/wander.h"
@@ -47,7 +48,12 @@ struct PlayerSlot {
     std::optional<WanderState> wander;  // a bot's walk; its presence marks a bot
     Appearance appearance;
     std::uint16_t index = 0;
-    std::set<std::uint16_t> known_plots;  // plots loaded on this client
+    // What the client has been sent: ground items not since removed, and the
+    // plots whose pieces it holds. `plot_refresh` asks for the plot pass at
+    // the next tick whatever its phase.
+    KnownItems known_items;
+    std::set<std::uint16_t> known_plots;
+    bool plot_refresh = false;
     RequestCooldowns cooldowns;
     Instant lesson_rest{};  // no lesson taken before it
     std::optional<LessonOffer> lesson_offer;

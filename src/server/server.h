@@ -27,6 +27,7 @@
 #include "server/tick.h"
 #include "server/tick_schedule.h"
 #include "server/tick_stats.h"
+#include "server/world_save.h"
 #include "sim/collision.h"
 
 namespace ilvo {
@@ -78,6 +79,7 @@ struct Server {
     Players players;
     TickSchedule schedule;
     StatsWindow stats;
+    SaveState saves;
 };
 
 // Start-up: generates the world, loads the catalogues and the stored world,

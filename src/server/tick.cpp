@@ -1,11 +1,15 @@
 #include <fmt/format.h>
 
 #include "common/console.h"
+#include "server/autosave.h"
 #include "server/dispatch.h"
 #include "server/hand_work.h"
+#include "server/item_replication.h"
+#include "server/plot_replication.h"
 #include "server/server.h"
 #include "server/social_actions.h"
 #include "server/tick.h"
+#include "server/upkeep.h"
 
 namespace ilvo {
 namespace {
@@ -34,24 +38,6 @@ void take_client_messages(Server& server, Tick& tick) {
     gather_feet(server, tick);
     for (const auto& [client, slot] : server.players.logged_in) take_requests(server, tick, client, slot);
 }
-
-// Kilns, the kiln panels players keep open, and skills that changed.
-void run_machines(Server&, Tick&) {}
-void refresh_machine_views(Server&, Tick&) {}
-void refresh_skills(Server&, Tick&) {}
-
-// Ground items that appeared, changed or left, to the clients near them.
-void replicate_ground_items(Server&, Tick&) {}
-
-// The periodic check of building pieces.
-void run_piece_checks(Server&, Tick&) {}
-
-// Plots loaded, unloaded or changed, to the clients near them.
-void replicate_plots(Server&, Tick&) {}
-
-// Resource nodes regrow; everything is saved every 30 s.
-void regrow_nodes(Server&) {}
-void autosave(Server&, Tick&) {}
 
 // Bots walk; players take their queued movement.
 void move_bodies(Server&) {}
@@ -135,7 +121,7 @@ Tick run_tick(Server& server) {
     replicate_plots(server, tick);
     tick.marks.sim_start = clock.now();
     // Resource nodes regrow.
-    regrow_nodes(server);
+    regrow_nodes(server.world.nodes);
     // Everything is saved every 30 s.
     autosave(server, tick);
     // Bots and players move.

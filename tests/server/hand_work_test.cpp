@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -117,7 +119,10 @@ TEST_F(HandWorkTest, ThreeUnitsThenTheJobEnds) {
     EXPECT_EQ(held("argamassa"), 6u);
     EXPECT_EQ(notice_texts(work).size(), 3u);
     EXPECT_FALSE(ana().hand_work.active);
-    EXPECT_TRUE(ana().skills_changed);
+    // The XP went out with the tick's Skills message.
+    const std::vector<std::string> replies = describe_replies(work);
+    EXPECT_NE(std::find(replies.begin(), replies.end(), "tag 34"), replies.end());
+    EXPECT_FALSE(ana().skills_changed);
 }
 
 TEST_F(HandWorkTest, AUnitComesWhenItsTimerRunsOut) {
@@ -233,10 +238,11 @@ class OfflineTraining : public HandWorkTest, public ::testing::WithParamInterfac
 TEST_P(OfflineTraining, TheChoiceAndItsNotice) {
     ana().skills.training = SkillId::coleta;
     const std::vector<Message> replies = send_and_run(GetParam().message);
+    // The choice travels in the tick's Skills message.
     EXPECT_EQ(describe_replies(replies),
-              (std::vector<std::string>{"Inventory", std::string("Notice: ") + GetParam().notice}));
+              (std::vector<std::string>{"Inventory", std::string("Notice: ") + GetParam().notice, "tag 34"}));
     EXPECT_EQ(ana().skills.training, GetParam().skill);
-    EXPECT_TRUE(ana().skills_changed);
+    EXPECT_FALSE(ana().skills_changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -236,6 +236,7 @@ TEST_F(Login, LeavingSavesFreesThePlotAndTellsEveryone) {
     ASSERT_TRUE(plot.has_value());
     // Bia has Ana's plot loaded, Cid has not.
     server.players.slots[server.players.logged_in.at(2)].known_plots.insert(*plot);
+    server.players.slots[server.players.logged_in.at(3)].known_plots.erase(*plot);
     server.players.slots[ana_slot].inventory[0] = ItemStack{.item = 1, .qty = 5, .uses = 0, .quality = 40};
     const std::size_t bia_before = bia->received().size();
     const std::size_t cid_before = cid->received().size();
@@ -255,7 +256,7 @@ TEST_F(Login, LeavingSavesFreesThePlotAndTellsEveryone) {
     const Message left = encode_tagged(PlayerLeft{ana_slot});
     EXPECT_EQ(since(*bia, bia_before), (std::vector<Message>{owner_none, unloaded, left}));
     EXPECT_EQ(since(*cid, cid_before), (std::vector<Message>{owner_none, left}));
-    EXPECT_TRUE(server.players.slots[server.players.logged_in.at(2)].known_plots.empty());
+    EXPECT_FALSE(server.players.slots[server.players.logged_in.at(2)].known_plots.contains(*plot));
 
     EXPECT_EQ(server_lines(out()), std::vector<std::string>{"[server] Ana (#0) left: DisconnectedByClient"});
     EXPECT_EQ(server.world.plot_slots[*plot].kind, PlotSlotKind::vacant);

@@ -225,15 +225,22 @@ TEST_P(RequestLoopTest, ATestKitPlayerGathersCraftsBuildsAndUsesChestAndKiln) {
     EXPECT_EQ(ana().open_machine, kiln.id);
     const TickChanges fed = exchange(
         [&](ClientState& state) { send_move_stack(state, kiln.id, ContainerArea::inventory, slot_of("argila")); });
-    EXPECT_EQ(fed.machines_touched, std::vector<std::uint32_t>{kiln.id});
+    // Touched by the transfer, then by its own step, which now waits for charcoal.
+    EXPECT_EQ(fed.machines_touched, (std::vector<std::uint32_t>{kiln.id, kiln.id}));
     const ItemSlots& input = server_->world.production.machines.at(kiln.id).input;
     EXPECT_TRUE(std::any_of(input.begin(), input.end(), [](const std::optional<ItemStack>& s) {
         return s.has_value();
     })) << last_notice();
 
-    // Nothing of Ana's answers went to Bruno.
+    // Nothing of Ana's answers went to Bruno, only what he sees of her plot
+    // and the ground around him.
     EXPECT_TRUE(bruno_->frame());
-    EXPECT_EQ(bruno_->received().size(), bruno_before);
+    const std::vector<Message>& heard = bruno_->received();
+    for (std::size_t i = bruno_before; i < heard.size(); ++i) {
+        ASSERT_FALSE(heard[i].empty());
+        EXPECT_NE(heard[i][0], tag_byte(ServerMsg::Inventory));
+        EXPECT_NE(heard[i][0], tag_byte(ServerMsg::Notice));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, RequestLoopTest, ::testing::Values(Link::InMemory, Link::Udp),

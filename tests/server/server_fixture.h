@@ -21,6 +21,7 @@
 #include "items/inventory.h"
 #include "net/fake_network.h"
 #include "protocol/ed25519.h"
+#include "protocol/server_reader.h"
 #include "server/join.h"
 #include "server/plot_spawn.h"
 #include "server/server.h"
@@ -220,6 +221,27 @@ protected:
         std::vector<Message> messages;
         while (std::optional<Message> message = client.receive(NetChannel::Reliable)) {
             messages.push_back(std::move(*message));
+        }
+        return messages;
+    }
+
+    // A human with `account` in `slot`, standing at (x, z), its client
+    // `client` logged in: the state a login leaves behind.
+    PlayerSlot& human_at(std::uint16_t slot, ClientId client, std::int64_t account, float x, float z) {
+        PlayerSlot human = new_player_slot(slot, Occupant::human(client), MoveState{x, 1.7f, z, 0.0f}, {});
+        human.account = account;
+        server_->players.slots[slot] = std::move(human);
+        logged_in_client(client, slot);
+        return server_->players.slots[slot];
+    }
+
+    // What the server sent the client since the last call, decoded as the
+    // client reads it.
+    std::vector<ServerMessage> messages_to(FakeClient& client) {
+        server_->connections->send_packets();
+        std::vector<ServerMessage> messages;
+        while (std::optional<Message> message = client.receive(NetChannel::Reliable)) {
+            messages.push_back(decode_server_message(*message, server_->world.construction.piece_table));
         }
         return messages;
     }

@@ -163,13 +163,15 @@ TEST_F(ServerLoop, StoppingSavesEveryPlayerAndTheWorldThenDisconnectsEverybody) 
         ASSERT_TRUE((*record)->position.has_value()) << name;
         EXPECT_EQ((*record)->position->x, x) << name;
         EXPECT_FLOAT_EQ((*record)->position->feet_y, 10.0f) << name;
-        EXPECT_EQ((*record)->skills, "checked 0\n") << name;
+        // The first tick decays everybody's skills, up to its time.
+        EXPECT_EQ((*record)->skills, fmt::format("checked {}\n", test::TEST_NOW + 3600)) << name;
         EXPECT_EQ((*record)->last_logout, test::TEST_NOW + 3600) << name;
     }
     Result<std::map<std::uint32_t, StoredNodeAmount>> nodes = load_resource_nodes(*db);
     ASSERT_TRUE(nodes.ok()) << nodes.error();
     ASSERT_EQ(nodes->size(), 3u);
-    EXPECT_EQ(nodes->at(2).amount, 1.5f);
+    // Three ticks of regrowth.
+    EXPECT_EQ(nodes->at(2).amount, 1.5f + 1.0f / 3600.0f + 1.0f / 3600.0f + 1.0f / 3600.0f);
     EXPECT_EQ(nodes->at(2).updated, test::TEST_NOW + 3600);
 }
 

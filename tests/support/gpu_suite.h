@@ -36,6 +36,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(context_) << "no context"; }
 
     static const VkContext& context() { return *context_; }
+    static GLFWwindow* window() { return window_->get(); }
     // What creating the context printed.
     static const std::vector<ConsoleLine>& creation_lines() { return creation_lines_; }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "asset_gen/character_files.h"
 #include "asset_gen/city_materials.h"
 #include "asset_gen/files.h"
 #include "asset_gen/gltf_writer.h"
@@ -68,16 +69,38 @@ Status write_model(const std::filesystem::path& out_dir, const ModelRecipe& reci
     return {};
 }
 
+struct CharacterFile {
+    const char* name;
+    CharacterRig (*rig)();
+    ClipKeys (*clip)(const CharacterRig&);
+};
+
+constexpr CharacterFile CHARACTER_FILES[] = {
+    {"sam_run.glb", sam_rig, run_clip},
+    {"sam_walk.glb", sam_rig, walk_clip},
+    {"maya_idle.glb", maya_rig, idle_clip},
+};
+
+Status write_character(const std::filesystem::path& out_dir, const CharacterFile& file) {
+    const CharacterRig rig = file.rig();
+    auto bytes = encode_character(rig, file.clip(rig));
+    if (!bytes) return std::move(bytes).take_error();
+    return write_file(out_dir / "characters" / file.name, *bytes);
+}
+
 }  // namespace
 
 Status generate_assets(const std::filesystem::path& out_dir, const std::filesystem::path& font) {
     const auto& materials = city_materials();
     const auto& models = prop_models();
+    const std::size_t characters = std::size(CHARACTER_FILES);
     const auto job = [&](std::size_t i) {
+        if (i < characters) return write_character(out_dir, CHARACTER_FILES[i]);
+        i -= characters;
         return i < materials.size() ? write_material(out_dir, materials[i])
                                     : write_model(out_dir, models[i - materials.size()]);
     };
-    if (auto s = run_jobs(materials.size() + models.size(), job); !s) return s;
+    if (auto s = run_jobs(characters + materials.size() + models.size(), job); !s) return s;
     return copy_file_to(font, out_dir / "fonts" / "NotoSans.ttf");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The whole assets directory: material textures under "textures/", prop
-// models under "models/" and the font under "fonts/". The output depends on
+// models under "models/", the animated characters under "characters/" and
+// the font under "fonts/". The output depends on
 // nothing but the generator itself: two runs give byte-identical files.
 
 #include <filesystem>

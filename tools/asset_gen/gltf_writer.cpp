@@ -1,46 +1,9 @@
 #include "asset_gen/gltf_writer.h"
 
-#include <cstring>
-#include <type_traits>
-
-#include <nlohmann/json.hpp>
+#include "asset_gen/buffer_builder.h"
 
 namespace ilvo::assets {
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-constexpr int FLOAT = 5126;
-constexpr int UNSIGNED_INT = 5125;
-constexpr int ARRAY_BUFFER = 34962;
-constexpr int ELEMENT_ARRAY_BUFFER = 34963;
-constexpr int TRIANGLES = 4;
-constexpr int LINEAR = 9729;
-constexpr int LINEAR_MIPMAP_LINEAR = 9987;
-constexpr int REPEAT = 10497;
-
-// Appends raw values to the buffer and describes them as a buffer view.
-class BufferBuilder {
-public:
-    template <class T>
-    int add_view(const std::vector<T>& values, int target) {
-        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
-        const std::size_t offset = bytes_.size();
-        const std::size_t size = values.size() * sizeof(T);
-        bytes_.resize(offset + size);
-        std::memcpy(bytes_.data() + offset, values.data(), size);
-        bytes_.resize((bytes_.size() + 3u) & ~std::size_t{3});  // keep every view 4-byte aligned
-        views_.push_back(Json{{"buffer", 0}, {"byteOffset", offset}, {"byteLength", size}, {"target", target}});
-        return static_cast<int>(views_.size()) - 1;
-    }
-
-    std::vector<std::uint8_t>& bytes() { return bytes_; }
-    Json& views() { return views_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-    Json views_ = Json::array();
-};
 
 Json vec3_json(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "server/item_grid.h"
+#include "server/item_replication.h"
+#include "server_fixture.h"
+
+namespace ilvo {
+namespace {
+
+using test::ServerTest;
+
+// Ana stands at the origin, Bia 1000 m east; the ground starts empty.
+class ItemReplication : public ServerTest {
+protected:
+    void SetUp() override {
+        start();
+        server_->world.ground_items.clear();
+        human_at(0, 21, 1, 0.0f, 0.0f);
+        ana_ = clients_.back().get();
+        human_at(1, 22, 2, 1000.0f, 0.0f);
+        bia_ = clients_.back().get();
+    }
+
+    std::uint32_t put_item(float x, float z, std::uint32_t qty = 5) {
+        WorldItem item;
+        item.id = next_id_;
+        item.item = 0;
+        item.qty = qty;
+        item.quality = 50;
+        item.position = Vec3{x, 0.5f, z};
+        server_->world.ground_items[next_id_] = item;
+        return next_id_++;
+    }
+
+    WorldItemAdded added(std::uint32_t id) const {
+        const WorldItem& item = server_->world.ground_items.at(id);
+        return WorldItemAdded{id, item.item, item.qty, item.quality, item.position.x, item.position.y, item.position.z};
+    }
+
+    void replicate(std::uint32_t count, const TickChanges& changes = {}) {
+        server_->schedule.count = count;
+        Tick tick;
+        tick.changes = changes;
+        replicate_ground_items(*server_, tick);
+    }
+
+    PlayerSlot& ana() { return server_->players.slots[0]; }
+
+    FakeClient* ana_ = nullptr;
+    FakeClient* bia_ = nullptr;
+    std::uint32_t next_id_ = 100;
+};
+
+TEST_F(ItemReplication, ANewItemGoesAtOnceToClientsWithin120m) {
+    const std::uint32_t at_100 = put_item(100.0f, 0.0f);
+    const std::uint32_t at_120 = put_item(72.0f, 96.0f);  // exactly 120 m: 72² + 96² = 14400
+    const std::uint32_t at_130 = put_item(0.0f, -130.0f);
+    TickChanges dropped;
+    dropped.items_changed = {at_100, at_120, at_130};
+
+    replicate(1, dropped);
+    EXPECT_EQ(messages_to(*ana_), (std::vector<ServerMessage>{added(at_100), added(at_120)}));
+    EXPECT_TRUE(messages_to(*bia_).empty());
+
+    replicate(30);
+    EXPECT_TRUE(messages_to(*ana_).empty()) << "the pass sends neither the known items nor the one at 130 m";
+    EXPECT_EQ(ana().known_items.size(), 2u);
+}
+
+TEST_F(ItemReplication, PickingUpGoesOnlyToClientsThatHoldTheItem) {
+    const std::uint32_t item = put_item(10.0f, 10.0f, 5);
+    replicate(30);
+    ASSERT_EQ(messages_to(*ana_), std::vector<ServerMessage>{added(item)});
+    // Ana walks off; without a pass since, she still holds the item.
+    ana().pose.x = 500.0f;
+
+    server_->world.ground_items.at(item).qty = 2;
+    TickChanges partly;
+    partly.items_changed = {item};
+    replicate(31, partly);
+    EXPECT_EQ(messages_to(*ana_), std::vector<ServerMessage>{added(item)}) << "with the quantity left, 2";
+    EXPECT_TRUE(messages_to(*bia_).empty());
+
+    server_->world.ground_items.erase(item);
+    TickChanges fully;
+    fully.items_removed = {item};
+    replicate(32, fully);
+    EXPECT_EQ(messages_to(*ana_), std::vector<ServerMessage>{WorldItemRemoved{item}});
+    EXPECT_TRUE(messages_to(*bia_).empty());
+    EXPECT_TRUE(ana().known_items.empty());
+}
+
+TEST_F(ItemReplication, AClientWalkingAwayIsToldAtTheNextPass) {
+    const std::uint32_t near = put_item(50.0f, 0.0f);
+    const std::uint32_t far = put_item(300.0f, 0.0f);
+    replicate(30);
+    ASSERT_EQ(messages_to(*ana_), std::vector<ServerMessage>{added(near)});
+
+    ana().pose.x = 250.0f;  // 200 m from the first item, 50 m from the second
+    replicate(31);
+    EXPECT_TRUE(messages_to(*ana_).empty()) << "between passes nothing is recomputed";
+    replicate(60);
+    EXPECT_EQ(messages_to(*ana_), (std::vector<ServerMessage>{added(far), WorldItemRemoved{near}}));
+    EXPECT_EQ(ana().known_items.size(), 1u);
+    EXPECT_TRUE(ana().known_items.contains(far));
+}
+
+TEST_F(ItemReplication, AJoiningClientGetsTheGroundAtTheNextPhase) {
+    const std::uint32_t item = put_item(5.0f, 5.0f);
+    replicate(29);
+    EXPECT_TRUE(messages_to(*ana_).empty());
+    replicate(30);
+    EXPECT_EQ(messages_to(*ana_), std::vector<ServerMessage>{added(item)});
+}
+
+// Whatever the walk and the drops and pickups between passes, after each
+// pass the client holds exactly the items a plain scan finds within 120 m.
+TEST_F(ItemReplication, AfterEveryPassTheClientHoldsWhatAPlainScanFinds) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(-400.0f, 400.0f);
+    std::uniform_real_distribution<float> step(-60.0f, 60.0f);
+    for (int i = 0; i < 400; ++i) put_item(coordinate(random), coordinate(random));
+    std::set<std::uint32_t> client_view;
+    for (std::uint32_t count = 1; count <= 600; ++count) {
+        TickChanges changes;
+        if (count % 7 == 0) changes.items_changed.push_back(put_item(coordinate(random), coordinate(random)));
+        if (count % 5 == 0) {
+            const std::uint32_t picked = std::next(server_->world.ground_items.begin(), count % 50)->first;
+            server_->world.ground_items.erase(picked);
+            changes.items_removed.push_back(picked);
+        }
+        if (count % 30 == 0) {
+            ana().pose.x = std::clamp(ana().pose.x + step(random), -400.0f, 400.0f);
+            ana().pose.z = std::clamp(ana().pose.z + step(random), -400.0f, 400.0f);
+        }
+        replicate(count, changes);
+        for (const ServerMessage& message : messages_to(*ana_)) {
+            if (const auto* added = std::get_if<WorldItemAdded>(&message)) client_view.insert(added->id);
+            if (const auto* removed = std::get_if<WorldItemRemoved>(&message)) client_view.erase(removed->id);
+        }
+        if (count % 30 != 0) continue;
+        std::set<std::uint32_t> plain;
+        for (const auto& [id, item] : server_->world.ground_items) {
+            const float dx = item.position.x - ana().pose.x;
+            const float dz = item.position.z - ana().pose.z;
+            if (dx * dx + dz * dz <= 14400.0f) plain.insert(id);
+        }
+        ASSERT_EQ(client_view, plain) << "tick " << count;
+        ASSERT_EQ(ana().known_items.size(), plain.size()) << "tick " << count;
+    }
+}
+
+// The grid's answer is the plain scan's, wherever items and centres lie,
+// the city's edge and beyond included.
+TEST(GroundItemGrid, FindsWhatAPlainScanFinds) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
+    GroundItems items;
+    for (std::uint32_t id = 1; id <= 3000; ++id) {
+        WorldItem item;
+        item.position = Vec3{coordinate(random), 0.0f, coordinate(random)};
+        items[id] = item;
+    }
+    // Some exactly on the border of a query below.
+    items[5000].position = Vec3{120.0f, 0.0f, 0.0f};
+    items[5001].position = Vec3{-800.0f, 0.0f, 799.9f};
+    const GroundItemGrid grid(items);
+
+    std::vector<std::pair<float, float>> centres = {
+        {0.0f, 0.0f}, {-800.0f, 800.0f}, {-950.0f, 990.0f}, {5000.0f, 0.0f}};
+    for (int i = 0; i < 200; ++i) centres.emplace_back(coordinate(random), coordinate(random));
+    for (const auto& [x, z] : centres) {
+        std::vector<std::uint32_t> found;
+        grid.for_each_entity_in_radius(x, z, 120.0f, [&](std::uint32_t, std::uint32_t id) { found.push_back(id); });
+        std::sort(found.begin(), found.end());
+        std::vector<std::uint32_t> plain;
+        for (const auto& [id, item] : items) {
+            const float dx = item.position.x - x;
+            const float dz = item.position.z - z;
+            if (dx * dx + dz * dz <= 14400.0f) plain.push_back(id);
+        }
+        EXPECT_EQ(found, plain) << "centre " << x << ", " << z;
+    }
+}
+
+}  // namespace
+}  // namespace ilvo
