@@ -1,9 +1,8 @@
 // A scripted click in build mode against the server's own tick: the
 // preview's PlacePiece goes through the request dispatch to the building
 // rule, the piece is stored and the tick reports it for the other players;
-// the builder gets its materials taken and the notice. The tick's change,
-// sent as the PlotPieces message of the plot's replication, brings the piece
-// into the client's plot.
+// the builder gets its materials taken and the notice, and the plot's
+// replication brings the piece into the client's plot and collision world.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +14,7 @@
 #include "db/pieces.h"
 #include "main/build_preview.h"
 #include "main/key_actions.h"
-#include "main/session/message_handling.h"
 #include "main/targeting.h"
-#include "protocol/plot_pieces.h"
 #include "protocol/server_messages.h"
 
 namespace ilvo {
@@ -101,9 +98,8 @@ TEST_F(BuildClick, ThePlacedPieceIsStoredAndComesBack) {
               (std::array{ghost.type, std::uint16_t{ghost.ax}, std::uint16_t{ghost.az}, std::uint16_t{ghost.level}}));
     EXPECT_EQ(client().inventory, server_->players.slots[slot].inventory) << "the materials taken";
 
-    // The PlotPieces message the plot's replication makes of the tick's change.
-    handle_server_message(client(), encode_plot_pieces(table, plot, std::span(&piece, 1)), ana->world());
-    EXPECT_TRUE(client().plot_pieces.at(plot).contains(piece.id));
+    // The plot's replication brings it back.
+    ASSERT_TRUE(pump_until([&] { return client().plot_pieces[plot].contains(piece.id); }));
     EXPECT_TRUE(ana->world().pieces().contains(piece.id)) << "its colliders";
     update_targeting(ui, scene, client(), eye, DOWN);
     EXPECT_EQ(ui.look_target, LookTarget(PieceTarget{plot, piece.id}));
