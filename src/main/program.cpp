@@ -1,0 +1,163 @@
+#include "main/program.h"
+
+#include "characters/character_loading.h"
+#include "common/console.h"
+#include "common/environment.h"
+#include "common/processors.h"
+#include "items/game_files.h"
+#include "main/client_run.h"
+#include "main/frame_loop.h"
+#include "main/identity.h"
+#include "main/process_exit.h"
+#include "main/run_mode.h"
+#include "main/server_thread.h"
+#include "main/startup_choices.h"
+#include "main/window.h"
+#include "net/net_address.h"
+#include "scene/assembly.h"
+#include "server/server.h"
+
+#include <fmt/format.h>
+#include <vulkan/vulkan.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace ilvo {
+namespace {
+
+// An error of start-up ends the run at once: nothing made so far is torn
+// down, and an embedded server still starting or running is left to the
+// process exit.
+[[noreturn]] void fail_at_startup(const std::string& error) {
+    console_err(fmt::format("Fatal: {}", error));
+    leave_process(1);
+}
+
+template <class T>
+T started(Result<T> result) {
+    if (!result) fail_at_startup(result.error());
+    return std::move(result).value();
+}
+
+void started(Status status) {
+    if (!status) fail_at_startup(status.error());
+}
+
+// What the GLFW error callback recorded before the window could be made.
+void print_glfw_errors() {
+    for (const std::string& error : take_glfw_errors()) console_err(fmt::format("GLFW Error: {}", error));
+}
+
+// Start-up steps 9 to 13: the GPU, the world, its drawing, the connection
+// and the camera.
+ClientRun start_client(const LaunchOptions& options, const Window& window, const std::optional<NetAddress>& server,
+                       const std::string& assets) {
+    VkContext context = started(create_vk_context(window.get(), options.validation));
+    const auto load_start = std::chrono::steady_clock::now();
+
+    Scene scene = build_scene(assets);
+    CollisionWorld collision = build_collision_world(scene);
+    CharacterLibrary characters;
+    if (server || options.showcase) load_characters(scene, characters, assets);
+    SceneGpu scene_gpu = started(upload_scene(context, scene, characters.geometry, available_processors()));
+    Renderer renderer = started(create_renderer(context, window.get(), scene, scene_gpu));
+    renderer.ao_debug = options.ao_debug;
+    std::optional<GlyphAtlas> atlas;
+    if (server) {
+        atlas = started(build_glyph_atlas(font_path()));
+        started(create_ui_overlay(renderer, context, AtlasPixels{atlas->width, atlas->height, atlas->pixels}));
+    }
+    started(glfw_status());
+    const std::chrono::duration<double> loading = std::chrono::steady_clock::now() - load_start;
+    console_out(fmt::format("Loaded in {:.2f} s", loading.count()));
+
+    std::optional<ClientState> session;
+    if (server) {
+        console_out(fmt::format("[net] connecting to {} as \"{}\"", to_string(*server), options.name));
+        const SigningKey key = started(client_identity(options, *server, environment_value("APPDATA")));
+        session.emplace(started(connect_client(*server, options.name, key)));
+    }
+
+    const StartView view = start_view(options, scene.start_pose);
+    ClientRun run{
+        .context = context,
+        .scene = std::move(scene),
+        .characters = std::move(characters),
+        .collision = std::move(collision),
+        .scene_gpu = std::move(scene_gpu),
+        .renderer = std::move(renderer),
+        .atlas = std::move(atlas),
+        .session = std::move(session),
+        .camera = {},
+        .body = view.body,
+        .body_previous = view.body,
+        .ui = initial_ui_state(options.open_inventory, options.build_mode),
+        .showcase = showcase_figures(),
+        .remote_animation = {},
+        .draws = {},
+        .joints = {},
+        .hud = {},
+    };
+    run.camera.position = view.position;
+    run.camera.yaw = view.yaw;
+    run.camera.pitch = view.pitch;
+    if (!options.screenshot) set_cursor_mode(window, CursorMode::Captured);
+    return run;
+}
+
+// Shutdown steps 1 to 5: the GPU objects in reverse order of making.
+void release_client(ClientRun& run) {
+    if (run.session) disconnect_client(*run.session);
+    destroy_renderer(run.renderer, run.context);
+    vkDeviceWaitIdle(run.context.device);
+    destroy_scene_gpu(run.context, run.scene_gpu);
+    destroy_vk_context(run.context);
+}
+
+}  // namespace
+
+int run_program(std::span<const std::string> args) {
+    const LaunchOptions options = parse_launch_options(args, default_player_name(environment_value("USERNAME")));
+
+    Result<Window> opened = open_window(options.windowed);
+    if (!opened) {
+        print_glfw_errors();
+        console_err(opened.error());
+        return 1;
+    }
+    const Window window = std::move(opened).value();
+
+    console_out(fmt::format("Game files: {}", game_files_dir().string()));
+    const std::string assets = assets_dir();
+
+    const ShutdownFlag shutdown = make_shutdown_flag();
+    std::optional<ServerThread> server_thread;
+    if (options.host) {
+        Result<ServerThread> spawned =
+            ServerThread::start(hosted_server_config(default_server_config(), options, assets), shutdown);
+        if (!spawned) {
+            console_err(spawned.error());
+            return 1;
+        }
+        server_thread.emplace(std::move(spawned).value());
+    }
+
+    const std::optional<NetAddress> server = started(server_address(options));
+    ClientRun run = start_client(options, window, server, assets);
+
+    const Status ended = run_frame_loop(run, options, window);
+
+    release_client(run);
+    shutdown->store(true);
+    if (server_thread) server_thread->join();
+    if (!ended) {
+        console_err(fmt::format("Fatal: {}", ended.error()));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace ilvo

@@ -1,0 +1,35 @@
+#pragma once
+// The embedded server's thread, started with --host. The main thread sets
+// the shutdown flag at the end of its shutdown and then joins it. A handle
+// that is destroyed while the thread still runs (an error that skipped the
+// shutdown) ends the process with exit code 1 instead of aborting it.
+
+#include "common/result.h"
+#include "server/server.h"
+
+#include <thread>
+
+namespace ilvo {
+
+class ServerThread {
+public:
+    // Runs run_server_thread with the configuration and a share of the flag;
+    // the error is "failed to spawn thread".
+    static Result<ServerThread> start(const ServerConfig& config, const ShutdownFlag& stop);
+
+    ServerThread(ServerThread&&) noexcept = default;
+    ServerThread& operator=(ServerThread&&) = delete;
+    ServerThread(const ServerThread&) = delete;
+    ServerThread& operator=(const ServerThread&) = delete;
+    ~ServerThread();
+
+    // Waits until the server loop has ended; its own fatal end is not the
+    // client's concern.
+    void join();
+
+private:
+    explicit ServerThread(std::thread thread) : thread_(std::move(thread)) {}
+    std::thread thread_;
+};
+
+}  // namespace ilvo

@@ -1,0 +1,304 @@
+// The real game under Xvfb on the software Vulkan driver: offline, hosting,
+// a second process joining, identity keys and the ways a run fails. Each
+// test starts the executable with its own APPDATA and ILVO_HOME in
+// temporary folders and always names a mode, so no run leaves the machine.
+
+#include "../support/decoded_image.h"
+#include "../support/game_process.h"
+#include "../support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace ilvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::EnvChanges;
+using test::GameExit;
+using test::GameProcess;
+using test::TempDir;
+
+// A frame of the whole city costs seconds on the software driver; from
+// 2 km up everything lies beyond the draw distance and a frame is cheap.
+const std::vector<std::string> ABOVE_THE_CITY{"--pos", "0", "2000", "0"};
+
+std::uint16_t free_udp_port() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::vector<std::string> joined(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+struct AccountRow {
+    std::string name;
+    std::string inventory;
+    std::optional<std::int64_t> last_login;
+    std::optional<std::int64_t> last_logout;
+};
+
+std::optional<std::int64_t> optional_integer(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_int64(statement, column);
+}
+
+std::vector<AccountRow> account_rows(const std::filesystem::path& db) {
+    std::vector<AccountRow> rows;
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << db;
+        sqlite3_close(connection);
+        return rows;
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT name, inventory, last_login, last_logout FROM accounts ORDER BY id", -1,
+                       &statement, nullptr);
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+        rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
+                        optional_integer(statement, 2), optional_integer(statement, 3)});
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return rows;
+}
+
+// A game-files directory of its own (the shipped catalogues and the built
+// assets), an APPDATA of its own and a folder for the runs' output.
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(home_.path() / "data");
+        for (const char* file : {"items.toml", "pieces.toml", "recipes.toml"}) {
+            std::filesystem::copy_file(std::filesystem::path(ILVO_SOURCE_DIR) / "data" / file,
+                                       home_.path() / "data" / file);
+        }
+        std::filesystem::create_directory_symlink(ILVO_BUILT_ASSETS, home_.path() / "assets");
+    }
+
+    EnvChanges env(const std::filesystem::path& appdata) const {
+        return {{"APPDATA", appdata.string()}, {"ILVO_HOME", home_.path().string()}, {"USERNAME", "e2e"}};
+    }
+
+    GameProcess start(const std::vector<std::string>& args, const std::string& tag) const {
+        return start(args, tag, env(appdata_.path()));
+    }
+    GameProcess start(const std::vector<std::string>& args, const std::string& tag, const EnvChanges& changes) const {
+        return GameProcess::start(ILVO_GAME, args, changes, runs_.path(), tag);
+    }
+
+    GameExit run(const std::vector<std::string>& args, const std::string& tag) const {
+        return start(args, tag).wait(240s);
+    }
+
+    std::filesystem::path output(const std::string& file) const { return runs_.path() / file; }
+    std::filesystem::path database() const { return home_.path() / "data" / "server.db"; }
+
+    TempDir home_;
+    TempDir appdata_;
+    TempDir runs_;
+};
+
+void expect_clean_exit(const GameExit& exit, const char* what) {
+    EXPECT_FALSE(exit.timed_out) << what;
+    EXPECT_EQ(exit.signal, 0) << what << "\n" << exit.all();
+    EXPECT_EQ(exit.code, 0) << what << "\n" << exit.all();
+}
+
+// The depth and shadow pipelines take the scene's vertex layout, normal
+// included, into programs that read only the position and the texture
+// coordinate; the validation layer notes that once per pipeline. Anything
+// else it says is a fault.
+bool unread_normal_note(const std::string& line) {
+    return line.find("Validation Performance Warning") != std::string::npos &&
+           line.find("Vertex attribute at location 1 not consumed by vertex shader") != std::string::npos;
+}
+
+void expect_no_vulkan_lines(const GameExit& exit, const char* what) {
+    for (const std::vector<std::string>* lines : {&exit.out, &exit.err}) {
+        for (const std::string& line : *lines) {
+            if (line.rfind("[vulkan] ", 0) == 0 && !unread_normal_note(line)) ADD_FAILURE() << what << ": " << line;
+        }
+    }
+}
+
+// Ended by its error with exit code 1, never by an abort.
+void expect_failure(const GameExit& exit, const std::string& line, const char* what) {
+    EXPECT_FALSE(exit.timed_out) << what;
+    EXPECT_EQ(exit.signal, 0) << what << "\n" << exit.all();
+    EXPECT_EQ(exit.code, 1) << what << "\n" << exit.all();
+    EXPECT_TRUE(exit.err_has(line)) << what << ": no \"" << line << "\"\n" << exit.all();
+}
+
+double loaded_seconds(const GameExit& exit) {
+    const std::regex loaded(R"(Loaded in (\d+\.\d\d) s)");
+    for (const std::string& line : exit.out) {
+        std::smatch match;
+        if (std::regex_match(line, match, loaded)) return std::stod(match[1]);
+    }
+    ADD_FAILURE() << "no \"Loaded in {:.2} s\" line\n" << exit.all();
+    return 0.0;
+}
+
+double mean_brightness(const test::DecodedImage& image, std::uint32_t y) {
+    double sum = 0.0;
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = image.pixel(x, y);
+        sum += p[0] + p[1] + p[2];
+    }
+    return sum / (3.0 * image.width);
+}
+
+TEST_F(Game, OfflineScreenshotOfTheCity) {
+    const GameExit exit = run({"--validation", "--pos", "0", "20", "0", "--yaw", "30", "--pitch", "-10", "--screenshot",
+                               "s.png", "--frames", "3"},
+                              "offline");
+    expect_clean_exit(exit, "offline");
+    expect_no_vulkan_lines(exit, "offline with validation");
+    EXPECT_TRUE(exit.out_has("Game files: " + home_.path().string())) << exit.all();
+    const double loaded = loaded_seconds(exit);
+    RecordProperty("loaded_seconds", std::to_string(loaded));
+    EXPECT_TRUE(exit.out_has("Screenshot saved: s.png")) << exit.all();
+    EXPECT_FALSE(exit.out_has("[net] ") || exit.err_has("[net] ")) << "offline runs do not connect\n" << exit.all();
+
+    const std::optional<test::DecodedImage> image = test::decode_png_file(output("s.png").string());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 1920u);
+    ASSERT_EQ(image->height, 1080u);
+    std::size_t magenta = 0;
+    for (std::size_t i = 0; i < image->rgba.size(); i += 4) {
+        if (image->rgba[i] == 255 && image->rgba[i + 1] == 0 && image->rgba[i + 2] == 255) ++magenta;
+    }
+    EXPECT_EQ(magenta, 0u) << "every texture decoded";
+    const std::uint8_t* zenith = image->pixel(960, 0);
+    EXPECT_GT(zenith[2], zenith[0]) << "the top row is blue sky";
+    EXPECT_GT(std::abs(mean_brightness(*image, 0) - mean_brightness(*image, 300)), 3.0) << "the sky has a gradient";
+    double low = 1e9;
+    double high = 0.0;
+    for (std::uint32_t y = 700; y < 1080; y += 20) {
+        low = std::min(low, mean_brightness(*image, y));
+        high = std::max(high, mean_brightness(*image, y));
+    }
+    EXPECT_GT(high - low, 2.0) << "the ground is shaded, not flat";
+}
+
+TEST_F(Game, HostedRunKeepsItsPlayerAndNoBot) {
+    const std::string port = std::to_string(free_udp_port());
+    const GameExit exit = run(joined({"--validation", "--host", "--port", port, "--bots", "3", "--test-kit", "--name",
+                                      "tester", "--test-identity", "--screenshot", "h.png", "--frames", "60"},
+                                     ABOVE_THE_CITY),
+                              "hosted");
+    expect_clean_exit(exit, "hosted");
+    expect_no_vulkan_lines(exit, "hosted with validation");
+    for (const std::string& line :
+         {std::string("[server] generating world..."),
+          std::string("[server] TEST KIT ON: every login gets building materials"),
+          std::string("[server] spawned 3 bots"), std::string("Loaded in "),
+          "[net] connecting to 127.0.0.1:" + port + " as \"tester\"", std::string("[server] new account 'tester'"),
+          std::string("[server] tester joined as #3"), std::string("Screenshot saved: h.png"),
+          std::string("[server] stopped")}) {
+        EXPECT_TRUE(exit.out_has(line)) << "no \"" << line << "\"\n" << exit.all();
+    }
+    const std::vector<AccountRow> rows = account_rows(database());
+    ASSERT_EQ(rows.size(), 1u) << "bots have no account";
+    EXPECT_EQ(rows[0].name, "tester");
+    EXPECT_NE(rows[0].inventory.find("pedra"), std::string::npos) << "the test kit: " << rows[0].inventory;
+    EXPECT_TRUE(rows[0].last_login);
+    EXPECT_TRUE(rows[0].last_logout);
+}
+
+TEST_F(Game, SecondProcessJoinsAndLeavesTheHost) {
+    const std::string port = std::to_string(free_udp_port());
+    GameProcess host = start(joined({"--host", "--port", port, "--name", "hoster", "--test-identity", "--screenshot",
+                                     "host.png", "--frames", "45"},
+                                    ABOVE_THE_CITY),
+                             "host");
+    const GameExit guest = start(joined({"--connect", "127.0.0.1:" + port, "--name", "guest", "--test-identity",
+                                         "--screenshot", "guest.png", "--frames", "15"},
+                                        ABOVE_THE_CITY),
+                                 "guest")
+                               .wait(240s);
+    const GameExit hosting = host.wait(240s);
+    expect_clean_exit(guest, "guest");
+    expect_clean_exit(hosting, "host");
+    EXPECT_TRUE(guest.out_has("[net] connecting to 127.0.0.1:" + port + " as \"guest\"")) << guest.all();
+    EXPECT_TRUE(hosting.out_has("[server] guest joined as #")) << hosting.all();
+    EXPECT_TRUE(hosting.out_has("[server] guest (#")) << "the leave line\n" << hosting.all();
+}
+
+TEST_F(Game, TheKeyFileOwnsTheName) {
+    const std::vector<std::string> login = joined({"--host", "--port", std::to_string(free_udp_port()), "--name",
+                                                   "keeper", "--screenshot", "k.png", "--frames", "20"},
+                                                  ABOVE_THE_CITY);
+    const GameExit first = run(login, "first");
+    expect_clean_exit(first, "first");
+    EXPECT_TRUE(std::filesystem::exists(appdata_.path() / "KelmoFPS" / "identity-keeper.key")) << first.all();
+    EXPECT_TRUE(first.out_has("[server] keeper joined as #")) << first.all();
+
+    const GameExit again = run(login, "again");
+    expect_clean_exit(again, "again");
+    EXPECT_TRUE(again.out_has("[server] keeper joined as #")) << "the same key logs in again\n" << again.all();
+    EXPECT_FALSE(again.out_has("[server] new account")) << again.all();
+
+    const TempDir other_appdata;
+    const GameExit stranger = start(login, "stranger", env(other_appdata.path())).wait(240s);
+    expect_clean_exit(stranger, "stranger");
+    EXPECT_TRUE(stranger.err_has("[net] login refused: Esse nome pertence a outra conta (outra chave de identidade)"))
+        << stranger.all();
+    ASSERT_EQ(account_rows(database()).size(), 1u);
+}
+
+TEST_F(Game, WithoutADisplayNoWindowOpens) {
+    const GameExit exit = start({"--offline"}, "no_display",
+                                [&] {
+                                    EnvChanges changes = env(appdata_.path());
+                                    changes["DISPLAY"] = std::nullopt;
+                                    changes["WAYLAND_DISPLAY"] = std::nullopt;
+                                    return changes;
+                                }())
+                              .wait(60s);
+    EXPECT_EQ(exit.code, 1) << exit.all();
+    EXPECT_EQ(exit.signal, 0) << exit.all();
+    EXPECT_TRUE(exit.err_has("glfwInit failed: ") || exit.err_has("glfwCreateWindow failed")) << exit.all();
+    EXPECT_FALSE(exit.out_has("Game files: ")) << "no game file is read before the window\n" << exit.all();
+}
+
+TEST_F(Game, AnUnresolvableServerEndsTheRunWhileTheServerStarts) {
+    const GameExit exit =
+        run({"--host", "--port", std::to_string(free_udp_port()), "--connect", "nowhere.invalid"}, "unresolvable");
+    expect_failure(exit, "Fatal: ", "unresolvable --connect");
+    EXPECT_FALSE(exit.out_has("Loaded in ")) << exit.all();
+}
+
+TEST_F(Game, AScreenshotThatCannotBeWrittenEndsTheRunAfterTheTeardown) {
+    const GameExit exit =
+        run(joined({"--host", "--port", std::to_string(free_udp_port()), "--screenshot", "shot.bmp", "--frames", "0"},
+                   ABOVE_THE_CITY),
+            "bmp");
+    expect_failure(exit, "Fatal: ", ".bmp screenshot");
+    EXPECT_TRUE(exit.out_has("[server] stopped")) << "the server thread was stopped and joined first\n" << exit.all();
+}
+
+}  // namespace
+}  // namespace ilvo
