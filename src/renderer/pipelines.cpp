@@ -73,10 +73,9 @@ Result<VkPipelineLayout> create_scene_pipeline_layout(const VkContext& context, 
 }
 
 // The descriptions of the fifteen pipelines, by ScenePipeline.
-std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Renderer& renderer, const Modules& m,
-                                                                    const VertexLayout& static_layout,
-                                                                    const VertexLayout& skinned_layout,
-                                                                    const VertexLayout& no_layout) {
+std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(
+    const Renderer& renderer, const Modules& m, const VertexLayout& static_layout, const VertexLayout& skinned_layout,
+    const VertexLayout& static_depth_layout, const VertexLayout& skinned_depth_layout, const VertexLayout& no_layout) {
     std::array<PipelineDesc, SCENE_PIPELINE_COUNT> descs{};
     for (std::uint32_t key = 0; key < 4; ++key) {
         for (const bool skinned : {false, true}) {
@@ -108,7 +107,7 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Render
         PipelineDesc& d = descs[static_cast<std::size_t>(which)];
         d.vertex_shader = m[vertex];
         d.fragment_shader = m[alpha_test_depth_fs];
-        d.vertices = skinned ? &skinned_layout : &static_layout;
+        d.vertices = skinned ? &skinned_depth_layout : &static_depth_layout;
         d.depth_test = true;
         d.depth_write = true;
         d.depth_compare = shadow ? VK_COMPARE_OP_LESS_OR_EQUAL : VK_COMPARE_OP_GREATER_OR_EQUAL;
@@ -141,8 +140,11 @@ Status create_scene_pipelines(Renderer& renderer, const VkContext& context, cons
     renderer.pipeline_layout = *layout;
     const VertexLayout static_layout = static_vertex_layout();
     const VertexLayout skinned_layout = skinned_vertex_layout();
+    const VertexLayout static_depth_layout = depth_vertex_layout(static_layout);
+    const VertexLayout skinned_depth_layout = depth_vertex_layout(skinned_layout);
     const VertexLayout no_layout = no_vertex_layout();
-    const auto descs = scene_pipeline_descs(renderer, modules, static_layout, skinned_layout, no_layout);
+    const auto descs = scene_pipeline_descs(renderer, modules, static_layout, skinned_layout, static_depth_layout,
+                                            skinned_depth_layout, no_layout);
     for (std::size_t i = 0; i < descs.size(); ++i) {
         Result<VkPipeline> pipeline = create_graphics_pipeline(context, descs[i]);
         if (!pipeline) return std::move(pipeline).take_error();
@@ -183,6 +185,11 @@ VertexLayout skinned_vertex_layout() {
 }
 
 VertexLayout no_vertex_layout() { return {}; }
+
+VertexLayout depth_vertex_layout(VertexLayout layout) {
+    std::erase_if(layout.attributes, [](const VkVertexInputAttributeDescription& a) { return a.location == 1; });
+    return layout;
+}
 
 Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const PipelineDesc& desc) {
     std::array<VkPipelineShaderStageCreateInfo, 2> stages{};

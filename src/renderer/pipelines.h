@@ -26,6 +26,9 @@ VertexLayout static_vertex_layout();
 VertexLayout skinned_vertex_layout();
 // No vertex buffers: the full-screen triangle comes from the vertex index.
 VertexLayout no_vertex_layout();
+// `layout` without the normal: the depth and shadow programs read only the
+// position and the texture coordinate of the same buffers.
+VertexLayout depth_vertex_layout(VertexLayout layout);
 
 enum class ColourOutput { none, rgba, red_only, alpha_blended };
 

@@ -126,19 +126,10 @@ void expect_clean_exit(const GameExit& exit, const char* what) {
     EXPECT_EQ(exit.code, 0) << what << "\n" << exit.all();
 }
 
-// The depth and shadow pipelines take the scene's vertex layout, normal
-// included, into programs that read only the position and the texture
-// coordinate; the validation layer notes that once per pipeline. Anything
-// else it says is a fault.
-bool unread_normal_note(const std::string& line) {
-    return line.find("Validation Performance Warning") != std::string::npos &&
-           line.find("Vertex attribute at location 1 not consumed by vertex shader") != std::string::npos;
-}
-
 void expect_no_vulkan_lines(const GameExit& exit, const char* what) {
     for (const std::vector<std::string>* lines : {&exit.out, &exit.err}) {
         for (const std::string& line : *lines) {
-            if (line.rfind("[vulkan] ", 0) == 0 && !unread_normal_note(line)) ADD_FAILURE() << what << ": " << line;
+            if (line.rfind("[vulkan] ", 0) == 0) ADD_FAILURE() << what << ": " << line;
         }
     }
 }
