@@ -1,8 +1,14 @@
-// The server's tick with nobody connected, on the generated city, with 0 and
+// The server's tick on the generated city. With nobody connected, with 0 and
 // 216 bots (every plot held): the fixed cost of the loop before any client
-// adds work. Reports median, p99 and max per tick. And the pacing sleep: how
-// late it wakes after the due time, against the plain system sleep. And the
-// upkeep of a full server: its autosave tick and its ground-item pass.
+// adds work. With bots and in-process clients (the client's own session,
+// logged in through the handshake) over the in-memory connection layer or
+// ENet on loopback, in one crowd or spread over the city: the tick's median,
+// p99 and max, split into intake (the network update, connections and
+// movement input), movement, snapshot build and send; the bytes per snapshot
+// and the snapshot payload in kbit/s per client; the memory of the snapshot
+// histories. And the pacing sleep: how late it wakes after the due time,
+// against the plain system sleep. And the upkeep of a full server: its
+// autosave tick and its ground-item pass.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -10,21 +16,29 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <numbers>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../tests/support/session_driver.h"
 #include "bench_support.h"
 #include "common/console.h"
 #include "db/accounts.h"
 #include "db/pieces.h"
 #include "db/transaction.h"
+#include "net/enet_client.h"
 #include "net/fake_network.h"
+#include "protocol/input_batch.h"
 #include "scene/assembly.h"
 #include "server/item_replication.h"
 #include "server/server.h"
+#include "server/snapshot_build.h"
 #include "server/system_random.h"
 
 namespace {
@@ -81,6 +95,334 @@ void BM_IdleTick(benchmark::State& state) {
     report_micros(state, std::move(micros));
 }
 BENCHMARK(BM_IdleTick)->Arg(0)->Arg(216)->Unit(benchmark::kMicrosecond);
+
+// Every snapshot's size on its way out, around the real connection layer.
+class MeasuredConnections final : public ServerConnections {
+public:
+    explicit MeasuredConnections(std::unique_ptr<ServerConnections> inner) : inner_(std::move(inner)) {}
+
+    Status update(Duration step) override { return inner_->update(step); }
+    std::optional<ServerEvent> next_event() override { return inner_->next_event(); }
+    std::optional<Message> receive(ClientId client, NetChannel channel) override {
+        return inner_->receive(client, channel);
+    }
+    void send(ClientId client, NetChannel channel, std::span<const std::uint8_t> message) override {
+        if (channel == NetChannel::Unreliable) largest_snapshot = std::max(largest_snapshot, message.size());
+        inner_->send(client, channel, message);
+    }
+    void send_packets() override { inner_->send_packets(); }
+    void disconnect(ClientId client) override { inner_->disconnect(client); }
+    void disconnect_all() override { inner_->disconnect_all(); }
+    std::optional<ConnectionStats> stats(ClientId client) const override { return inner_->stats(client); }
+    std::optional<NetAddress> client_address(ClientId client) const override { return inner_->client_address(client); }
+
+    std::size_t largest_snapshot = 0;
+
+private:
+    std::unique_ptr<ServerConnections> inner_;
+};
+
+enum class Network { fake, enet };
+enum class Layout { crowd, spread };
+
+struct Scenario {
+    std::uint64_t bots;
+    std::size_t clients;
+    Layout layout;
+    Network network;
+};
+
+constexpr std::uint16_t LOOPBACK_PORT = 27123;
+// A street crossing, and how far from it the crowd stands.
+constexpr float CROWD_X = 25.0f;
+constexpr float CROWD_Z = 25.0f;
+constexpr float CROWD_RADIUS = 40.0f;
+constexpr float SPREAD_HALF_SIDE = 700.0f;
+constexpr std::size_t LOGIN_ROUNDS = 3000;
+constexpr std::size_t WARM_UP_TICKS = 120;
+constexpr std::size_t MEASURED_TICKS = 600;
+
+// The server, its clients and what the measurement reads of them.
+class Crowd {
+public:
+    explicit Crowd(const Scenario& scenario) : scenario_(scenario) {}
+
+    bool start() {
+        ServerConfig config;
+        config.assets_dir = ILVO_BUILT_ASSETS;
+        config.db_path = (dir_.path() / "server.db").string();
+        config.max_players = 216;
+        config.bots = scenario_.bots;
+        config.port = LOOPBACK_PORT;
+        const OpenConnections open_inner =
+            scenario_.network == Network::enet
+                ? enet_connections_on(IpAddress::v4(127, 0, 0, 1))
+                : OpenConnections(
+                      [this](std::uint16_t, std::size_t max_clients) -> Result<std::unique_ptr<ServerConnections>> {
+                          auto fake = std::make_unique<FakeServer>(max_clients);
+                          fake_ = fake.get();
+                          return std::unique_ptr<ServerConnections>(std::move(fake));
+                      });
+        ServerDeps deps{
+            .game_files = ILVO_SOURCE_DIR,
+            .clock = std::make_shared<SystemClock>(),
+            .open_connections = [this, open_inner](std::uint16_t port, std::size_t max_clients)
+                -> Result<std::unique_ptr<ServerConnections>> {
+                Result<std::unique_ptr<ServerConnections>> inner = open_inner(port, max_clients);
+                if (!inner) return Error{inner.error()};
+                auto measured = std::make_unique<MeasuredConnections>(std::move(*inner));
+                measured_ = measured.get();
+                return std::unique_ptr<ServerConnections>(std::move(measured));
+            },
+            .find_lan_address = [] { return std::optional<IpAddress>(); },
+            .random_bytes = system_random_bytes,
+            .generate_scene = [](std::string_view) { return generated_city(); },
+        };
+        Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
+        if (!started) return false;
+        server_ = std::move(*started);
+        return connect_clients() && log_in();
+    }
+
+    // Moves every player into the scenario's layout, at a free spot.
+    void arrange() {
+        std::mt19937 random(216);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (PlayerSlot& slot : server_->players.slots) {
+            if (!slot.occupied()) continue;
+            float x = 0.0f;
+            float z = 0.0f;
+            if (scenario_.layout == Layout::crowd) {
+                const float angle = unit(random) * 2.0f * std::numbers::pi_v<float>;
+                const float r = std::sqrt(unit(random)) * CROWD_RADIUS;
+                x = CROWD_X + r * std::sin(angle);
+                z = CROWD_Z + r * std::cos(angle);
+            } else {
+                x = (unit(random) * 2.0f - 1.0f) * SPREAD_HALF_SIDE;
+                z = (unit(random) * 2.0f - 1.0f) * SPREAD_HALF_SIDE;
+            }
+            slot.pose = find_spawn_point(server_->collision, x, z);
+            if (slot.wander) slot.wander->check = Vec3{slot.pose.x, slot.pose.y, slot.pose.z};
+        }
+    }
+
+    // Every client runs a frame with one step: walking in a slow circle,
+    // some of them sprinting, so that the crowd stays together.
+    void run_client_frames(std::size_t tick) {
+        for (std::size_t i = 0; i < clients_.size(); ++i) {
+            const float yaw = static_cast<float>(i) * 0.37f + static_cast<float>(tick) * 0.01f;
+            const std::uint8_t buttons = i % 4 == 0 ? BUTTON_FORWARD | BUTTON_SPRINT : BUTTON_FORWARD;
+            clients_[i]->frame(InputCommand{buttons, quantise_yaw(yaw), 0});
+        }
+    }
+
+    Server& server() { return *server_; }
+    const MeasuredConnections& measured() const { return *measured_; }
+    std::size_t logged_in() const { return server_->players.logged_in.size(); }
+    const std::vector<std::unique_ptr<test::TestSession>>& clients() const { return clients_; }
+
+private:
+    bool connect_clients() {
+        for (std::size_t i = 0; i < scenario_.clients; ++i) {
+            const std::string name = fmt::format("bench{:03}", i);
+            std::unique_ptr<ClientConnection> connection;
+            if (scenario_.network == Network::enet) {
+                Result<std::unique_ptr<EnetClient>> client =
+                    EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, LOOPBACK_PORT}, 1000 + i, name);
+                if (!client) return false;
+                connection = std::move(*client);
+            } else {
+                connection = std::make_unique<FakeClient>(*fake_, 1000 + i, name);
+            }
+            clients_.push_back(std::make_unique<test::TestSession>(
+                std::move(connection), name, test::key_of(static_cast<std::uint8_t>(i + 1)), server_->collision));
+        }
+        return true;
+    }
+
+    bool log_in() {
+        for (std::size_t round = 0; round < LOGIN_ROUNDS; ++round) {
+            bool all_in = true;
+            for (const auto& client : clients_) {
+                if (!client->frame()) return false;
+                all_in = all_in && client->state().phase == SessionPhase::InGame;
+            }
+            if (all_in) return true;
+            run_tick(*server_);
+            if (scenario_.network == Network::enet) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    Scenario scenario_;
+    ScratchDir dir_;
+    FakeServer* fake_ = nullptr;               // owned by the measured layer
+    MeasuredConnections* measured_ = nullptr;  // owned by the server
+    std::unique_ptr<Server> server_;
+    std::vector<std::unique_ptr<test::TestSession>> clients_;
+};
+
+void BM_Tick(benchmark::State& state, Scenario scenario) {
+    const ConsoleCapture quiet;
+    Crowd crowd(scenario);
+    if (!crowd.start()) {
+        state.SkipWithError("the server did not start or the clients did not log in");
+        return;
+    }
+    Server& server = crowd.server();
+    crowd.arrange();
+    std::size_t tick = 0;
+    for (; tick < WARM_UP_TICKS; ++tick) {
+        crowd.run_client_frames(tick);
+        run_tick(server);
+    }
+
+    std::vector<double> total, intake, movement, build, send;
+    TickStats sums;
+    for (auto _ : state) {
+        crowd.run_client_frames(tick++);
+        // A fresh statistics window holds this tick's own accounting alone.
+        server.stats = StatsWindow{TickStats{}, server.deps.clock->now()};
+        const Clock::time_point start = Clock::now();
+        run_tick(server);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        const TickStats& one = server.stats.stats;
+        total.push_back(seconds * 1e6);
+        intake.push_back((one.transport - one.send) * 1e6);
+        movement.push_back(one.sim * 1e6);
+        // Only snapshot ticks build snapshots: the others would hide their figures.
+        if (one.snapshots > 0) build.push_back(one.snapshot_build * 1e6);
+        send.push_back(one.send * 1e6);
+        sums.snapshots += one.snapshots;
+        sums.snapshot_bytes += one.snapshot_bytes;
+        sums.snapshot_deltas += one.snapshot_deltas;
+        sums.budget_limited += one.budget_limited;
+    }
+    report_micros(state, std::move(total), "tick_");
+    report_micros(state, std::move(intake), "intake_");
+    report_micros(state, std::move(movement), "move_");
+    report_micros(state, std::move(build), "snapshot_build_");
+    report_micros(state, std::move(send), "send_");
+
+    const double snapshots = static_cast<double>(std::max<std::uint64_t>(sums.snapshots, 1));
+    const double bytes_per_snapshot = static_cast<double>(sums.snapshot_bytes) / snapshots;
+    const double snapshots_per_second = static_cast<double>(SIM_RATE_HZ) / server.ticks_per_snapshot;
+    state.counters["snap_B"] = bytes_per_snapshot;
+    state.counters["snap_max_B"] = static_cast<double>(crowd.measured().largest_snapshot);
+    state.counters["players_per_snap"] = static_cast<double>(sums.snapshot_deltas) / snapshots;
+    state.counters["limited_share"] = static_cast<double>(sums.budget_limited) / snapshots;
+    state.counters["kbit_s_client"] = bytes_per_snapshot * snapshots_per_second * 8.0 / 1000.0;
+
+    std::size_t history_bytes = 0;
+    std::size_t humans = 0;
+    for (const PlayerSlot& slot : server.players.slots) {
+        if (slot.occupant.kind != OccupantKind::human) continue;
+        history_bytes += slot.snapshot_history.memory_bytes();
+        ++humans;
+    }
+    state.counters["history_KiB"] = static_cast<double>(history_bytes) / 1024.0;
+    state.counters["history_KiB_client"] = static_cast<double>(history_bytes) / 1024.0 / std::max<double>(humans, 1);
+    if (scenario.network == Network::enet) {
+        double sent = 0.0;
+        for (const auto& [client, slot] : server.players.logged_in) {
+            if (const std::optional<ConnectionStats> figures = server.connections->stats(client)) {
+                sent += figures->bytes_sent_per_second;
+            }
+        }
+        state.counters["enet_kbit_s_client"] = sent * 8.0 / 1000.0 / std::max<double>(crowd.logged_in(), 1);
+    }
+}
+
+// 216 players: all bots, all clients, or half and half; one crowd or spread.
+BENCHMARK_CAPTURE(BM_Tick, fake_216_bots_crowd, Scenario{216, 0, Layout::crowd, Network::fake})
+    ->Iterations(MEASURED_TICKS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, fake_216_clients_crowd, Scenario{0, 216, Layout::crowd, Network::fake})
+    ->Iterations(MEASURED_TICKS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, fake_108_bots_108_clients_crowd, Scenario{108, 108, Layout::crowd, Network::fake})
+    ->Iterations(MEASURED_TICKS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, fake_216_clients_spread, Scenario{0, 216, Layout::spread, Network::fake})
+    ->Iterations(MEASURED_TICKS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, fake_166_bots_50_clients_spread, Scenario{166, 50, Layout::spread, Network::fake})
+    ->Iterations(MEASURED_TICKS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+// 51 players in one crowd: each client has 50 in view.
+BENCHMARK_CAPTURE(BM_Tick, fake_41_bots_10_clients_crowd, Scenario{41, 10, Layout::crowd, Network::fake})
+    ->Iterations(MEASURED_TICKS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, enet_216_clients_crowd, Scenario{0, 216, Layout::crowd, Network::enet})
+    ->Iterations(MEASURED_TICKS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, enet_166_bots_50_clients_spread, Scenario{166, 50, Layout::spread, Network::enet})
+    ->Iterations(MEASURED_TICKS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, enet_41_bots_10_clients_crowd, Scenario{41, 10, Layout::crowd, Network::enet})
+    ->Iterations(MEASURED_TICKS)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The snapshots of one snapshot tick alone: 216 humans in one crowd, each
+// acknowledging the snapshot before, every body moved between snapshots.
+class NoNetwork final : public ServerConnections {
+public:
+    Status update(Duration) override { return {}; }
+    std::optional<ServerEvent> next_event() override { return std::nullopt; }
+    std::optional<Message> receive(ClientId, NetChannel) override { return std::nullopt; }
+    void send(ClientId, NetChannel, std::span<const std::uint8_t>) override {}
+    void send_packets() override {}
+    void disconnect(ClientId) override {}
+    void disconnect_all() override {}
+    std::optional<ConnectionStats> stats(ClientId) const override { return std::nullopt; }
+    std::optional<NetAddress> client_address(ClientId) const override { return std::nullopt; }
+};
+
+void BM_SnapshotBuild(benchmark::State& state) {
+    Players players = empty_players();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> offset(-CROWD_RADIUS, CROWD_RADIUS);
+    for (std::uint16_t i = 0; i < 216; ++i) {
+        players.slots[i] = new_player_slot(
+            i, Occupant::human(i + 1u), MoveState{CROWD_X + offset(random), 1.7f, CROWD_Z + offset(random), 0.0f}, {});
+        players.slots[i].last_command.yaw = static_cast<std::uint16_t>(random());
+    }
+    NoNetwork network;
+    TickStats stats;
+    std::uint32_t tick = 0;
+    const auto next_snapshot = [&] {
+        tick += 2;
+        for (PlayerSlot& slot : players.slots) {
+            if (!slot.occupied()) continue;
+            slot.pose.x += 0.1f;
+            slot.last_acked_tick = tick - 2;
+        }
+    };
+    // Full histories, as on a server that has run a while.
+    for (std::size_t i = 0; i < SNAPSHOT_HISTORY_LENGTH; ++i) {
+        next_snapshot();
+        build_snapshots(tick, players, 160.0f, network, stats);
+    }
+    stats = TickStats{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        next_snapshot();
+        state.ResumeTiming();
+        build_snapshots(tick, players, 160.0f, network, stats);
+    }
+    state.counters["snap_B"] = static_cast<double>(stats.snapshot_bytes) / static_cast<double>(stats.snapshots);
+}
+BENCHMARK(BM_SnapshotBuild)->Unit(benchmark::kMicrosecond);
 
 // How late a sleep of one tick wakes, in microseconds.
 template <class Sleep>

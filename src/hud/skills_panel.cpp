@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "server/offline_training.h"
 #include "skills/skill_set.h"
 #include "ui/palette.h"
 
@@ -16,7 +17,6 @@ constexpr float ROW_PITCH = 64.0f;
 constexpr float ROW_WIDTH = 852.0f;
 constexpr float ROW_HEIGHT = 58.0f;
 constexpr float BAR_WIDTH = 828.0f;
-constexpr int OFFLINE_TRAINING_HOURS = 8;
 
 void draw_skill_row(UiBatch& batch, const GlyphAtlas& atlas, const ClientState& state, UiState& ui, std::size_t i,
                     float x, float row_y, const HudFrame& frame) {
@@ -69,7 +69,7 @@ void draw_skills_panel(UiBatch& batch, const GlyphAtlas& atlas, const ClientStat
          "Praticar treina: extrair, trabalhar, queimar no forno e construir dão XP. Cada nível custa mais que o "
          "anterior, sem teto.");
     help(102.4f, fmt::format("Clique numa habilidade para treiná-la enquanto estiver offline (até {} h por ausência).",
-                             OFFLINE_TRAINING_HOURS));
+                             OFFLINE_TRAINING_MAX_HOURS));
     help(81.6f,
          "Sem uso por 3 dias, uma habilidade começa a ser esquecida devagar (nunca abaixo da metade do máximo).");
     help(60.8f, "Mestres ensinam: olhe para alguém e aperte G para oferecer uma aula; quem recebe aperta Y.");

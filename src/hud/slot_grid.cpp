@@ -30,7 +30,6 @@ std::optional<std::uint8_t> draw_slot_grid(UiBatch& batch, const GlyphAtlas& atl
                                            std::span<const std::string> item_names, const ItemSlots& slots,
                                            const SlotGridLayout& layout, const HudFrame& frame) {
     std::optional<std::uint8_t> hovered;
-    if (layout.rows == 0) return hovered;  // a list without slots
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const std::size_t column = i / layout.rows;
         const std::size_t row = i % layout.rows;

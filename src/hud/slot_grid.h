@@ -26,8 +26,9 @@ struct SlotGridLayout {
     std::size_t rows = 1;
 };
 
-// Slots past columns x rows are not drawn. The lists a panel shows hold at
-// most 255 slots (their count travels as one byte), so an index fits a byte.
+// Slots past columns x rows are not drawn; a list with slots needs at least
+// one row. The lists a panel shows hold at most 255 slots (their count
+// travels as one byte), so an index fits a byte.
 std::optional<std::uint8_t> draw_slot_grid(UiBatch& batch, const GlyphAtlas& atlas,
                                            std::span<const std::string> item_names, const ItemSlots& slots,
                                            const SlotGridLayout& layout, const HudFrame& frame);

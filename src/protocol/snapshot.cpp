@@ -6,41 +6,65 @@ namespace ilvo {
 
 void write_snapshot_header(Message& buffer, const SnapshotHeader& header) { write_fields(buffer, header); }
 
-SnapshotBuilder::SnapshotBuilder(const SnapshotHistory& history, std::optional<std::int32_t> acked_tick,
-                                 std::int32_t tick, std::uint32_t last_applied_seq, const MoveState& pose)
-    : tick_(tick) {
-    if (acked_tick) {
-        if (const EntityStates* states = history.find(*acked_tick)) {
-            baseline_ = *states;
-            baseline_tick_ = *acked_tick;
-        }
-    }
-    sent_ = baseline_;
-    message_.reserve(SNAPSHOT_BUDGET);
-    write_snapshot_header(message_, SnapshotHeader{tick, baseline_tick_, last_applied_seq, pose});
+namespace {
+
+// Where a delta's bytes go before the budget check: the longest delta (12
+// bytes) never makes the message grow past its first reservation.
+constexpr std::size_t LONGEST_DELTA_BYTES = 12;
+
+// The baseline states of the acknowledged tick, when the history holds it.
+const EntityStates* acknowledged_states(const SnapshotHistory& history, std::optional<std::int32_t> acked_tick) {
+    return acked_tick ? history.find(*acked_tick) : nullptr;
+}
+
+}  // namespace
+
+SnapshotWriter::SnapshotWriter(Message& buffer, const SnapshotHeader& header) : message_(buffer) {
+    message_.clear();
+    message_.reserve(SNAPSHOT_BUDGET + LONGEST_DELTA_BYTES);
+    write_snapshot_header(message_, header);
     write_u16(message_, 0);
 }
 
-bool SnapshotBuilder::add(std::uint16_t slot, const EntityState& target) {
-    if (budget_limited_ || slot >= MAX_PLAYER_SLOTS) return false;
-    scratch_.clear();
-    // Against what the receiver will hold so far, which is the baseline unless
-    // the slot was already sent in this snapshot; the decoder reads it the same way.
-    encode_entity_delta(scratch_, slot, sent_[slot], target);
-    if (message_.size() + scratch_.size() > SNAPSHOT_BUDGET) {
+bool SnapshotWriter::add(std::uint16_t slot, const EntityState& held, const EntityState& target) {
+    if (budget_limited_) return false;
+    const std::size_t before = message_.size();
+    encode_entity_delta(message_, slot, held, target);
+    if (message_.size() > SNAPSHOT_BUDGET) {
+        message_.resize(before);
         budget_limited_ = true;
         return false;
     }
-    write_bytes(message_, scratch_);
-    sent_[slot] = target.is_present() ? target : EntityState{};
     ++delta_count_;
     return true;
 }
 
-Message SnapshotBuilder::finish(SnapshotHistory& history) {
+void SnapshotWriter::finish() {
     // The budget keeps the count far below 65536.
     patch_u16(message_, SNAPSHOT_HEADER_BYTES, static_cast<std::uint16_t>(delta_count_));
+}
+
+SnapshotBuilder::SnapshotBuilder(const SnapshotHistory& history, std::optional<std::int32_t> acked_tick,
+                                 std::int32_t tick, std::uint32_t last_applied_seq, const MoveState& pose)
+    : tick_(tick),
+      baseline_tick_(acknowledged_states(history, acked_tick) ? *acked_tick : NO_BASELINE_TICK),
+      writer_(message_, SnapshotHeader{tick, baseline_tick_, last_applied_seq, pose}) {
+    if (const EntityStates* states = acknowledged_states(history, acked_tick)) baseline_ = *states;
+    sent_ = baseline_;
+}
+
+bool SnapshotBuilder::add(std::uint16_t slot, const EntityState& target) {
+    if (slot >= MAX_PLAYER_SLOTS) return false;
+    // Against what the receiver will hold so far, which is the baseline unless
+    // the slot was already sent in this snapshot; the decoder reads it the same way.
+    if (!writer_.add(slot, sent_[slot], target)) return false;
+    sent_[slot] = target.is_present() ? target : EntityState{};
+    return true;
+}
+
+Message SnapshotBuilder::finish(SnapshotHistory& history) {
     history.push(tick_, sent_);
+    writer_.finish();
     return std::move(message_);
 }
 

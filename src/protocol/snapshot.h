@@ -36,6 +36,34 @@ struct SnapshotHeader {
 // Appends the 28 header bytes.
 void write_snapshot_header(Message& buffer, const SnapshotHeader& header);
 
+// The bytes of one snapshot: the header, then deltas until the byte budget
+// is reached. Which slots go in, in what order, and against which baseline
+// states is the caller's choice.
+class SnapshotWriter {
+public:
+    // Writes into `buffer`, emptied first. Its memory is kept: a buffer used
+    // for snapshot after snapshot is allocated once.
+    SnapshotWriter(Message& buffer, const SnapshotHeader& header);
+
+    // Codes the slot's change from `held` (what the receiver holds) to
+    // `target` (absent: the slot leaves the receiver's view). False when the
+    // delta would take the snapshot past the budget: nothing is appended, and
+    // no later delta is taken either.
+    bool add(std::uint16_t slot, const EntityState& held, const EntityState& target);
+
+    std::size_t delta_count() const { return delta_count_; }
+    bool budget_limited() const { return budget_limited_; }
+    std::size_t size() const { return message_.size(); }
+
+    // Patches the delta count: the buffer holds the whole snapshot.
+    void finish();
+
+private:
+    Message& message_;
+    std::size_t delta_count_ = 0;
+    bool budget_limited_ = false;
+};
+
 // Builds one snapshot for one receiver. The baseline is the receiver's
 // history entry of its acknowledged tick, or all slots absent (baseline tick
 // -1) when nothing is acknowledged or that tick has left the history. The
@@ -56,9 +84,9 @@ public:
     // slot does not exist.
     bool add(std::uint16_t slot, const EntityState& target);
 
-    std::size_t delta_count() const { return delta_count_; }
-    bool budget_limited() const { return budget_limited_; }
-    std::size_t size() const { return message_.size(); }
+    std::size_t delta_count() const { return writer_.delta_count(); }
+    bool budget_limited() const { return writer_.budget_limited(); }
+    std::size_t size() const { return writer_.size(); }
 
     // Patches the delta count, records (tick, the states the receiver will
     // hold) as the newest history entry and returns the message. The builder
@@ -71,9 +99,7 @@ private:
     EntityStates baseline_{};
     EntityStates sent_{};
     Message message_;
-    Message scratch_;
-    std::size_t delta_count_ = 0;
-    bool budget_limited_ = false;
+    SnapshotWriter writer_;
 };
 
 // The server's tick counter is unsigned 32-bit and travels in an int32: ticks

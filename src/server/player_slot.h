@@ -3,7 +3,9 @@
 // MAX_PLAYER_SLOTS slots. The slot index is the player's identity on the
 // wire; the display names sit beside the slots, in `Players::names`.
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,11 +16,13 @@
 #include "items/item_catalog.h"
 #include "items/item_stack.h"
 #include "net/net_settings.h"
+#include "policy/input_acceptance.h"
 #include "protocol/appearance.h"
 #include "server/cooldowns.h"
 #include "server/hand_work.h"
 #include "server/known_items.h"
 #include "server/logins.h"
+#include "server/snapshot_history.h"
 #include "server/social_actions.h"
 #include "server/wander.h"
 #include "sim/movement.h"
@@ -60,6 +64,20 @@ struct PlayerSlot {
     HandWorkJob hand_work;
     std::optional<std::uint32_t> open_machine;  // the kiln whose panel the client shows
     bool skills_changed = false;                // a Skills message is due
+
+    // Movement input as it arrives (server/input_intake.h) and is applied
+    // (server/move_bodies.h).
+    std::deque<InputQueueEntry> input_queue;  // oldest first
+    std::uint32_t last_queued_seq = 0;
+    std::uint32_t last_applied_seq = 0;
+    float movement_credit = 2.0f;  // commands the next movement step may apply
+    // The newest snapshot tick the client reported.
+    std::optional<std::uint32_t> last_acked_tick;
+
+    // What the client was sent (server/snapshot_build.h): its baselines, and
+    // per other slot the priority it has been waiting with.
+    SparseSnapshotHistory snapshot_history;
+    std::array<float, MAX_PLAYER_SLOTS> snapshot_priorities{};
 
     bool occupied() const { return occupant.kind != OccupantKind::empty; }
 };

@@ -4,9 +4,12 @@
 #include "server/autosave.h"
 #include "server/dispatch.h"
 #include "server/hand_work.h"
+#include "server/input_intake.h"
 #include "server/item_replication.h"
+#include "server/move_bodies.h"
 #include "server/plot_replication.h"
 #include "server/server.h"
+#include "server/snapshot_build.h"
 #include "server/social_actions.h"
 #include "server/tick.h"
 #include "server/upkeep.h"
@@ -22,9 +25,6 @@ void update_connections(Server& server) {
     }
 }
 
-// The steps without a body are where the work of the tick order that is not
-// built yet goes; each moves to a file of its own as it is written.
-
 // Connections and disconnections, and the login handshakes under way.
 void handle_connections(Server& server, Tick& tick) {
     take_connection_events(server, tick);
@@ -36,14 +36,18 @@ void read_tick_time(Server& server, Tick& tick) { tick.unix_time = server.deps.c
 // Each logged-in client's movement input, then its requests.
 void take_client_messages(Server& server, Tick& tick) {
     gather_feet(server, tick);
-    for (const auto& [client, slot] : server.players.logged_in) take_requests(server, tick, client, slot);
+    for (const auto& [client, index] : server.players.logged_in) {
+        PlayerSlot& slot = server.players.slots[index];
+        if (slot.occupied()) take_input_batches(*server.connections, client, slot, server.schedule.count);
+        take_requests(server, tick, client, index);
+    }
 }
 
-// Bots walk; players take their queued movement.
-void move_bodies(Server&) {}
-
 // Each client's view of the players around it.
-void build_snapshots(Server&, Tick&) {}
+void send_snapshots(Server& server) {
+    build_snapshots(server.schedule.count, server.players, server.config.interest_radius, *server.connections,
+                    server.stats.stats);
+}
 
 void send_packets(Server& server, Tick& tick) {
     server.connections->send_packets();
@@ -125,12 +129,12 @@ Tick run_tick(Server& server) {
     // Everything is saved every 30 s.
     autosave(server, tick);
     // Bots and players move.
-    move_bodies(server);
+    move_bodies(server.players, server.collision);
     // The tick is done.
     server.schedule.count += 1;
     tick.marks.sim_end = clock.now();
     // Snapshots, every few ticks.
-    if (server.schedule.count % server.ticks_per_snapshot == 0) build_snapshots(server, tick);
+    if (server.schedule.count % server.ticks_per_snapshot == 0) send_snapshots(server);
     tick.marks.send_start = clock.now();
     // Everything queued leaves.
     send_packets(server, tick);

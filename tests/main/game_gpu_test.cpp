@@ -219,6 +219,81 @@ TEST_F(Game, HostedRunKeepsItsPlayerAndNoBot) {
     EXPECT_TRUE(rows[0].last_logout);
 }
 
+// A hosted run high above the city with a panel or build mode asked for on
+// the command line; the image of its 60th frame.
+class HostedPanels : public Game {
+protected:
+    test::DecodedImage hosted_shot(const std::vector<std::string>& panel, const std::string& tag) {
+        const std::string port = std::to_string(free_udp_port());
+        const GameExit exit = run(joined(joined({"--host", "--port", port, "--test-kit", "--name", "tester",
+                                                 "--test-identity", "--screenshot", tag + ".png", "--frames", "60"},
+                                                ABOVE_THE_CITY),
+                                         panel),
+                                  tag);
+        expect_clean_exit(exit, tag.c_str());
+        std::optional<test::DecodedImage> image = test::decode_png_file(output(tag + ".png").string());
+        EXPECT_TRUE(image) << tag;
+        return image ? std::move(*image) : test::DecodedImage{};
+    }
+
+    // The overlay blends in linear light, so a panel darkens the sky rather
+    // than blacking it out: "dark" is against the sky at the frame's left
+    // edge on the same row, where nothing is drawn over it.
+    static int brightness(const test::DecodedImage& image, std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = image.pixel(x, y);
+        return p[0] + p[1] + p[2];
+    }
+    static bool darkened(const test::DecodedImage& image, std::uint32_t x, std::uint32_t y) {
+        return 2 * brightness(image, x, y) < brightness(image, 4, y);
+    }
+
+    // The crosshair's 4 x 4 centre in the text colour over its dark backing.
+    static bool crosshair_shown(const test::DecodedImage& image) {
+        const std::uint8_t* centre = image.pixel(960, 540);
+        return centre[0] > 200 && centre[1] > 200 && centre[2] > 200 && darkened(image, 957, 540);
+    }
+
+    // A pixel of a panel's background.
+    static bool panel_at(const test::DecodedImage& image, std::uint32_t x, std::uint32_t y) {
+        return darkened(image, x, y);
+    }
+};
+
+TEST_F(HostedPanels, WithoutAPanelOnlyTheCrosshair) {
+    const test::DecodedImage image = hosted_shot({}, "no_panel");
+    ASSERT_EQ(image.width, 1920u);
+    EXPECT_TRUE(crosshair_shown(image));
+    EXPECT_FALSE(panel_at(image, 510, 540)) << "the sky where the inventory would be";
+}
+
+TEST_F(HostedPanels, TheInventoryPanelHidesTheCrosshair) {
+    const test::DecodedImage image = hosted_shot({"--open-inventory"}, "inventory");
+    ASSERT_EQ(image.width, 1920u);
+    EXPECT_TRUE(panel_at(image, 510, 540)) << "the panel's left margin, 920 wide from x 500";
+    EXPECT_FALSE(crosshair_shown(image));
+}
+
+TEST_F(HostedPanels, TheSkillsPanelHidesTheCrosshair) {
+    const test::DecodedImage image = hosted_shot({"--open", "skills"}, "skills");
+    ASSERT_EQ(image.width, 1920u);
+    EXPECT_TRUE(panel_at(image, 520, 540)) << "the panel's left margin, 900 wide from x 510";
+    EXPECT_FALSE(crosshair_shown(image));
+}
+
+TEST_F(HostedPanels, TheWorkPanelHidesTheCrosshair) {
+    const test::DecodedImage image = hosted_shot({"--open", "craft"}, "craft");
+    ASSERT_EQ(image.width, 1920u);
+    EXPECT_TRUE(panel_at(image, 420, 540)) << "the panel's left margin, 1100 wide from x 410";
+    EXPECT_FALSE(crosshair_shown(image));
+}
+
+TEST_F(HostedPanels, BuildModeShowsItsBoxBesideTheCrosshair) {
+    const test::DecodedImage image = hosted_shot({"--build-mode"}, "build");
+    ASSERT_EQ(image.width, 1920u);
+    EXPECT_TRUE(panel_at(image, 1340, 785)) << "the information box, 560 x 150 at (1336, 780)";
+    EXPECT_TRUE(crosshair_shown(image));
+}
+
 TEST_F(Game, SecondProcessJoinsAndLeavesTheHost) {
     const std::string port = std::to_string(free_udp_port());
     GameProcess host = start(joined({"--host", "--port", port, "--name", "hoster", "--test-identity", "--screenshot",

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 #include "server/server.h"
 
@@ -35,6 +36,10 @@ class HostedServer {
 public:
     explicit HostedServer(const ServerConfig& config)
         : stop_(make_shutdown_flag()), thread_([config, stop = stop_] { run_server_thread(config, stop); }) {}
+    // With the server's surroundings of the test: a small city, say.
+    HostedServer(const ServerConfig& config, ServerDeps deps)
+        : stop_(make_shutdown_flag()),
+          thread_([config, deps = std::move(deps), stop = stop_] { run_server_thread(config, stop, deps); }) {}
     ~HostedServer() { stop(); }
     HostedServer(const HostedServer&) = delete;
     HostedServer& operator=(const HostedServer&) = delete;
