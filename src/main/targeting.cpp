@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "construction/piece_geometry.h"
 #include "main/build_preview.h"
@@ -87,6 +88,10 @@ std::optional<float> ray_sphere(const Vec3& origin, const Vec3& direction, const
 
 std::optional<float> ray_box(const Vec3& origin, const Vec3& direction, const Aabb& box, float range) {
     const auto slab = [](float low, float high, float from, float step) {
+        // A ray parallel to the slab is inside it for every t or for none; on
+        // its face (low - from = 0) the division would give 0/0.
+        constexpr float INF = std::numeric_limits<float>::infinity();
+        if (step == 0.0f) return from >= low && from <= high ? std::pair{-INF, INF} : std::pair{INF, -INF};
         const float t1 = (low - from) / step;
         const float t2 = (high - from) / step;
         return std::pair{std::min(t1, t2), std::max(t1, t2)};

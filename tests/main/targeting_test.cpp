@@ -30,6 +30,9 @@ TEST(RayTests, SphereAndBoxDistances) {
     EXPECT_EQ(ray_box({0.0f, 1.0f, -5.0f}, ALONG_MINUS_Z, box, 9.0f), 0.0f) << "from inside";
     EXPECT_FALSE(ray_box(eye, Vec3{0.0f, 0.0f, 1.0f}, box, 9.0f)) << "looking away";
     EXPECT_FALSE(ray_box({3.0f, 1.0f, 0.0f}, ALONG_MINUS_Z, box, 9.0f)) << "beside it";
+    EXPECT_EQ(ray_box({1.0f, 1.0f, 0.0f}, ALONG_MINUS_Z, box, 9.0f), 4.0f) << "along a side face";
+    EXPECT_EQ(ray_box({-1.0f, 5.0f, -4.0f}, Vec3{0.0f, -1.0f, 0.0f}, box, 9.0f), 3.0f) << "straight down an edge";
+    EXPECT_FALSE(ray_box({1.5f, 5.0f, -4.0f}, Vec3{0.0f, -1.0f, 0.0f}, box, 9.0f)) << "straight down beside it";
 }
 
 class Targeting : public ClientFixture {
