@@ -21,6 +21,11 @@
 
 namespace {
 
+// The game switches SQLite's own heap count off at its first open; switched on
+// and started before that, as here, SQLite keeps it for the figure below.
+[[maybe_unused]] const bool sqlite_heap_count =
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1) == SQLITE_OK && sqlite3_initialize() == SQLITE_OK;
+
 using namespace ilvo;
 
 const std::filesystem::path DATA_DIR = std::filesystem::path(ILVO_SOURCE_DIR) / "data";

@@ -71,6 +71,15 @@ Status claim_exclusive(sqlite3* db) {
     return {};
 }
 
+// SQLite counts its heap process-wide behind a global mutex taken on every
+// allocation, which costs an autosave's hit-point writes about a tenth of
+// their time; the game reads no such count. The switch works only before
+// SQLite starts up: once it has, the call changes nothing.
+void skip_memory_statistics() {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
+}
+
 }  // namespace
 
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -100,6 +109,7 @@ bool Database::in_transaction() const { return sqlite3_get_autocommit(db_.get())
 
 Result<Database> open_database(const std::string& path, DatabaseAccess access) {
     create_parent_directories(path);
+    skip_memory_statistics();
     sqlite3* handle = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     const int code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
