@@ -220,13 +220,14 @@ TEST_F(Game, HostedRunKeepsItsPlayerAndNoBot) {
 }
 
 // A hosted run high above the city with a panel or build mode asked for on
-// the command line; the image of its 60th frame.
+// the command line; the image of its 30th frame (the login is done within
+// about a dozen).
 class HostedPanels : public Game {
 protected:
     test::DecodedImage hosted_shot(const std::vector<std::string>& panel, const std::string& tag) {
         const std::string port = std::to_string(free_udp_port());
         const GameExit exit = run(joined(joined({"--host", "--port", port, "--test-kit", "--name", "tester",
-                                                 "--test-identity", "--screenshot", tag + ".png", "--frames", "60"},
+                                                 "--test-identity", "--screenshot", tag + ".png", "--frames", "30"},
                                                 ABOVE_THE_CITY),
                                          panel),
                                   tag);
