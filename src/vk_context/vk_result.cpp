@@ -7,8 +7,8 @@
 namespace ilvo {
 namespace {
 
-// The descriptions as the Vulkan specification's table of return codes words
-// them, without the full stop that ends each.
+// The descriptions as Vulkan's own reference words its return codes, without
+// the full stop that ends each.
 std::string_view description(VkResult result) {
     switch (result) {
         case VK_SUCCESS: return "Command successfully completed";
