@@ -1,7 +1,8 @@
 // A full world in the database: 216 accounts and 216 plots of 1500 pieces
 // (324,000 piece rows). The hit-point flush writes every piece at each
 // autosave on the server's tick thread, so its time is the one that counts.
-// Apart from it, a book of 100,000 accounts for the login's name lookup.
+// Apart from it, a book of 100,000 accounts, each with a full inventory, for
+// the login's name lookup and the start's check of stored item ids.
 
 #include "common/console.h"
 #include "db/accounts.h"
@@ -9,6 +10,8 @@
 #include "db/pieces.h"
 #include "db/resource_nodes.h"
 #include "db/transaction.h"
+#include "game/unknown_stored_items.h"
+#include "items/item_catalog.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -102,6 +105,19 @@ BenchWorld& world() {
     return *bench;
 }
 
+constexpr const char* BOOK_INVENTORY =
+    "0 pedra 150 55\n1 tijolo_recuperado 200 60\n2 madeira 150 65\n3 pa 1 50 38\n4 argila 40 70\n"
+    "5 entulho 90 20\n6 picareta 1 60 41\n7 machado 1 45 30\n";
+
+ItemTable book_items() {
+    ItemTable table;
+    for (const char* id : {"pedra", "tijolo_recuperado", "madeira", "pa", "argila", "entulho", "picareta", "machado"}) {
+        table.by_id.emplace(id, static_cast<std::uint16_t>(table.items.size()));
+        table.items.push_back(ItemDef{id, id, 50, 0});
+    }
+    return table;
+}
+
 // Half the names in ASCII letters, half with letters beyond them.
 std::unique_ptr<BenchWorld> build_account_book() {
     auto book = std::make_unique<BenchWorld>();
@@ -115,6 +131,7 @@ std::unique_ptr<BenchWorld> build_account_book() {
         const std::string name = i % 2 == 0 ? fmt::format("jogador{}", i) : fmt::format("Ñandú{}", i);
         Result<std::int64_t> account = create_account(*book->db, name, PublicKey{}, 1);
         if (!account) fail(account.error());
+        if (Status saved = save_player_items(*book->db, *account, BOOK_INVENTORY, ""); !saved) fail(saved.error());
     }
     if (Status committed = transaction->commit(); !committed) fail(committed.error());
     return book;
@@ -215,6 +232,21 @@ void BM_FindAccount(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindAccount)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// Once per server start, before the world loads.
+void BM_RefuseUnknownStoredItems(benchmark::State& state) {
+    BenchWorld& book = account_book();
+    const ItemTable items = book_items();
+    for (auto _ : state) {
+        const Status known = refuse_unknown_stored_items(*book.db, items);
+        if (!known) {
+            state.SkipWithError(known.error().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * BOOK_ACCOUNTS);
+}
+BENCHMARK(BM_RefuseUnknownStoredItems)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ilvo
