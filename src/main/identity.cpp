@@ -126,12 +126,14 @@ Result<bool> publish_key_file(const fs::path& path, const Ed25519Seed& seed) {
     Status written = write_all(file.get(), seed.data(), seed.size(), temp);
     if (written && ::fsync(file.get()) != 0) written = os_error(temp, errno);
     if (file.close() != 0 && written) written = os_error(temp, errno);
-    const bool linked = written && ::link(temp.c_str(), path.c_str()) == 0;
-    const int link_error = errno;
+    if (!written) {
+        ::unlink(temp.c_str());
+        return std::move(written).take_error();
+    }
+    const int link_error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
     ::unlink(temp.c_str());
-    if (!written) return std::move(written).take_error();
-    if (!linked && link_error == EEXIST) return false;
-    if (!linked) return os_error(path, link_error);
+    if (link_error == EEXIST) return false;
+    if (link_error != 0) return os_error(path, link_error);
     // Makes the link itself durable; a folder that cannot be synced still holds the file.
     FileDescriptor folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());
@@ -141,8 +143,9 @@ Result<bool> publish_key_file(const fs::path& path, const Ed25519Seed& seed) {
 constexpr int MAX_SET_ASIDE = 1000;
 
 // Moves a key file of the wrong size to the first free "{path}.bad",
-// "{path}.bad.1", ... name, never over an earlier one, and says where. Done
-// as well when another process moved the file first.
+// "{path}.bad.1", ... name, never over an earlier one, and says where: its
+// bytes may still be worth something to their owner. Done as well when
+// another process moved the file first.
 Status set_aside(const fs::path& path) {
     for (int n = 0; n < MAX_SET_ASIDE; ++n) {
         const fs::path aside = path.native() + (n == 0 ? std::string(".bad") : fmt::format(".bad.{}", n));
