@@ -1,6 +1,8 @@
 // A full world in the database: 216 accounts and 216 plots of 1500 pieces
 // (324,000 piece rows). The hit-point flush writes every piece at each
 // autosave on the server's tick thread, so its time is the one that counts.
+// Apart from it, a book of 100,000 accounts, each with a full inventory, for
+// the login's name lookup and the start's check of stored item ids.
 
 #include "common/console.h"
 #include "db/accounts.h"
@@ -8,6 +10,8 @@
 #include "db/pieces.h"
 #include "db/resource_nodes.h"
 #include "db/transaction.h"
+#include "game/unknown_stored_items.h"
+#include "items/item_catalog.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -26,6 +30,7 @@ namespace {
 constexpr int PLOTS = 216;
 constexpr int PIECES_PER_PLOT = 1500;
 constexpr int NODES = 1000;
+constexpr int BOOK_ACCOUNTS = 100000;
 
 struct BenchWorld {
     std::filesystem::path dir;
@@ -45,12 +50,16 @@ void fail(const std::string& what) {
     std::exit(1);
 }
 
+std::filesystem::path temporary_folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-bench-db-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
+    return pattern;
+}
+
 std::unique_ptr<BenchWorld> build_world() {
     auto made_world = std::make_unique<BenchWorld>();
     BenchWorld& made = *made_world;
-    std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-bench-db-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
-    made.dir = pattern;
+    made.dir = temporary_folder();
     Result<Database> opened = open_database((made.dir / "server.db").string());
     if (!opened) fail(opened.error());
     made.db.emplace(std::move(opened).value());
@@ -94,6 +103,43 @@ std::unique_ptr<BenchWorld> build_world() {
 BenchWorld& world() {
     static const std::unique_ptr<BenchWorld> bench = build_world();
     return *bench;
+}
+
+constexpr const char* BOOK_INVENTORY =
+    "0 pedra 150 55\n1 tijolo_recuperado 200 60\n2 madeira 150 65\n3 pa 1 50 38\n4 argila 40 70\n"
+    "5 entulho 90 20\n6 picareta 1 60 41\n7 machado 1 45 30\n";
+
+ItemTable book_items() {
+    ItemTable table;
+    for (const char* id : {"pedra", "tijolo_recuperado", "madeira", "pa", "argila", "entulho", "picareta", "machado"}) {
+        table.by_id.emplace(id, static_cast<std::uint16_t>(table.items.size()));
+        table.items.push_back(ItemDef{id, id, 50, 0});
+    }
+    return table;
+}
+
+// Half the names in ASCII letters, half with letters beyond them.
+std::unique_ptr<BenchWorld> build_account_book() {
+    auto book = std::make_unique<BenchWorld>();
+    book->dir = temporary_folder();
+    Result<Database> opened = open_database((book->dir / "server.db").string());
+    if (!opened) fail(opened.error());
+    book->db.emplace(std::move(opened).value());
+    Result<Transaction> transaction = Transaction::begin(*book->db);
+    if (!transaction) fail(transaction.error());
+    for (int i = 0; i < BOOK_ACCOUNTS; ++i) {
+        const std::string name = i % 2 == 0 ? fmt::format("jogador{}", i) : fmt::format("Ñandú{}", i);
+        Result<std::int64_t> account = create_account(*book->db, name, PublicKey{}, 1);
+        if (!account) fail(account.error());
+        if (Status saved = save_player_items(*book->db, *account, BOOK_INVENTORY, ""); !saved) fail(saved.error());
+    }
+    if (Status committed = transaction->commit(); !committed) fail(committed.error());
+    return book;
+}
+
+BenchWorld& account_book() {
+    static const std::unique_ptr<BenchWorld> book = build_account_book();
+    return *book;
 }
 
 // Every iteration writes new values, as the decay between autosaves does.
@@ -160,6 +206,47 @@ void BM_LoadPlotPieces(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(loaded));
 }
 BENCHMARK(BM_LoadPlotPieces)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The names a login asks for, in another letter case than stored.
+struct AskedName {
+    const char* name;
+    bool stored;
+};
+constexpr AskedName ASKED_NAMES[] = {
+    {"JOGADOR77776", true},  // ASCII
+    {"ñANDÚ88887", true},    // beyond ASCII
+    {"ninguém", false},      // a new name
+};
+
+void BM_FindAccount(benchmark::State& state) {
+    BenchWorld& book = account_book();
+    const AskedName& asked = ASKED_NAMES[state.range(0)];
+    state.SetLabel(asked.name);
+    for (auto _ : state) {
+        Result<std::optional<AccountRecord>> found = find_account(*book.db, asked.name);
+        if (!found || found->has_value() != asked.stored) {
+            state.SkipWithError("the lookup went wrong");
+            break;
+        }
+        benchmark::DoNotOptimize(found->has_value());
+    }
+}
+BENCHMARK(BM_FindAccount)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// Once per server start, before the world loads.
+void BM_RefuseUnknownStoredItems(benchmark::State& state) {
+    BenchWorld& book = account_book();
+    const ItemTable items = book_items();
+    for (auto _ : state) {
+        const Status known = refuse_unknown_stored_items(*book.db, items);
+        if (!known) {
+            state.SkipWithError(known.error().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * BOOK_ACCOUNTS);
+}
+BENCHMARK(BM_RefuseUnknownStoredItems)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ilvo

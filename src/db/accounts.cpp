@@ -33,23 +33,6 @@ AccountRecord read_account(ColumnReader& columns) {
     return account;
 }
 
-// The first account the condition on ?1 selects.
-Result<std::optional<AccountRecord>> account_where(Database& db, std::string_view condition, std::string_view value) {
-    Result<Statement> statement = db.prepare(
-        std::string("SELECT id, name, pubkey, pos_x, pos_y, pos_z, yaw, inventory, skills, offline_skill, last_logout "
-                    "FROM accounts WHERE ") +
-        std::string(condition));
-    if (!statement) return std::move(statement).take_error();
-    statement->bind_text(1, value);
-    Result<bool> has_row = statement->step();
-    if (!has_row) return std::move(has_row).take_error();
-    if (!*has_row) return std::optional<AccountRecord>();
-    ColumnReader columns(*statement);
-    AccountRecord account = read_account(columns);
-    if (Status read = columns.status(); !read) return std::move(read).take_error();
-    return std::optional<AccountRecord>(std::move(account));
-}
-
 Status set_account_time(Database& db, std::string_view sql, std::int64_t account, std::int64_t now) {
     return run_statement(db, sql, [&](Statement& statement) {
         statement.bind_integer(1, account);
@@ -60,11 +43,19 @@ Status set_account_time(Database& db, std::string_view sql, std::int64_t account
 }  // namespace
 
 Result<std::optional<AccountRecord>> find_account(Database& db, std::string_view name) {
-    // The index finds the name in any ASCII letter case; only a name it
-    // misses is compared with every stored one in the full Unicode lower case.
-    Result<std::optional<AccountRecord>> found = account_where(db, "name = ?1", name);
-    if (!found || *found) return found;
-    return account_where(db, "unicode_lower(name) = ?1 ORDER BY id LIMIT 1", lower_case_text(name));
+    // One probe of the name key's index: the key is the full Unicode lower case.
+    Result<Statement> statement = db.prepare(
+        "SELECT id, name, pubkey, pos_x, pos_y, pos_z, yaw, inventory, skills, offline_skill, last_logout "
+        "FROM accounts WHERE name_key = ?1");
+    if (!statement) return std::move(statement).take_error();
+    statement->bind_text(1, lower_case_text(name));
+    Result<bool> has_row = statement->step();
+    if (!has_row) return std::move(has_row).take_error();
+    if (!*has_row) return std::optional<AccountRecord>();
+    ColumnReader columns(*statement);
+    AccountRecord account = read_account(columns);
+    if (Status read = columns.status(); !read) return std::move(read).take_error();
+    return std::optional<AccountRecord>(std::move(account));
 }
 
 Result<std::int64_t> create_account(Database& db, std::string_view name, const PublicKey& public_key,

@@ -52,7 +52,8 @@ struct AccountSaveRow {
 // Names match in the full Unicode lower case ("ÉLAN" finds "élan"); none when
 // no account has the name.
 Result<std::optional<AccountRecord>> find_account(Database& db, std::string_view name);
-// Fails when the name is taken, whatever its letter case.
+// Fails when the name is taken, whatever its letter case; the file's
+// triggers give the account its name key.
 Result<std::int64_t> create_account(Database& db, std::string_view name, const PublicKey& public_key, std::int64_t now);
 Status set_last_login(Database& db, std::int64_t account, std::int64_t now);
 Status set_last_logout(Database& db, std::int64_t account, std::int64_t now);

@@ -7,12 +7,13 @@
 #include <system_error>
 
 #include "common/utf8_text.h"
+#include "db/schema.h"
 
 namespace ilvo {
 namespace {
 
-// unicode_lower(text): the full Unicode lower case, for the name comparisons
-// that SQLite's NOCASE, which folds ASCII letters only, cannot make.
+// unicode_lower(text): the full Unicode lower case that the login compares
+// names in, for the schema step that fills the accounts' name keys.
 void unicode_lower(sqlite3_context* context, int, sqlite3_value** args) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
     if (text == nullptr) return sqlite3_result_null(context);
@@ -20,30 +21,6 @@ void unicode_lower(sqlite3_context* context, int, sqlite3_value** args) {
         lower_case_text(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(args[0]))));
     sqlite3_result_text(context, lower.data(), static_cast<int>(lower.size()), SQLITE_TRANSIENT);
 }
-
-constexpr const char* SCHEMA = R"sql(
-PRAGMA journal_mode = WAL;
-PRAGMA synchronous = NORMAL;
-CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, pubkey BLOB NOT NULL, created INTEGER NOT NULL, last_login INTEGER, pos_x REAL, pos_y REAL, pos_z REAL, yaw REAL, inventory TEXT NOT NULL DEFAULT '');
-CREATE TABLE IF NOT EXISTS world_items (id INTEGER PRIMARY KEY, item TEXT NOT NULL, qty INTEGER NOT NULL, quality INTEGER NOT NULL, x REAL NOT NULL, y REAL NOT NULL, z REAL NOT NULL, created INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS plot_pieces (id INTEGER PRIMARY KEY, account INTEGER NOT NULL, kind TEXT NOT NULL, ax INTEGER NOT NULL, az INTEGER NOT NULL, level INTEGER NOT NULL, rot INTEGER NOT NULL, quality INTEGER NOT NULL, hp REAL NOT NULL, created INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS plot_pieces_account ON plot_pieces(account);
-CREATE TABLE IF NOT EXISTS chest_items (piece_id INTEGER PRIMARY KEY, inventory TEXT NOT NULL DEFAULT '');
-CREATE TABLE IF NOT EXISTS resource_nodes (id INTEGER PRIMARY KEY, amount REAL NOT NULL, updated INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS permissions (owner INTEGER NOT NULL, guest INTEGER NOT NULL, PRIMARY KEY (owner, guest));
-CREATE TABLE IF NOT EXISTS machine_jobs (piece_id INTEGER PRIMARY KEY, recipe TEXT NOT NULL, remaining REAL NOT NULL, qty INTEGER NOT NULL, quality INTEGER NOT NULL, operator INTEGER NOT NULL);
-)sql";
-
-// Columns added after the first release. On a file that has them already the
-// statement fails with a duplicate column, which is the expected outcome, so
-// one opening serves new and old files alike.
-constexpr const char* MIGRATIONS[] = {
-    "ALTER TABLE world_items ADD COLUMN plot_owner INTEGER",
-    "ALTER TABLE world_items ADD COLUMN dur INTEGER NOT NULL DEFAULT 0",
-    "ALTER TABLE accounts ADD COLUMN skills TEXT NOT NULL DEFAULT ''",
-    "ALTER TABLE accounts ADD COLUMN offline_skill TEXT",
-    "ALTER TABLE accounts ADD COLUMN last_logout INTEGER",
-};
 
 // A URI names its file only after decoding, so its parent is not a directory to create.
 bool is_uri(const std::string& path) { return path.starts_with("file:"); }
@@ -127,10 +104,7 @@ Result<Database> open_database(const std::string& path, DatabaseAccess access) {
     if (access == DatabaseAccess::exclusive) {
         if (Status claimed = claim_exclusive(handle); !claimed) return std::move(claimed).take_error();
     }
-    if (Status schema = db.execute(SCHEMA); !schema) return std::move(schema).take_error();
-    for (const char* migration : MIGRATIONS) {
-        (void)db.execute(migration);
-    }
+    if (Status schema = bring_schema_up_to_date(db); !schema) return std::move(schema).take_error();
     return db;
 }
 

@@ -3,6 +3,7 @@
 #include "common/console.h"
 #include "construction/construction_state.h"
 #include "db/world_items.h"
+#include "game/unknown_stored_items.h"
 #include "game/world_random.h"
 #include "production/production_load.h"
 
@@ -14,6 +15,7 @@ Result<World> load_world(const std::string& db_path, ItemTable item_table, std::
                          const std::filesystem::path& data_dir, std::int64_t now, DatabaseAccess access) {
     Result<Database> db = open_database(db_path, access);
     if (!db) return Error{fmt::format("open {}: {}", db_path, db.error())};
+    if (Status known = refuse_unknown_stored_items(*db, item_table); !known) return std::move(known).take_error();
 
     Result<std::map<std::uint32_t, StoredNodeAmount>> amounts = load_resource_nodes(*db);
     if (!amounts) return std::move(amounts).take_error();

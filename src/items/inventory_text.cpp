@@ -65,6 +65,16 @@ ItemSlots decode_inventory_text(std::string_view text, const ItemTable& table, s
     return slots;
 }
 
+std::vector<std::string_view> unknown_item_ids(std::string_view text, const ItemTable& table) {
+    std::vector<std::string_view> unknown;
+    for (const std::string_view line : split_lines(text)) {
+        const std::vector<std::string_view> fields = split_white_space(line);
+        if (fields.size() < 4 || fields.size() > 5) continue;
+        if (!find_item(table, fields[1])) unknown.push_back(fields[1]);
+    }
+    return unknown;
+}
+
 std::uint16_t new_tool_uses(std::uint8_t quality, std::uint32_t durability) {
     const float uses = std::round((static_cast<float>(quality) / 100.0f + 0.5f) * static_cast<float>(durability));
     return saturating_cast<std::uint16_t>(std::clamp(uses, 1.0f, 65535.0f));

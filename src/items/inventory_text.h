@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ilvo {
 
@@ -19,6 +20,10 @@ std::string encode_inventory_text(const ItemSlots& slots, const ItemTable& table
 // beyond `size`, with qty 0 or the wrong number of fields are dropped silently.
 // A tool stored without uses gets the uses of a new tool of its quality.
 ItemSlots decode_inventory_text(std::string_view text, const ItemTable& table, std::size_t size);
+
+// The item ids of the text's lines that the item table lacks, in line order,
+// repeats included: the lines that reading would skip for their id alone.
+std::vector<std::string_view> unknown_item_ids(std::string_view text, const ItemTable& table);
 
 // clamp(round((quality / 100 + 0.5) × durability), 1, 65535): the uses of a
 // new tool of that quality.

@@ -77,7 +77,7 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
     std::optional<ClientState> session;
     if (server) {
         console_out(fmt::format("[net] connecting to {} as \"{}\"", to_string(*server), options.name));
-        const SigningKey key = started(client_identity(options, *server, environment_value("APPDATA")));
+        const SigningKey key = started(client_identity(options, *server, key_places_from_environment()));
         session.emplace(started(connect_client(*server, options.name, key)));
     }
 

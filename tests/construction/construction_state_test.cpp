@@ -75,7 +75,7 @@ TEST_F(ConstructionLoad, PiecesOfEveryAccountAndTheirChests) {
         insert(db, ALICE, "torre_de_vigia", 3, 3);
         wall = insert(db, BRUNO, "parede_pedra", 2, 1, 1, 1, 399.5f);
         empty_chest = insert(db, BRUNO, "bau_madeira", 5, 5);
-        ASSERT_TRUE(save_chest(db, chest, "0 pedra 20 40\n15 argila 3 60\n3 ouro 1 99\n").ok());
+        ASSERT_TRUE(save_chest(db, chest, "0 pedra 20 40\n15 argila 3 60\n3 pedra 1 300\n").ok());
     }
     ConsoleCapture capture;
     Result<World> loaded =
@@ -85,7 +85,7 @@ TEST_F(ConstructionLoad, PiecesOfEveryAccountAndTheirChests) {
 
     EXPECT_EQ(capture.texts(Stream::out).front(), "[build] 28 piece types, 4 pieces on 2 plots, 2 chests");
     EXPECT_THAT(capture.texts(Stream::err), ElementsAre("[build] piece 3 has unknown kind 'torre_de_vigia', ignored",
-                                                        "[db] skipping unknown inventory entry: 3 ouro 1 99"));
+                                                        "[db] skipping unknown inventory entry: 3 pedra 1 300"));
 
     const ConstructionState& state = world.construction;
     ASSERT_EQ(state.pieces_by_owner.size(), 2u);

@@ -54,7 +54,7 @@ TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
          {"id INTEGER PK 1", "name TEXT NOT NULL", "pubkey BLOB NOT NULL", "created INTEGER NOT NULL",
           "last_login INTEGER", "pos_x REAL", "pos_y REAL", "pos_z REAL", "yaw REAL",
           "inventory TEXT NOT NULL DEFAULT ''", "skills TEXT NOT NULL DEFAULT ''", "offline_skill TEXT",
-          "last_logout INTEGER"}},
+          "last_logout INTEGER", "name_key TEXT"}},
         {"world_items",
          {"id INTEGER PK 1", "item TEXT NOT NULL", "qty INTEGER NOT NULL", "quality INTEGER NOT NULL",
           "x REAL NOT NULL", "y REAL NOT NULL", "z REAL NOT NULL", "created INTEGER NOT NULL", "plot_owner INTEGER",
@@ -78,6 +78,11 @@ TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
               "plot_pieces");
     EXPECT_EQ(test::query_text(*db, "SELECT group_concat(name) FROM pragma_index_info('plot_pieces_account')"),
               "account");
+    EXPECT_EQ(test::query_integer(*db,
+                                  "SELECT \"unique\" FROM pragma_index_list('accounts') "
+                                  "WHERE name = 'accounts_name_key'"),
+              1);
+    EXPECT_EQ(test::query_integer(*db, "PRAGMA user_version"), 2);
 }
 
 TEST(OpenDatabase, UsesWriteAheadLogWithNormalSync) {
@@ -228,14 +233,144 @@ TEST(ExclusiveDatabase, AFileLeftByAKilledOwnerOpensAgain) {
 
 using AccountNames = DatabaseTest;
 
-TEST_F(AccountNames, DifferOnlyInAsciiCaseCannotBothExist) {
+TEST_F(AccountNames, DifferOnlyInLetterCaseCannotBothExist) {
     ASSERT_TRUE(create_account(db(), "Mariana", PublicKey{}, 1).ok());
-    Result<std::int64_t> twin = create_account(db(), "MARIANA", PublicKey{}, 1);
-    ASSERT_FALSE(twin.ok());
-    EXPECT_EQ(twin.error(), "UNIQUE constraint failed: accounts.name");
-    // The collation folds ASCII letters only.
-    EXPECT_TRUE(create_account(db(), "élan", PublicKey{}, 1).ok());
-    EXPECT_TRUE(create_account(db(), "Élan", PublicKey{}, 1).ok());
+    ASSERT_TRUE(create_account(db(), "élan", PublicKey{}, 1).ok());
+    ASSERT_TRUE(create_account(db(), "Οδυσσευς", PublicKey{}, 1).ok());
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ASCII letters", "MARIANA", "UNIQUE constraint failed: accounts.name"},
+        {"a Latin letter beyond ASCII", "Élan", "UNIQUE constraint failed: accounts.name_key"},
+        {"the final sigma", "ΟΔΥΣΣΕΥΣ", "UNIQUE constraint failed: accounts.name_key"},
+    };
+    for (const Case& c : cases) {
+        Result<std::int64_t> twin = create_account(db(), c.name, PublicKey{}, 1);
+        ASSERT_FALSE(twin.ok()) << c.what;
+        EXPECT_EQ(twin.error(), c.error) << c.what;
+    }
+    EXPECT_EQ(test::count_rows(db(), "accounts"), 3);
+}
+
+TEST_F(AccountNames, KeyFollowsRowsWrittenByHandAndRenames) {
+    test::execute(db(), "INSERT INTO accounts (name, pubkey, created) VALUES ('ÁRVORE', x'', 0)");
+    EXPECT_EQ(test::query_text(db(), "SELECT name_key FROM accounts"), "árvore");
+    test::execute(db(), "UPDATE accounts SET name = 'Ωmega'");
+    EXPECT_EQ(test::query_text(db(), "SELECT name_key FROM accounts"), "ωmega");
+    Result<std::optional<AccountRecord>> found = find_account(db(), "ΩMEGA");
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_TRUE(found->has_value());
+}
+
+// A file as the builds before the numbered layout left it: every column of
+// those days, version 0.
+constexpr const char* UNNUMBERED_FILE = R"sql(
+    CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, pubkey BLOB NOT NULL,
+        created INTEGER NOT NULL, last_login INTEGER, pos_x REAL, pos_y REAL, pos_z REAL, yaw REAL,
+        inventory TEXT NOT NULL DEFAULT '', skills TEXT NOT NULL DEFAULT '', offline_skill TEXT,
+        last_logout INTEGER);
+    CREATE TABLE world_items (id INTEGER PRIMARY KEY, item TEXT NOT NULL, qty INTEGER NOT NULL,
+        quality INTEGER NOT NULL, x REAL NOT NULL, y REAL NOT NULL, z REAL NOT NULL, created INTEGER NOT NULL,
+        plot_owner INTEGER, dur INTEGER NOT NULL DEFAULT 0);
+)sql";
+
+TEST(SchemaVersion, UnnumberedFileGetsItsNameKeysAndTheLatestVersion) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    test::run_raw_sql(path, UNNUMBERED_FILE);
+    test::run_raw_sql(path, R"sql(
+        INSERT INTO accounts (id, name, pubkey, created) VALUES (3, 'ΟΔΥΣΣΕΥΣ', zeroblob(32), 10);
+        INSERT INTO accounts (id, name, pubkey, created) VALUES (5, 'Kai', zeroblob(32), 10);
+    )sql");
+    Result<Database> db = open_database(path);
+    ASSERT_TRUE(db.ok()) << db.error();
+    EXPECT_EQ(test::query_integer(*db, "PRAGMA user_version"), 2);
+    EXPECT_EQ(test::query_text(*db, "SELECT name_key FROM accounts WHERE id = 3"), "οδυσσευς");
+    struct Case {
+        const char* asked;
+        std::int64_t id;
+    };
+    const Case cases[] = {{"οδυσσευς", 3}, {"Οδυσσεύς", 0}, {"\u212Aai", 5}, {"KAI", 5}};
+    for (const Case& c : cases) {
+        Result<std::optional<AccountRecord>> found = find_account(*db, c.asked);
+        ASSERT_TRUE(found.ok()) << found.error();
+        EXPECT_EQ(found->has_value() ? (*found)->id : 0, c.id) << c.asked;
+    }
+}
+
+TEST(SchemaVersion, NewerFileIsRefusedUntouched) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    test::run_raw_sql(path, "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT); PRAGMA user_version = 3;");
+    Result<Database> db = open_database(path);
+    ASSERT_FALSE(db.ok());
+    EXPECT_EQ(db.error(),
+              "the database was written by a newer build (schema version 3; this build knows up to 2): start it with "
+              "that build or a later one");
+
+    Result<Database> raw = open_database(":memory:");
+    ASSERT_TRUE(raw.ok()) << raw.error();
+    test::execute(*raw, ("ATTACH DATABASE '" + path + "' AS newer").c_str());
+    EXPECT_EQ(test::query_integer(*raw, "PRAGMA newer.user_version"), 3);
+    EXPECT_EQ(test::count_rows(*raw, "newer.sqlite_master"), 1);
+    EXPECT_EQ(test::query_text(*raw, "PRAGMA newer.journal_mode"), "delete");
+}
+
+TEST(SchemaVersion, FailedStepStopsTheOpeningAndKeepsTheLastFinishedStep) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* error;
+        std::int64_t version_after;
+        std::int64_t accounts_after;
+    };
+    const Case cases[] = {
+        {"a column cannot be added", "CREATE VIEW world_items AS SELECT 1 AS id;",
+         "schema update to version 1 failed: Cannot add a column to a view", 0, 0},
+        {"two names are one in the full lower case",
+         "INSERT INTO accounts (id, name, pubkey, created) VALUES (4, 'Élan', x'', 1), (7, 'élan', x'', 1), "
+         "(8, 'Ana', x'', 1), (9, 'ΣΟΦΙΑ', x'', 1), (12, 'σοφια', x'', 1);",
+         "schema update to version 2 failed: accounts whose names differ only in letter case: #4 'Élan', #7 'élan'; "
+         "#9 'ΣΟΦΙΑ', #12 'σοφια'; rename all but one of each group, then start again",
+         1, 5},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const std::string path = (dir.path() / "server.db").string();
+        test::run_raw_sql(path, R"sql(
+            CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+                pubkey BLOB NOT NULL, created INTEGER NOT NULL, last_login INTEGER, pos_x REAL, pos_y REAL,
+                pos_z REAL, yaw REAL, inventory TEXT NOT NULL DEFAULT '');
+        )sql");
+        test::run_raw_sql(path, c.file);
+        Result<Database> db = open_database(path);
+        ASSERT_FALSE(db.ok()) << c.what;
+        EXPECT_EQ(db.error(), c.error) << c.what;
+
+        Result<Database> raw = open_database(":memory:");
+        ASSERT_TRUE(raw.ok()) << raw.error();
+        test::execute(*raw, ("ATTACH DATABASE '" + path + "' AS failed").c_str());
+        EXPECT_EQ(test::query_integer(*raw, "PRAGMA failed.user_version"), c.version_after) << c.what;
+        EXPECT_EQ(test::count_rows(*raw, "failed.accounts"), c.accounts_after) << c.what;
+    }
+}
+
+TEST(SchemaVersion, RenamedAccountLetsTheStoppedStepFinish) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    test::run_raw_sql(path, UNNUMBERED_FILE);
+    test::run_raw_sql(path,
+                      "INSERT INTO accounts (id, name, pubkey, created) VALUES (4, 'Élan', x'', 1), "
+                      "(7, 'élan', x'', 1);");
+    ASSERT_FALSE(open_database(path).ok());
+    test::run_raw_sql(path, "UPDATE accounts SET name = 'élan2' WHERE id = 7;");
+    Result<Database> db = open_database(path);
+    ASSERT_TRUE(db.ok()) << db.error();
+    EXPECT_EQ(find_account(*db, "ÉLAN")->value().id, 4);
+    EXPECT_EQ(find_account(*db, "ÉLAN2")->value().id, 7);
 }
 
 }  // namespace

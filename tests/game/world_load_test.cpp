@@ -110,6 +110,35 @@ TEST_F(WorldLoad, UnreadableRowsStopTheLoadWithTheDatabasesText) {
     }
 }
 
+// Inventories, chests and kilns are written back whole, so a line the
+// catalogue cannot read would be gone after the next save.
+TEST_F(WorldLoad, StoredItemsTheCatalogueLacksStopTheLoadUntouched) {
+    const char* rows =
+        "INSERT INTO accounts (name, pubkey, created, inventory) VALUES ('ana', x'', 1, '0 diamante 1 50\n2 pedra 3 "
+        "50\n');"
+        "INSERT INTO accounts (name, pubkey, created, inventory) VALUES ('rui', x'', 1, '0 pedra 1 50\n');"
+        "INSERT INTO chest_items VALUES (7, '1 ouro 2 40\n4 argila 1 50\n');"
+        "INSERT INTO chest_items VALUES (-9, '0 ouro 1 10 3\r\n');";
+    {
+        Database db = test::open_test_database(db_path());
+        ASSERT_TRUE(db.execute(rows).ok());
+    }
+    Result<World> world = test::load_test_world(db_path(), SPOTS);
+    ASSERT_FALSE(world.ok());
+    EXPECT_EQ(world.error(),
+              "stored inventories, chests or kilns hold items that items.toml lacks (3 lines): diamante, ouro; put "
+              "them back in items.toml before starting, as the next save would erase them");
+
+    Database db = test::open_test_database(db_path());
+    Result<Statement> texts = db.prepare(
+        "SELECT group_concat(inventory, '|') FROM (SELECT inventory FROM accounts UNION ALL "
+        "SELECT inventory FROM chest_items)");
+    ASSERT_TRUE(texts.ok() && *texts->step());
+    ColumnReader columns(*texts);
+    EXPECT_EQ(columns.text(0),
+              "0 diamante 1 50\n2 pedra 3 50\n|0 pedra 1 50\n|0 ouro 1 10 3\r\n|1 ouro 2 40\n4 argila 1 50\n");
+}
+
 TEST_F(WorldLoad, GroundItemsAreSplitByOwner) {
     {
         Database db = test::open_test_database(db_path());

@@ -151,5 +151,23 @@ TEST(InventoryText, RoundTrip) {
               slots_with(2, {{1, stack(PICARETA, 1, 60, 110)}}));
 }
 
+TEST(InventoryText, UnknownItemIdsAreTheLinesSkippedForTheirIdAlone) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string_view> unknown;
+    };
+    const Case cases[] = {
+        {"every id known", "0 pedra 1 50\n1 picareta 1 80 17\n", {}},
+        {"ids compare with letter case", "0 Pedra 1 50\n", {"Pedra"}},
+        {"repeats kept in line order",
+         "0 ouro 1 50\n1 pedra 1 50\n2 diamante 1 9 4\r\n3 ouro 2 50",
+         {"ouro", "diamante", "ouro"}},
+        {"a line of another length is no item line", "ouro\n0 ouro 1\n0 ouro 1 50 1 1\n", {}},
+        {"a bad number does not hide the id", "-1 ouro 1 300\n", {"ouro"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(unknown_item_ids(c.text, items()), c.unknown) << c.name;
+}
+
 }  // namespace
 }  // namespace ilvo

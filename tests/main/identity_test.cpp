@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,9 +58,8 @@ protected:
     ConsoleCapture console;
 
     fs::path folder() const { return appdata.path() / "KelmoFPS"; }
-    Result<SigningKey> load(std::string_view name) const {
-        return load_or_create_identity(name, appdata.path().string());
-    }
+    Result<SigningKey> load(std::string_view name) const { return load_or_create_identity(name, places()); }
+    KeyPlaces places() const { return KeyPlaces{appdata.path().string(), std::nullopt, std::nullopt}; }
 };
 
 TEST_F(IdentityTest, FirstRunCreatesAnOwnerOnlyKeyFileAndLaterRunsReuseIt) {
@@ -86,36 +88,98 @@ TEST_F(IdentityTest, FileNameUsesTheFullLowerCase) {
 
 TEST_F(IdentityTest, MissingParentsOfTheFolderAreCreated) {
     const fs::path deep = appdata.path() / "a" / "b";
-    ASSERT_TRUE(load_or_create_identity("ana", deep.string()).ok());
+    ASSERT_TRUE(load_or_create_identity("ana", KeyPlaces{deep.string(), std::nullopt, std::nullopt}).ok());
     EXPECT_TRUE(fs::exists(deep / "KelmoFPS" / "identity-ana.key"));
     EXPECT_EQ(permissions(deep / "KelmoFPS"), 0700u);
 }
 
-TEST_F(IdentityTest, WrongSizeFileIsMovedAsideBeforeANewKey) {
+// Each damaged file keeps its bytes under a name of its own, never over an
+// earlier one.
+TEST_F(IdentityTest, WrongSizeFileIsMovedAsideToAFreeNameBeforeANewKey) {
     struct Case {
         const char* what;
         std::string old_bytes;
+        const char* aside;
     };
     const Case cases[] = {
-        {"empty", ""},
-        {"truncated to 31 bytes", std::string(31, 'k')},
-        {"grown to 33 bytes", std::string(33, 'k')},
+        {"empty", "", "identity-bia.key.bad"},
+        {"truncated to 31 bytes", std::string(31, 'k'), "identity-bia.key.bad.1"},
+        {"grown to 33 bytes", std::string(33, 'g'), "identity-bia.key.bad.2"},
     };
+    const fs::path path = folder() / "identity-bia.key";
     for (const Case& c : cases) {
-        const fs::path path = folder() / "identity-bia.key";
-        const fs::path aside = folder() / "identity-bia.key.bad";
-        fs::remove(aside);
         appdata.write("KelmoFPS/identity-bia.key", c.old_bytes);
         console.clear();
 
         const Result<SigningKey> key = load("bia");
         ASSERT_TRUE(key.ok()) << c.what << ": " << key.error();
-        EXPECT_EQ(file_bytes(aside), c.old_bytes) << c.what;
+        EXPECT_EQ(file_bytes(folder() / c.aside), c.old_bytes) << c.what;
         EXPECT_EQ(file_bytes(path), seed_bytes(*key)) << c.what;
         EXPECT_EQ(permissions(path), 0600u) << c.what;
         EXPECT_EQ(console.texts(Stream::out), std::vector<std::string>{"[net] created identity " + path.string()})
             << c.what;
+        EXPECT_EQ(console.texts(Stream::err),
+                  std::vector<std::string>{"[net] identity " + path.string() +
+                                           " was not a key; its bytes are kept in " + (folder() / c.aside).string()})
+            << c.what;
     }
+    EXPECT_EQ(file_bytes(folder() / "identity-bia.key.bad"), "");
+    EXPECT_EQ(entries(folder()), (std::vector<std::string>{"identity-bia.key", "identity-bia.key.bad",
+                                                           "identity-bia.key.bad.1", "identity-bia.key.bad.2"}));
+}
+
+// Processes started together for one new name: every one must end with the
+// key that is stored, whichever published first.
+TEST_F(IdentityTest, ProcessesCreatingOneKeyAtOnceAllUseTheStoredOne) {
+    constexpr int PROCESSES = 8;
+    constexpr int ROUNDS = 10;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const std::string name = fmt::format("corrida{}", round);
+        int start[2];
+        int results[2];
+        ASSERT_EQ(pipe(start), 0);
+        ASSERT_EQ(pipe(results), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < PROCESSES; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(start[1]);
+                char go = 0;
+                (void)!read(start[0], &go, 1);  // returns at the parent's close: all start at once
+                const Result<SigningKey> key = load(name);
+                std::array<std::uint8_t, 33> report{};
+                report[0] = key.ok() ? 1 : 0;
+                if (key.ok()) std::copy(key->public_key().begin(), key->public_key().end(), report.begin() + 1);
+                (void)!write(results[1], report.data(), report.size());
+                _exit(0);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        close(start[1]);
+        close(results[1]);
+        std::vector<std::array<std::uint8_t, 33>> reports;
+        std::array<std::uint8_t, 33> report{};
+        while (read(results[0], report.data(), report.size()) == static_cast<ssize_t>(report.size())) {
+            reports.push_back(report);
+        }
+        close(results[0]);
+        for (const pid_t child : children) waitpid(child, nullptr, 0);
+
+        const fs::path path = folder() / identity_file_name(name);
+        const std::string stored = file_bytes(path);
+        ASSERT_EQ(stored.size(), 32u) << name;
+        Ed25519Seed seed{};
+        std::copy(stored.begin(), stored.end(), seed.begin());
+        const Ed25519PublicKey stored_key = SigningKey(seed).public_key();
+        ASSERT_EQ(reports.size(), static_cast<std::size_t>(PROCESSES)) << name;
+        for (const auto& got : reports) {
+            ASSERT_EQ(got[0], 1) << name;
+            EXPECT_TRUE(std::equal(stored_key.begin(), stored_key.end(), got.begin() + 1)) << name;
+        }
+    }
+    EXPECT_EQ(entries(folder()).size(), static_cast<std::size_t>(ROUNDS)) << "no temporary file left";
 }
 
 TEST_F(IdentityTest, UnreadableKeyFileIsFatalAndKept) {
@@ -131,7 +195,7 @@ TEST_F(IdentityTest, UnreadableKeyFileIsFatalAndKept) {
 
 TEST_F(IdentityTest, FolderThatCannotBeMadeIsFatal) {
     const std::string not_a_folder = appdata.write("plain-file", "x");
-    const Result<SigningKey> key = load_or_create_identity("ana", not_a_folder);
+    const Result<SigningKey> key = load_or_create_identity("ana", KeyPlaces{not_a_folder, std::nullopt, std::nullopt});
     ASSERT_FALSE(key.ok());
     EXPECT_EQ(key.error(), not_a_folder + ": Not a directory");
 }
@@ -149,21 +213,62 @@ TEST_F(IdentityTest, NameOutsideThePlayerNameRuleTouchesNoFile) {
     EXPECT_TRUE(console.lines().empty());
 }
 
-TEST(IdentityFolder, CurrentDirectoryWhenAppdataIsUnsetOrNotUnicode) {
-    EXPECT_EQ(identity_folder(std::nullopt), fs::path("./KelmoFPS"));
-    EXPECT_EQ(identity_folder(std::string("/home/jo\xe3o")), fs::path("./KelmoFPS"));
-    EXPECT_EQ(identity_folder(std::string("/home/joão")), fs::path("/home/joão/KelmoFPS"));
+TEST(IdentityFolder, AppdataElseTheUsersDataFolder) {
+    struct Case {
+        const char* what;
+        KeyPlaces places;
+        fs::path folder;
+        std::optional<fs::path> earlier;
+    };
+    const std::optional<std::string> unset;
+    const Case cases[] = {
+        {"APPDATA", {"/home/joão/appdata", "/xdg", "/home/joão"}, "/home/joão/appdata/KelmoFPS", std::nullopt},
+        {"APPDATA unset: XDG_DATA_HOME", {unset, "/xdg/data", "/home/ana"}, "/xdg/data/KelmoFPS", "./KelmoFPS"},
+        {"APPDATA not UTF-8", {std::string("/home/jo\xe3o"), "/xdg", "/h"}, "/xdg/KelmoFPS", "./KelmoFPS"},
+        {"XDG_DATA_HOME unset: HOME", {unset, unset, "/home/ana"}, "/home/ana/.local/share/KelmoFPS", "./KelmoFPS"},
+        {"XDG_DATA_HOME relative", {unset, "data", "/home/ana"}, "/home/ana/.local/share/KelmoFPS", "./KelmoFPS"},
+        {"XDG_DATA_HOME empty", {unset, "", "/home/ana"}, "/home/ana/.local/share/KelmoFPS", "./KelmoFPS"},
+        {"nothing usable", {unset, unset, unset}, "./KelmoFPS", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(identity_folder(c.places), c.folder) << c.what;
+        EXPECT_EQ(earlier_identity_folder(c.places), c.earlier) << c.what;
+    }
 }
 
-TEST(IdentityFolder, UnsetAppdataKeepsTheKeyInTheCurrentDirectory) {
+// Without APPDATA the keys lie in the user's data folder, whatever folder
+// the game starts from; a key that an earlier build left in the starting
+// folder is still the player's, and moves along.
+TEST(IdentityFolder, UnsetAppdataUsesTheDataFolderAndKeepsAnEarlierKey) {
     const test::TempDir work;
+    const test::TempDir elsewhere;
+    const test::TempDir data;
+    const KeyPlaces places{std::nullopt, data.path().string(), std::nullopt};
+    const std::string earlier_seed(32, 'e');
+    work.write("KelmoFPS/identity-ana.key", earlier_seed);
     const fs::path previous = fs::current_path();
-    fs::current_path(work.path());
     ConsoleCapture console;
-    const Result<SigningKey> key = load_or_create_identity("ana", std::nullopt);
+
+    fs::current_path(work.path());
+    const Result<SigningKey> ana = load_or_create_identity("Ana", places);
+    const Result<SigningKey> bia = load_or_create_identity("bia", places);
+    fs::current_path(elsewhere.path());
+    const Result<SigningKey> ana_elsewhere = load_or_create_identity("ana", places);
     fs::current_path(previous);
-    ASSERT_TRUE(key.ok()) << key.error();
-    EXPECT_EQ(file_bytes(work.path() / "KelmoFPS" / "identity-ana.key"), seed_bytes(*key));
+
+    ASSERT_TRUE(ana.ok() && bia.ok() && ana_elsewhere.ok());
+    EXPECT_EQ(seed_bytes(*ana), earlier_seed);
+    EXPECT_EQ(seed_bytes(*ana_elsewhere), earlier_seed);
+    const fs::path folder = data.path() / "KelmoFPS";
+    EXPECT_EQ(file_bytes(folder / "identity-ana.key"), earlier_seed);
+    EXPECT_EQ(file_bytes(folder / "identity-bia.key"), seed_bytes(*bia));
+    EXPECT_EQ(file_bytes(work.path() / "KelmoFPS" / "identity-ana.key"), earlier_seed) << "left where it was";
+    EXPECT_FALSE(fs::exists(work.path() / "KelmoFPS" / "identity-bia.key"));
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "KelmoFPS"));
+    EXPECT_EQ(console.texts(Stream::out),
+              (std::vector<std::string>{
+                  "[net] copied identity ./KelmoFPS/identity-ana.key to " + (folder / "identity-ana.key").string(),
+                  "[net] created identity " + (folder / "identity-bia.key").string()}));
 }
 
 TEST(NameDerivedIdentity, KnownSeedsAndPublicKeys) {
@@ -211,7 +316,7 @@ TEST_F(ClientIdentityTest, TestIdentityOnlyTowardsThisMachine) {
     };
     for (const Case& c : cases) {
         console.clear();
-        const Result<SigningKey> key = client_identity(options(true), c.server, appdata.path().string());
+        const Result<SigningKey> key = client_identity(options(true), c.server, places());
         ASSERT_EQ(key.ok(), c.allowed) << c.what;
         if (c.allowed) {
             EXPECT_EQ(key->public_key(), identity_from_name("Dora").public_key()) << c.what;
@@ -229,7 +334,7 @@ TEST_F(ClientIdentityTest, TestIdentityOnlyTowardsThisMachine) {
 }
 
 TEST_F(ClientIdentityTest, WithoutTestIdentityTheKeyFileIsUsed) {
-    const Result<SigningKey> key = client_identity(options(false), {{10, 0, 0, 1}, 27020}, appdata.path().string());
+    const Result<SigningKey> key = client_identity(options(false), {{10, 0, 0, 1}, 27020}, places());
     ASSERT_TRUE(key.ok()) << key.error();
     EXPECT_EQ(file_bytes(folder() / "identity-dora.key"), seed_bytes(*key));
     EXPECT_TRUE(console.texts(Stream::err).empty());
