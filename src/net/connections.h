@@ -66,6 +66,9 @@ public:
     virtual void disconnect_all() = 0;
     virtual std::optional<ConnectionStats> stats(ClientId client) const = 0;
     virtual std::optional<NetAddress> client_address(ClientId client) const = 0;
+    // The port the layer's socket is bound to, which the system picks when
+    // asked for port 0; nothing for a layer without a socket of its own.
+    virtual std::optional<std::uint16_t> bound_port() const { return std::nullopt; }
 };
 
 class ClientConnection {

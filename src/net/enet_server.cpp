@@ -51,6 +51,8 @@ EnetServer::~EnetServer() {
 
 NetAddress EnetServer::address() const { return from_enet(host_->address); }
 
+std::optional<std::uint16_t> EnetServer::bound_port() const { return address().port; }
+
 Status EnetServer::update(Duration step) {
     now_ += step;
     raise_departures();

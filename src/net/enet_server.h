@@ -36,6 +36,7 @@ public:
     void disconnect_all() override;
     std::optional<ConnectionStats> stats(ClientId client) const override;
     std::optional<NetAddress> client_address(ClientId client) const override;
+    std::optional<std::uint16_t> bound_port() const override;
 
 private:
     // A peer is pending until its hello is answered; an accepted client

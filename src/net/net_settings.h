@@ -25,12 +25,13 @@ constexpr std::size_t ENET_CHANNELS = 4;
 constexpr std::size_t CHANNEL_MEMORY = 5 * 1024 * 1024;
 constexpr std::size_t BYTES_PER_TICK = 60000;
 
-// What one client may make the server hold. The largest message a client
-// sends is its login request, under 300 bytes: a larger message than
-// MAX_CLIENT_MESSAGE ends the connection, and so does holding more than
-// MAX_CLIENT_HELD of its data, unread messages and packets still arriving
-// together.
-constexpr std::size_t MAX_CLIENT_MESSAGE = 1024;
+// What one client may make the server hold. The largest valid message a
+// client can send is an input batch of 255 commands, 9 + 255 x 5 = 1284
+// bytes (the reader takes 32 of them and ignores the rest); its login
+// request is under 300. A larger message than MAX_CLIENT_MESSAGE ends the
+// connection, and so does holding more than MAX_CLIENT_HELD of its data,
+// unread messages and packets still arriving together.
+constexpr std::size_t MAX_CLIENT_MESSAGE = 1284;
 constexpr std::size_t MAX_CLIENT_HELD = 64 * 1024;
 
 // ENet peers beyond the client limit, so that a full server can still answer

@@ -1,13 +1,20 @@
 #include "server/input_intake.h"
 
+#include <limits>
 #include <optional>
 #include <vector>
 
+#include "net/net_settings.h"
 #include "policy/input_acceptance.h"
 #include "protocol/input_batch.h"
 
 namespace ilvo {
 namespace {
+
+// The connection layer lets the largest batch a client can write through,
+// so that a batch of more commands than are read is cut, never refused.
+static_assert(INPUT_BATCH_HEADER_BYTES + std::numeric_limits<std::uint8_t>::max() * INPUT_COMMAND_BYTES <=
+              MAX_CLIENT_MESSAGE);
 
 void take_acknowledgement(PlayerSlot& slot, std::uint32_t acked, std::uint32_t tick_count) {
     if (acked == NO_ACKED_TICK || acked > tick_count) return;

@@ -40,21 +40,52 @@ void run_loop(Server& server, const ShutdownFlag& stop) {
     }
 }
 
-Status run_server(const ServerConfig& config, const ShutdownFlag& stop, ServerDeps deps) {
-    // Nothing that goes wrong in a step may end the process: whatever
-    // escapes becomes the thread's error, and the server's state is
-    // released on the way out (the connections close, the database too).
+namespace {
+
+// Runs `step`; whatever escapes it becomes the error. Nothing that goes
+// wrong in a step may end the process.
+template <class Step>
+Status catching(Step&& step) {
     try {
-        Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
-        if (!started) return std::move(started).take_error();
-        run_loop(**started, stop);
-        stop_server(**started);
-        return {};
+        return step();
     } catch (const std::exception& error) {
         return Error{error.what()};
     } catch (...) {
         return Error{"unknown exception"};
     }
+}
+
+}  // namespace
+
+Status run_server(const ServerConfig& config, const ShutdownFlag& stop, ServerDeps deps) {
+    // The server's state is released on the way out, whatever happened:
+    // the connections close, the database too.
+    std::unique_ptr<Server> server;
+    const Status started = catching([&]() -> Status {
+        Result<std::unique_ptr<Server>> made = start_server(config, std::move(deps));
+        if (!made) return std::move(made).take_error();
+        server = std::move(*made);
+        return {};
+    });
+    if (!started) return started;
+    const Status ran = catching([&] {
+        run_loop(*server, stop);
+        return Status{};
+    });
+    if (!ran) {
+        // A failed tick skips the rest of the stop, but not its save: what
+        // was played since the last autosave stays, and the logout times
+        // keep the next login's offline training to time really offline.
+        (void)catching([&] {
+            save_for_stop(*server);
+            return Status{};
+        });
+        return ran;
+    }
+    return catching([&] {
+        stop_server(*server);
+        return Status{};
+    });
 }
 
 Status run_server(const ServerConfig& config, const ShutdownFlag& stop) {

@@ -99,13 +99,16 @@ void pace_tick(Server& server);
 // the top of every tick.
 void run_loop(Server& server, const ShutdownFlag& stop);
 
-// Saves every player and the world, stamps the logout times, disconnects
-// everybody and prints "[server] stopped".
+// The stop's save: every player and the world, then the logout times of the
+// players still connected.
+void save_for_stop(Server& server);
+
+// The stop's save, then disconnects everybody and prints "[server] stopped".
 void stop_server(Server& server);
 
 // Start, ticks until `stop` is set, stop. The error is a failed start-up
 // step's text, or the text of an exception that escaped a step: the server
-// thread then ends without its stop sequence, and the process goes on.
+// thread then ends after the stop's save alone, and the process goes on.
 Status run_server(const ServerConfig& config, const ShutdownFlag& stop, ServerDeps deps);
 Status run_server(const ServerConfig& config, const ShutdownFlag& stop);
 

@@ -37,11 +37,13 @@ Result<std::unique_ptr<Server>> start_server(const ServerConfig& config, ServerD
 
     Result<std::unique_ptr<ServerConnections>> connections = deps.open_connections(config.port, clients);
     if (!connections) return std::move(connections).take_error();
+    // Port 0 asks the system for a free port: the one it gave is the one to announce.
+    const std::uint16_t port = (*connections)->bound_port().value_or(config.port);
     const std::vector<SocketAddress> reachable =
-        reachable_addresses(config.public_addresses, config.port, deps.find_lan_address);
+        reachable_addresses(config.public_addresses, port, deps.find_lan_address);
     console_out(
-        fmt::format("[server] listening on UDP {} (reachable as {}), {} max players, {} Hz sim, {} Hz snapshots",
-                    config.port, address_list_text(reachable), clients, SIM_RATE_HZ, config.snapshot_hz));
+        fmt::format("[server] listening on UDP {} (reachable as {}), {} max players, {} Hz sim, {} Hz snapshots", port,
+                    address_list_text(reachable), clients, SIM_RATE_HZ, config.snapshot_hz));
 
     Players players = empty_players();
     spawn_bots(players, *world, collision, clients, config.bots, deps.random_bytes);

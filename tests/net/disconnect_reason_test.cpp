@@ -24,7 +24,7 @@ TEST(DisconnectReason, TextsAreTheOnesThePlayerSees) {
         {{DisconnectKind::ReceiveChannelExhausted, 2},
          "receive channel 2 with error: reliable channel memory usage was exhausted"},
         {{DisconnectKind::InvalidChannel, 3}, "received message with invalid channel 3"},
-        {{DisconnectKind::ReceivedMessageTooLarge}, "received message larger than 1024 bytes"},
+        {{DisconnectKind::ReceivedMessageTooLarge}, "received message larger than 1284 bytes"},
         {{DisconnectKind::ReceiveLimitExceeded}, "received more than 65536 bytes not yet read"},
     };
     for (const Case& c : cases) EXPECT_EQ(reason_text(c.reason), c.text);

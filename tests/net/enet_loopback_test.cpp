@@ -10,6 +10,7 @@
 #include "net/enet_client.h"
 #include "net/enet_server.h"
 #include "net/hello.h"
+#include "protocol/input_batch.h"
 
 namespace ilvo {
 namespace {
@@ -330,6 +331,30 @@ TEST_F(Loopback, APeerFloodingAReliableChannelIsDropped) {
         ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }));
         EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::DisconnectedByServer});
     }
+}
+
+// The largest valid message a client can write, an input batch of 255
+// commands, keeps it connected and arrives whole; its reader takes the
+// first 32. A message one byte larger still ends the connection.
+TEST_F(Loopback, AFullInputBatchPassesAndALargerMessageDropsTheClient) {
+    start(2);
+    EnetClient& client = connected_client(1);
+    const std::vector<InputCommand> commands(255, InputCommand{.buttons = 1, .yaw = 2, .pitch = 3});
+    const Message batch = encode_client_input(7, 300, commands);
+    ASSERT_EQ(batch.size(), 1284u);
+    client.send(NetChannel::Unreliable, batch);
+    std::optional<Message> received;
+    ASSERT_TRUE(run_until([&] { return (received = server->receive(1, NetChannel::Unreliable)).has_value(); }));
+    EXPECT_EQ(*received, batch);
+    const std::optional<InputBatch> read = decode_client_input(*received);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->commands, std::vector<InputCommand>(INPUT_BATCH_READ_COMMANDS, commands.front()));
+    EXPECT_TRUE(client.is_connected());
+    EXPECT_EQ(events, (std::vector<ServerEvent>{ClientConnected{1}}));
+
+    client.send(NetChannel::Unreliable, Message(batch.size() + 1, 0x5A));
+    ASSERT_TRUE(run_until([&] { return client.disconnect_reason().has_value(); }));
+    EXPECT_EQ(events.back(), (ServerEvent{ClientDisconnected{1, {DisconnectKind::ReceivedMessageTooLarge}}}));
 }
 
 TEST_F(Loopback, SendingPastTheChannelMemoryDropsTheSender) {

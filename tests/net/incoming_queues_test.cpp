@@ -66,16 +66,19 @@ TEST(IncomingQueues, AClientMayMakeTheServerHoldLittle) {
         std::vector<std::pair<NetChannel, std::size_t>> messages;  // stored in order
         std::optional<DisconnectReason> last;                      // what storing the last one gives
     };
-    const std::size_t most = MAX_CLIENT_HELD / MAX_CLIENT_MESSAGE;  // largest messages that fit
+    // The largest messages that fit, and one more of what is left: exactly
+    // what a client may make us hold.
+    const std::size_t most = MAX_CLIENT_HELD / MAX_CLIENT_MESSAGE;
+    std::vector all_held(most, std::pair{NetChannel::Reliable, MAX_CLIENT_MESSAGE});
+    all_held.emplace_back(NetChannel::Reliable, MAX_CLIENT_HELD - most * MAX_CLIENT_MESSAGE);
     const std::vector<Case> cases = {
         {"the largest message", {{NetChannel::Reliable, MAX_CLIENT_MESSAGE}}, std::nullopt},
         {"one byte more", {{NetChannel::Reliable, MAX_CLIENT_MESSAGE + 1}}, too_large},
         {"one byte more, unreliable", {{NetChannel::Unreliable, MAX_CLIENT_MESSAGE + 1}}, too_large},
-        {"exactly what a client may make us hold",
-         std::vector(most, std::pair{NetChannel::Reliable, MAX_CLIENT_MESSAGE}), std::nullopt},
+        {"exactly what a client may make us hold", all_held, std::nullopt},
         {"one byte more than that, on another channel",
          [&] {
-             std::vector messages(most, std::pair{NetChannel::Reliable, MAX_CLIENT_MESSAGE});
+             std::vector messages = all_held;
              messages.emplace_back(NetChannel::Unreliable, 1);
              return messages;
          }(),

@@ -31,7 +31,6 @@
 #include "net/enet_client.h"
 #include "net/lossy_connection.h"
 #include "protocol/client_messages.h"
-#include "server/system_random.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -55,14 +54,7 @@ bool is_bot(std::uint16_t slot) { return slot < BOTS; }
 class HostedSession : public ::testing::TestWithParam<Link> {
 protected:
     void SetUp() override {
-        server_.emplace(config(), ServerDeps{
-                                      .game_files = ILVO_SOURCE_DIR,
-                                      .clock = std::make_shared<SystemClock>(),
-                                      .open_connections = enet_connections_on(IpAddress::v4(127, 0, 0, 1)),
-                                      .find_lan_address = [] { return std::optional<IpAddress>(); },
-                                      .random_bytes = system_random_bytes,
-                                      .generate_scene = test::small_city,
-                                  });
+        server_.emplace(config(), test::loopback_deps());
         Result<std::unique_ptr<EnetClient>> enet =
             EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, port_}, 1, "ana");
         ASSERT_TRUE(enet.ok()) << enet.error();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -490,6 +491,67 @@ TEST_F(Login, AnAccountThatCannotBeCreatedEndsTheConnectionWithoutARefusal) {
     ASSERT_TRUE(client.update(Duration{}).ok());
     EXPECT_EQ(client.disconnect_reason(), DisconnectReason{DisconnectKind::DisconnectedByServer});
     EXPECT_TRUE(out().empty());
+}
+
+// Connections still in their login are held to a few per address and to
+// three quarters of the slots: one over either is dropped as it arrives,
+// and a login that finishes leaves room behind it.
+TEST_F(Login, PendingLoginsAreHeldToAFewPerAddressAndToTheirShareOfTheSlots) {
+    ServerConfig config = this->config();
+    config.max_players = 8;
+    Server& server = start(config);
+    ASSERT_EQ(pending_login_limit(server.max_clients), 6u);
+    ASSERT_EQ(MAX_PENDING_LOGINS_PER_ADDRESS, 4u);
+
+    struct Arrival {
+        const char* what;
+        std::array<std::uint8_t, 4> host;
+        bool kept;
+    };
+    const std::array<std::uint8_t, 4> a{10, 0, 0, 1};
+    const std::array<std::uint8_t, 4> b{10, 0, 0, 2};
+    const std::array<std::uint8_t, 4> c{10, 0, 0, 3};
+    const Arrival arrivals[] = {
+        {"A's first", a, true},
+        {"A's second", a, true},
+        {"A's third", a, true},
+        {"A's fourth", a, true},
+        {"A's fifth, one more than an address may have", a, false},
+        {"B's first", b, true},
+        {"B's second, the last of the share", b, true},
+        {"B's third, past the share", b, false},
+        {"C's first, past the share", c, false},
+    };
+    ClientId id = 0;
+    for (const Arrival& arrival : arrivals) {
+        // Each from a port of its own: the address counts, not the port.
+        FakeClient& client = raw_client(++id, NetAddress{arrival.host, static_cast<std::uint16_t>(5000 + id)});
+        console_.clear();
+        tick();
+        ASSERT_TRUE(client.update(Duration{}).ok());
+        EXPECT_EQ(client.is_connected(), arrival.kept) << arrival.what;
+        EXPECT_EQ(server.players.pending_logins.contains(id), arrival.kept) << arrival.what;
+        if (!arrival.kept) {
+            EXPECT_EQ(client.disconnect_reason(), DisconnectReason{DisconnectKind::DisconnectedByServer})
+                << arrival.what;
+            EXPECT_TRUE(take(client).empty()) << arrival.what << ": no refusal to read";
+            EXPECT_TRUE(out().empty()) << arrival.what;
+        }
+    }
+    EXPECT_EQ(server.players.pending_logins.size(), 6u);
+
+    // A's first finishes its login: A and the share have room for one more.
+    send_login(*clients_.front(), "Ana", key_of(1));
+    tick();
+    ASSERT_EQ(server.players.logged_in.size(), 1u);
+    FakeClient& from_a = raw_client(++id, NetAddress{a, 6000});
+    tick();
+    EXPECT_TRUE(from_a.is_connected());
+    EXPECT_TRUE(server.players.pending_logins.contains(id));
+    FakeClient& from_c = raw_client(++id, NetAddress{c, 6000});
+    tick();
+    ASSERT_TRUE(from_c.update(Duration{}).ok());
+    EXPECT_FALSE(from_c.is_connected()) << "the share is full again";
 }
 
 // Two connections prove one name in the same tick: the first to be taken

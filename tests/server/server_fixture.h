@@ -25,6 +25,7 @@
 #include "server/join.h"
 #include "server/plot_spawn.h"
 #include "server/server.h"
+#include "server/system_random.h"
 #include "server/test_kit.h"
 #include "server/tick.h"
 
@@ -95,6 +96,19 @@ inline Scene small_city(std::string_view) {
         NodeSpot{200.0f, -300.0f, 1.0f, 1.0f, NodeKind::tree, 0},
     };
     return scene;
+}
+
+// The server's surroundings for a run in real time over ENet on loopback:
+// the system's clocks and random source, the small city, no LAN address.
+inline ServerDeps loopback_deps() {
+    return ServerDeps{
+        .game_files = ILVO_SOURCE_DIR,
+        .clock = std::make_shared<SystemClock>(),
+        .open_connections = enet_connections_on(IpAddress::v4(127, 0, 0, 1)),
+        .find_lan_address = [] { return std::optional<IpAddress>(); },
+        .random_bytes = system_random_bytes,
+        .generate_scene = small_city,
+    };
 }
 
 // The n-th draw of the fake random source: bytes 16n, 16n + 1, ...

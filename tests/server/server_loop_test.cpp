@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "../support/session_driver.h"
 #include "db/accounts.h"
 #include "server_fixture.h"
 
@@ -204,6 +205,41 @@ TEST_F(ServerLoop, AnExceptionInAStepEndsTheServerThreadOnly) {
     // The server let go of its database on the way out.
     hooks_ = {};
     EXPECT_TRUE(start_server(config(), deps()).ok());
+}
+
+// A step that throws ends the thread without the rest of the stop, but
+// after the stop's save: the player logged in over the in-memory layer is
+// stored where it stands, and its logout time is the failure's, so its next
+// login does not count the time it played as time offline.
+TEST_F(ServerLoop, AnExceptionInAStepStillSavesThePlayersAndTheirLogoutTimes) {
+    constexpr std::int64_t FAILED_AT = test::TEST_NOW + 3600;
+    std::unique_ptr<test::TestSession> ana;
+    int updates = 0;
+    int updates_in_game = 0;
+    hooks_.on_update = [&] {
+        if (!ana) {
+            ana = std::make_unique<test::TestSession>(std::make_unique<FakeClient>(network(), 7, "Ana"), "Ana",
+                                                      test::key_of(1));
+        }
+        if (++updates > 300) throw std::runtime_error("Ana never got in");
+        ASSERT_TRUE(ana->frame().ok());
+        if (ana->state().phase == SessionPhase::InGame && ++updates_in_game == 3) {
+            clock_->unix_ = FAILED_AT;
+            throw std::runtime_error("the kiln table is broken");
+        }
+    };
+    run_server_thread(config(), make_shutdown_flag(), deps());
+    ASSERT_FALSE(err().empty());
+    EXPECT_EQ(err().back(), "[server] fatal: the kiln table is broken");
+    for (const std::string& line : out()) EXPECT_NE(line, "[server] stopped");
+    ana.reset();
+
+    Result<Database> db = open_database(db_path());
+    ASSERT_TRUE(db.ok()) << db.error();
+    Result<std::optional<AccountRecord>> record = find_account(*db, "Ana");
+    ASSERT_TRUE(record.ok() && record->has_value());
+    EXPECT_EQ((*record)->last_logout, FAILED_AT);
+    EXPECT_TRUE((*record)->position.has_value());
 }
 
 TEST_F(ServerLoop, AFlagSetBeforeTheFirstTickStopsAtOnce) {

@@ -6,9 +6,13 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+
+#include "../support/polling.h"
 #include "db/accounts.h"
 #include "game/plot_assignment.h"
 #include "items/item_catalog.h"
+#include "net/enet_client.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -225,6 +229,34 @@ TEST_F(ServerTest, EveryStartUpFailureEndsTheThreadWithItsLine) {
     ServerConfig config = this->config();
     config.db_path = (dir_.path() / "third.db").string();
     EXPECT_TRUE(start_server(config, deps()).ok());
+}
+
+// Port 0 asks the system for a free port: the start-up line names the port
+// it gave, and a client reaches the server there.
+TEST_F(ServerTest, AnnouncesThePortTheSystemChoseForPortZero) {
+    ServerConfig config = this->config();
+    config.port = 0;
+    ServerDeps deps = this->deps();
+    deps.open_connections = enet_connections_on(IpAddress::v4(127, 0, 0, 1));
+    Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
+    ASSERT_TRUE(started.ok()) << started.error();
+    Server& server = **started;
+
+    unsigned announced = 0;
+    ASSERT_EQ(std::sscanf(out().back().c_str(), "[server] listening on UDP %u", &announced), 1) << out().back();
+    ASSERT_NE(announced, 0u);
+    EXPECT_EQ(out().back(), fmt::format("[server] listening on UDP {0} (reachable as [127.0.0.1:{0}]), 128 max "
+                                        "players, 60 Hz sim, 30 Hz snapshots",
+                                        announced));
+    Result<std::unique_ptr<EnetClient>> client = EnetClient::connect(
+        {{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, static_cast<std::uint16_t>(announced)}, 7, "ana");
+    ASSERT_TRUE(client.ok()) << client.error();
+    EXPECT_TRUE(test::poll_until(
+        [&] {
+            ASSERT_TRUE((*client)->update(std::chrono::milliseconds(1)).ok());
+            run_tick(server);
+        },
+        [&] { return (*client)->is_connected(); }));
 }
 
 TEST_F(ServerTest, ASecondStartFindsTheStoredWorld) {

@@ -17,7 +17,6 @@
 #include "net/enet_client.h"
 #include "net/lossy_connection.h"
 #include "server/snapshot_candidates.h"
-#include "server/system_random.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -39,15 +38,7 @@ protected:
         config.bots = 1;
         config.interest_radius = RADIUS;
         config.port = port_;
-        ServerDeps deps{
-            .game_files = ILVO_SOURCE_DIR,
-            .clock = std::make_shared<SystemClock>(),
-            .open_connections = enet_connections_on(IpAddress::v4(127, 0, 0, 1)),
-            .find_lan_address = [] { return std::optional<IpAddress>(); },
-            .random_bytes = system_random_bytes,
-            .generate_scene = test::small_city,
-        };
-        Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
+        Result<std::unique_ptr<Server>> started = start_server(config, test::loopback_deps());
         ASSERT_TRUE(started.ok()) << started.error();
         server_ = std::move(*started);
     }
