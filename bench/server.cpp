@@ -8,7 +8,7 @@
 // and the snapshot payload in kbit/s per client; the memory of the snapshot
 // histories. And the pacing sleep: how late it wakes after the due time,
 // against the plain system sleep. And the upkeep of a full server: its
-// autosave tick and its ground-item pass.
+// autosave tick, its ground-item pass and a tick of ground-item changes.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
