@@ -8,7 +8,7 @@
 // and the snapshot payload in kbit/s per client; the memory of the snapshot
 // histories. And the pacing sleep: how late it wakes after the due time,
 // against the plain system sleep. And the upkeep of a full server: its
-// autosave tick and its ground-item pass.
+// autosave tick, its ground-item pass and a tick of ground-item changes.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -550,28 +550,47 @@ BENCHMARK(BM_AutosaveTick)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The ground-item pass of a phase tick: 20000 items spread over the city,
-// 216 clients each in the middle of its plot, every client's set already
-// known, as between two passes where nothing moved. Range 1: each client
-// has walked 3 m since the last pass, so a few items come and go.
-void BM_ItemPass(benchmark::State& state) {
-    const ScratchDir dir;
-    const std::unique_ptr<Server> server = idle_server(dir.path(), 0);
-    if (!server) {
-        state.SkipWithError("the server did not start");
-        return;
-    }
-    auto& network = dynamic_cast<FakeServer&>(*server->connections);
+// 216 clients each in the middle of its plot, on a ground of `count` items
+// spread over the city, every client's set already known: the ground-item
+// replication of a full server.
+struct ItemCrowd {
+    ScratchDir dir;
+    std::unique_ptr<Server> server;
+    FakeServer* network = nullptr;  // owned by the server
     std::vector<std::unique_ptr<FakeClient>> clients;
+
+    // Sends what replication queued and has every client read it.
+    void deliver() {
+        network->send_packets();
+        for (auto& client : clients) {
+            while (client->receive(NetChannel::Reliable)) {
+            }
+        }
+    }
+
+    std::size_t known_items() const {
+        std::size_t known = 0;
+        for (const PlayerSlot& slot : server->players.slots) known += slot.known_items.size();
+        return known;
+    }
+    double items_per_client() const { return static_cast<double>(known_items()) / FULL_PLOTS; }
+};
+
+std::unique_ptr<ItemCrowd> item_crowd(std::uint32_t count) {
+    auto crowd = std::make_unique<ItemCrowd>();
+    crowd->server = idle_server(crowd->dir.path(), 0);
+    if (!crowd->server) return nullptr;
+    Server& server = *crowd->server;
+    crowd->network = &dynamic_cast<FakeServer&>(*server.connections);
     for (int i = 0; i < FULL_PLOTS; ++i) {
         const auto client = static_cast<ClientId>(100 + i);
-        clients.push_back(std::make_unique<FakeClient>(network, client, "bench"));
-        (void)clients.back()->update(Duration{});
-        const PlotCorner& corner = server->world.plot_corners[static_cast<std::size_t>(i)];
+        crowd->clients.push_back(std::make_unique<FakeClient>(*crowd->network, client, "bench"));
+        (void)crowd->clients.back()->update(Duration{});
+        const PlotCorner& corner = server.world.plot_corners[static_cast<std::size_t>(i)];
         const auto index = static_cast<std::uint16_t>(i);
-        server->players.slots[index] = new_player_slot(index, Occupant::human(client),
-                                                       MoveState{corner.x + 20.0f, 1.7f, corner.z + 20.0f, 0.0f}, {});
-        server->players.logged_in[client] = index;
+        server.players.slots[index] = new_player_slot(index, Occupant::human(client),
+                                                      MoveState{corner.x + 20.0f, 1.7f, corner.z + 20.0f, 0.0f}, {});
+        server.players.logged_in[client] = index;
     }
     std::uint64_t random = 0x9e3779b97f4a7c15ull;
     const auto coordinate = [&random] {
@@ -580,47 +599,110 @@ void BM_ItemPass(benchmark::State& state) {
         random ^= random << 17;
         return static_cast<float>(random >> 40) * 0x1.0p-24f * 1600.0f - 800.0f;
     };
-    server->world.ground_items.clear();
-    for (std::uint32_t id = 1; id <= 20000; ++id) {
+    server.world.ground_items.clear();
+    for (std::uint32_t id = 1; id <= count; ++id) {
         WorldItem item;
         item.id = id;
         item.qty = 1;
         item.quality = 50;
         const float x = coordinate();
         item.position = Vec3{x, 0.5f, coordinate()};
-        server->world.ground_items[id] = item;
+        server.world.ground_items[id] = item;
     }
+    server.schedule.count = 0;
+    replicate_ground_items(server, Tick{});
+    crowd->deliver();
+    return crowd;
+}
+
+// The ground-item pass of a phase tick: 20000 items, as between two passes
+// where nothing moved. Range 1: each client has walked 3 m since the last
+// pass, so a few items come and go.
+void BM_ItemPass(benchmark::State& state) {
+    const std::unique_ptr<ItemCrowd> crowd = item_crowd(20000);
+    if (!crowd) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    Server& server = *crowd->server;
     const bool moving = state.range(0) == 1;
-    Tick tick;
-    server->schedule.count = 0;
-    replicate_ground_items(*server, tick);
-    network.send_packets();
+    const Tick tick;
     std::vector<double> micros;
-    std::size_t known = 0;
     for (auto _ : state) {
         if (moving) {
             state.PauseTiming();
             for (int i = 0; i < FULL_PLOTS; ++i) {
-                PlayerSlot& slot = server->players.slots[static_cast<std::size_t>(i)];
+                PlayerSlot& slot = server.players.slots[static_cast<std::size_t>(i)];
                 slot.pose.x += (slot.pose.x > 0.0f ? -3.0f : 3.0f);
             }
             state.ResumeTiming();
         }
         const Clock::time_point start = Clock::now();
-        replicate_ground_items(*server, tick);
+        replicate_ground_items(server, tick);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         state.PauseTiming();
-        network.send_packets();
-        for (auto& client : clients) {
-            while (client->receive(NetChannel::Reliable)) {
-            }
-        }
+        crowd->deliver();
         state.ResumeTiming();
     }
-    for (const PlayerSlot& slot : server->players.slots) known += slot.known_items.size();
     report_micros(state, std::move(micros));
-    state.counters["items_per_client"] = static_cast<double>(known) / FULL_PLOTS;
+    state.counters["items_per_client"] = crowd->items_per_client();
 }
 BENCHMARK(BM_ItemPass)->ArgName("moving")->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// A tick in which 300 items leave the ground, picked at random from 215000,
+// so that each client knows some 3800: the forwarding of the changes alone,
+// between passes. Untimed after each, the items come back and a pass runs,
+// so that every measured tick starts from the same known sets.
+void BM_ItemsLeavingTheGround(benchmark::State& state) {
+    constexpr std::uint32_t GROUND_ITEMS = 215000;
+    constexpr std::size_t LEAVING = 300;
+    const std::unique_ptr<ItemCrowd> crowd = item_crowd(GROUND_ITEMS);
+    if (!crowd) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    Server& server = *crowd->server;
+    std::mt19937 random(300);
+    std::uniform_int_distribution<std::uint32_t> any_item(1, GROUND_ITEMS);
+    std::vector<double> micros;
+    std::size_t removals = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Tick leaving;
+        std::vector<WorldItem> taken;
+        while (taken.size() < LEAVING) {
+            const auto item = server.world.ground_items.find(any_item(random));
+            if (item == server.world.ground_items.end()) continue;
+            taken.push_back(item->second);
+            leaving.changes.items_removed.push_back(item->first);
+            server.world.ground_items.erase(item);
+        }
+        server.schedule.count = 1;
+        const std::size_t known_before = crowd->known_items();
+        state.ResumeTiming();
+
+        const Clock::time_point start = Clock::now();
+        replicate_ground_items(server, leaving);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+
+        state.PauseTiming();
+        removals += known_before - crowd->known_items();
+        Tick back;
+        for (const WorldItem& item : taken) {
+            const auto id = static_cast<std::uint32_t>(item.id);
+            server.world.ground_items[id] = item;
+            back.changes.items_changed.push_back(id);
+        }
+        replicate_ground_items(server, back);
+        server.schedule.count = ITEM_PASS_PERIOD;
+        replicate_ground_items(server, Tick{});
+        crowd->deliver();
+        state.ResumeTiming();
+    }
+    report_micros(state, std::move(micros));
+    state.counters["items_per_client"] = crowd->items_per_client();
+    state.counters["removals_per_tick"] = static_cast<double>(removals) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ItemsLeavingTheGround)->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

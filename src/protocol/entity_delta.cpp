@@ -1,5 +1,8 @@
 #include "protocol/entity_delta.h"
 
+#include <array>
+#include <cstddef>
+
 namespace ilvo {
 namespace {
 
@@ -7,25 +10,39 @@ constexpr int SMALL_MOVE_LIMIT = 127;
 
 bool fits_small_move(int delta) { return delta >= -SMALL_MOVE_LIMIT && delta <= SMALL_MOVE_LIMIT; }
 
-void write_position(Message& buffer, const EntityState& state) {
-    write_u16(buffer, state.x);
-    write_u16(buffer, state.y);
-    write_u16(buffer, state.z);
-}
+// A delta's little-endian bytes, gathered on the stack and appended to the
+// message in one go: a snapshot holds a hundred deltas or more.
+class DeltaBytes {
+public:
+    void put_u8(std::uint8_t value) { bytes_[size_++] = value; }
+    void put_i8(std::int8_t value) { put_u8(static_cast<std::uint8_t>(value)); }
+    void put_u16(std::uint16_t value) {
+        put_u8(static_cast<std::uint8_t>(value));
+        put_u8(static_cast<std::uint8_t>(value >> 8));
+    }
+    void put_position(const EntityState& state) {
+        put_u16(state.x);
+        put_u16(state.y);
+        put_u16(state.z);
+    }
+    void append_to(Message& buffer) const { write_bytes(buffer, Bytes(bytes_.data(), size_)); }
 
-}  // namespace
+private:
+    std::array<std::uint8_t, LONGEST_DELTA_BYTES> bytes_{};
+    std::size_t size_ = 0;
+};
 
-void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline, const EntityState& current) {
-    write_u16(buffer, slot);
+void put_delta(DeltaBytes& out, std::uint16_t slot, const EntityState& baseline, const EntityState& current) {
+    out.put_u16(slot);
     if (!current.is_present()) {
-        write_u8(buffer, DELTA_REMOVED);
+        out.put_u8(DELTA_REMOVED);
         return;
     }
     if (!baseline.is_present()) {
-        write_u8(buffer, DELTA_ENTER);
-        write_position(buffer, current);
-        write_u16(buffer, current.yaw);
-        write_i8(buffer, current.pitch);
+        out.put_u8(DELTA_ENTER);
+        out.put_position(current);
+        out.put_u16(current.yaw);
+        out.put_i8(current.pitch);
         return;
     }
     const int dx = current.x - baseline.x;
@@ -38,15 +55,23 @@ void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState&
     }
     if (current.yaw != baseline.yaw) flags |= DELTA_YAW;
     if (current.pitch != baseline.pitch) flags |= DELTA_PITCH;
-    write_u8(buffer, flags);
+    out.put_u8(flags);
     if (flags & DELTA_SMALL_MOVE) {
-        write_i8(buffer, static_cast<std::int8_t>(dx));
-        write_i8(buffer, static_cast<std::int8_t>(dy));
-        write_i8(buffer, static_cast<std::int8_t>(dz));
+        out.put_i8(static_cast<std::int8_t>(dx));
+        out.put_i8(static_cast<std::int8_t>(dy));
+        out.put_i8(static_cast<std::int8_t>(dz));
     }
-    if (flags & DELTA_FULL_POSITION) write_position(buffer, current);
-    if (flags & DELTA_YAW) write_u16(buffer, current.yaw);
-    if (flags & DELTA_PITCH) write_i8(buffer, current.pitch);
+    if (flags & DELTA_FULL_POSITION) out.put_position(current);
+    if (flags & DELTA_YAW) out.put_u16(current.yaw);
+    if (flags & DELTA_PITCH) out.put_i8(current.pitch);
+}
+
+}  // namespace
+
+void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline, const EntityState& current) {
+    DeltaBytes bytes;
+    put_delta(bytes, slot, baseline, current);
+    bytes.append_to(buffer);
 }
 
 std::optional<EntityChange> decode_entity_delta(MessageCursor& cursor, const EntityStates& baseline) {

@@ -2,6 +2,7 @@
 // One slot's change in a snapshot, coded against the receiver's baseline
 // state of that slot: only what changed travels.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -18,6 +19,8 @@ constexpr std::uint8_t DELTA_PITCH = 8;
 constexpr std::uint8_t DELTA_REMOVED = 128;  // nothing follows
 // A slot that enters the receiver's view.
 constexpr std::uint8_t DELTA_ENTER = DELTA_FULL_POSITION | DELTA_YAW | DELTA_PITCH;
+// Slot, flags, a full position, yaw and pitch.
+constexpr std::size_t LONGEST_DELTA_BYTES = 12;
 
 // Appends slot, flags and the changed fields. An absent baseline (present 0)
 // sends everything; an absent current state removes the slot. A slot with

@@ -1,6 +1,7 @@
 #include "protocol/message.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "common/utf8_text.h"
@@ -8,11 +9,12 @@
 namespace ilvo {
 namespace {
 
+// The value's bytes, least significant first, appended in one go.
 template <class Unsigned>
 void write_le(Message& buffer, Unsigned value) {
-    for (std::size_t i = 0; i < sizeof(Unsigned); ++i) {
-        buffer.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
+    std::array<std::uint8_t, sizeof(Unsigned)> bytes{};
+    for (std::size_t i = 0; i < sizeof(Unsigned); ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
 }
 
 template <class Unsigned>

@@ -8,10 +8,6 @@ void write_snapshot_header(Message& buffer, const SnapshotHeader& header) { writ
 
 namespace {
 
-// Where a delta's bytes go before the budget check: the longest delta (12
-// bytes) never makes the message grow past its first reservation.
-constexpr std::size_t LONGEST_DELTA_BYTES = 12;
-
 // The baseline states of the acknowledged tick, when the history holds it.
 const EntityStates* acknowledged_states(const SnapshotHistory& history, std::optional<std::int32_t> acked_tick) {
     return acked_tick ? history.find(*acked_tick) : nullptr;
@@ -21,6 +17,8 @@ const EntityStates* acknowledged_states(const SnapshotHistory& history, std::opt
 
 SnapshotWriter::SnapshotWriter(Message& buffer, const SnapshotHeader& header) : message_(buffer) {
     message_.clear();
+    // A delta's bytes go in before the budget check: the longest never makes
+    // the message grow past this first reservation.
     message_.reserve(SNAPSHOT_BUDGET + LONGEST_DELTA_BYTES);
     write_snapshot_header(message_, header);
     write_u16(message_, 0);

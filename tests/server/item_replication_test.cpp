@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <random>
+#include <map>
 #include <set>
 
+#include "login_fixture.h"
+#include "main/session/requests.h"
+#include "server/item_cells.h"
 #include "server/item_grid.h"
 #include "server/item_replication.h"
+#include "server/known_items.h"
 #include "server_fixture.h"
 
 namespace ilvo {
 namespace {
 
+using test::key_of;
 using test::ServerTest;
 
 // Ana stands at the origin, Bia 1000 m east; the ground starts empty.
@@ -151,6 +157,170 @@ TEST_F(ItemReplication, AfterEveryPassTheClientHoldsWhatAPlainScanFinds) {
         }
         ASSERT_EQ(client_view, plain) << "tick " << count;
         ASSERT_EQ(ana().known_items.size(), plain.size()) << "tick " << count;
+    }
+}
+
+// Ana drops an item on her plot with Bia beside her. When Ana leaves, the
+// item is stored with her plot; when she comes back to it, so does the item.
+class ItemsOfADepartingPlayer : public test::LoginTest {
+protected:
+    // The ground-item messages among the client's reliable messages from
+    // `from` on.
+    std::vector<ServerMessage> item_messages(const test::TestSession& client, std::size_t from) const {
+        std::vector<ServerMessage> found;
+        for (std::size_t i = from; i < client.received().size(); ++i) {
+            ServerMessage message =
+                decode_server_message(client.received()[i], server_->world.construction.piece_table);
+            if (std::holds_alternative<WorldItemAdded>(message) || std::holds_alternative<WorldItemRemoved>(message)) {
+                found.push_back(std::move(message));
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(ItemsOfADepartingPlayer, LeaveTheGroundInTheTickSheLeavesAndComeBackWhenSheReturns) {
+    Server& server = start();
+    const auto ana = session(1, "Ana", key_of(1));
+    const auto bia = session(2, "Bia", key_of(2));
+    ASSERT_TRUE(settle(*ana));
+    ASSERT_TRUE(settle(*bia));
+    PlayerSlot& ana_slot = server.players.slots[server.players.logged_in.at(1)];
+    const std::int64_t account = ana_slot.account.value();
+    const std::optional<std::uint16_t> plot = find_occupant_slot(server.world.plot_slots, PlotSlot::player(account));
+    ASSERT_TRUE(plot.has_value());
+    server.players.slots[server.players.logged_in.at(2)].pose = ana_slot.pose;
+    server.players.slots[server.players.logged_in.at(2)].pose.x += 3.0f;
+    ana_slot.inventory[0] = ItemStack{.item = 0, .qty = 4, .uses = 0, .quality = 60};
+
+    send_drop_stack(ana->state(), 0);
+    ASSERT_TRUE(ana->frame().ok());
+    std::size_t bia_read = bia->received().size();
+    tick();
+    ASSERT_TRUE(bia->frame().ok());
+    const std::vector<ServerMessage> dropped = item_messages(*bia, bia_read);
+    ASSERT_EQ(dropped.size(), 1u);
+    const WorldItemAdded added = std::get<WorldItemAdded>(dropped.front());
+    ASSERT_EQ(server.world.ground_items.at(added.id).owner, std::optional(account)) << "the item lies on her plot";
+
+    bia_read = bia->received().size();
+    ana->state().connection->disconnect();
+    tick();
+    ASSERT_TRUE(bia->frame().ok());
+    EXPECT_EQ(item_messages(*bia, bia_read), std::vector<ServerMessage>{WorldItemRemoved{added.id}})
+        << "in the tick that handles the departure";
+    EXPECT_FALSE(server.world.ground_items.contains(added.id));
+
+    // Every other plot is held, so Ana comes back to the one she left, beside Bia.
+    for (std::uint16_t other = 0; other < PLOT_COUNT; ++other) {
+        PlotSlot& holder = server.world.plot_slots[other];
+        if (other != *plot && holder.kind == PlotSlotKind::vacant) holder = PlotSlot::player(account + 1000);
+    }
+    const auto again = session(3, "Ana", key_of(1));
+    bool back = false;
+    for (int round = 0; round < 20 && !back; ++round) {
+        bia_read = bia->received().size();
+        tick();
+        ASSERT_TRUE(again->frame().ok());
+        ASSERT_TRUE(bia->frame().ok());
+        back = server.players.logged_in.contains(3);
+        if (!back) {
+            EXPECT_TRUE(item_messages(*bia, bia_read).empty()) << "round " << round;
+        }
+    }
+    ASSERT_TRUE(back);
+    EXPECT_EQ(item_messages(*bia, bia_read), std::vector<ServerMessage>{added})
+        << "in the tick that lets her in, where it lay";
+}
+
+// What a client knows after a pass, whatever happened to its items since
+// the one before. Known at the first pass: (cell 1, id 10), (1, 11), (2, 20).
+TEST(KnownItems, APassComparesWithWhatTheClientHoldsNow) {
+    enum class Op { erase, insert };
+    struct Step {
+        Op op;
+        std::uint32_t cell;
+        std::uint32_t id;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> between;
+        std::vector<std::uint64_t> near;
+        std::vector<std::uint32_t> added;
+        std::vector<std::uint32_t> removed;
+    };
+    const auto key = KnownItems::key;
+    const std::vector<std::uint64_t> first = {key(1, 10), key(1, 11), key(2, 20)};
+    const std::vector<Case> cases = {
+        {"nothing changed", {}, first, {}, {}},
+        {"taken and put back between passes: nothing to send",
+         {{Op::erase, 1, 11}, {Op::insert, 1, 11}},
+         first,
+         {},
+         {}},
+        {"taken, put back and taken again, still near: sent again",
+         {{Op::erase, 1, 11}, {Op::insert, 1, 11}, {Op::erase, 1, 11}},
+         first,
+         {11},
+         {}},
+        {"taken and gone: nothing more", {{Op::erase, 2, 20}}, {key(1, 10), key(1, 11)}, {}, {}},
+        {"sent between passes and still near: not sent again",
+         {{Op::insert, 3, 30}},
+         {key(1, 10), key(1, 11), key(2, 20), key(3, 30)},
+         {},
+         {}},
+        {"sent between passes and out of reach at the pass: removed", {{Op::insert, 3, 30}}, first, {}, {30}},
+        {"a new one and one left behind", {}, {key(1, 10), key(1, 11), key(4, 40)}, {40}, {20}},
+    };
+    for (const Case& c : cases) {
+        KnownItems known;
+        std::vector<std::uint64_t> near = first;
+        known.replace(near, [](std::uint32_t) {}, [](std::uint32_t) {});
+        for (const Step& step : c.between) {
+            if (step.op == Op::erase) {
+                EXPECT_TRUE(known.erase(step.id)) << c.what;
+            } else {
+                known.insert(step.cell, step.id);
+            }
+        }
+        std::vector<std::uint32_t> added;
+        std::vector<std::uint32_t> removed;
+        near = c.near;
+        known.replace(
+            near, [&](std::uint32_t id) { added.push_back(id); }, [&](std::uint32_t id) { removed.push_back(id); });
+        EXPECT_EQ(added, c.added) << c.what;
+        EXPECT_EQ(removed, c.removed) << c.what;
+        EXPECT_EQ(known.size(), c.near.size()) << c.what;
+        for (const std::uint64_t item : c.near) {
+            EXPECT_TRUE(known.contains(static_cast<std::uint32_t>(item))) << c.what;
+        }
+    }
+}
+
+// Whatever the adds, moves and removals, the table answers as a plain map
+// does: ids from a narrow range collide, wrap round the end of the array
+// and are removed from the middle of their runs.
+TEST(ItemCells, AnswersAsAPlainMapDoes) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<std::uint32_t> any_id(0, 300);
+    std::uniform_int_distribution<std::uint32_t> any_cell(0, 9);
+    std::uniform_int_distribution<int> any_op(0, 2);
+    ItemCells table;
+    std::map<std::uint32_t, std::uint32_t> plain;
+    for (int step = 0; step < 20000; ++step) {
+        const std::uint32_t id = any_id(random) * 977u;
+        if (any_op(random) == 0) {
+            EXPECT_EQ(table.erase(id), plain.erase(id) == 1) << "step " << step;
+        } else {
+            const std::uint32_t cell = any_cell(random);
+            table.assign(id, cell);
+            plain[id] = cell;
+        }
+        ASSERT_EQ(table.size(), plain.size()) << "step " << step;
+    }
+    for (std::uint32_t id = 0; id <= 300u * 977u; id += 977u) {
+        const auto found = plain.find(id);
+        EXPECT_EQ(table.find(id), found == plain.end() ? std::nullopt : std::optional(found->second)) << id;
     }
 }
 
