@@ -207,13 +207,15 @@ public:
     }
 
     // Every client runs a frame with one step: walking in a slow circle,
-    // some of them sprinting, so that the crowd stays together.
-    void run_client_frames(std::size_t tick) {
+    // some of them sprinting, so that the crowd stays together. The first
+    // client frame that fails ends the round with its error.
+    Status run_client_frames(std::size_t tick) {
         for (std::size_t i = 0; i < clients_.size(); ++i) {
             const float yaw = static_cast<float>(i) * 0.37f + static_cast<float>(tick) * 0.01f;
             const std::uint8_t buttons = i % 4 == 0 ? BUTTON_FORWARD | BUTTON_SPRINT : BUTTON_FORWARD;
-            clients_[i]->frame(InputCommand{buttons, quantise_yaw(yaw), 0});
+            if (Status s = clients_[i]->frame(InputCommand{buttons, quantise_yaw(yaw), 0}); !s) return s;
         }
+        return {};
     }
 
     Server& server() { return *server_; }
@@ -273,14 +275,20 @@ void BM_Tick(benchmark::State& state, Scenario scenario) {
     crowd.arrange();
     std::size_t tick = 0;
     for (; tick < WARM_UP_TICKS; ++tick) {
-        crowd.run_client_frames(tick);
+        if (const Status frames = crowd.run_client_frames(tick); !frames) {
+            state.SkipWithError(fmt::format("a client frame failed: {}", frames.error()).c_str());
+            return;
+        }
         run_tick(server);
     }
 
     std::vector<double> total, intake, movement, build, send;
     TickStats sums;
     for (auto _ : state) {
-        crowd.run_client_frames(tick++);
+        if (const Status frames = crowd.run_client_frames(tick++); !frames) {
+            state.SkipWithError(fmt::format("a client frame failed: {}", frames.error()).c_str());
+            break;
+        }
         // A fresh statistics window holds this tick's own accounting alone.
         server.stats = StatsWindow{TickStats{}, server.deps.clock->now()};
         const Clock::time_point start = Clock::now();

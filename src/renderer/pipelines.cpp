@@ -46,9 +46,9 @@ const std::array<std::span<const std::uint8_t>, program_count>& program_bytes() 
     return bytes;
 }
 
-using Modules = std::array<VkShaderModule, program_count>;
+static_assert(SCENE_PROGRAM_COUNT == program_count);
 
-void destroy_modules(const VkContext& context, Modules& modules) {
+void destroy_modules(const VkContext& context, SceneProgramModules& modules) {
     for (VkShaderModule& module : modules) {
         if (module != VK_NULL_HANDLE) vkDestroyShaderModule(context.device, module, nullptr);
         module = VK_NULL_HANDLE;
@@ -72,10 +72,30 @@ Result<VkPipelineLayout> create_scene_pipeline_layout(const VkContext& context, 
     return layout;
 }
 
-// The descriptions of the fifteen pipelines, by ScenePipeline.
-std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(
-    const Renderer& renderer, const Modules& m, const VertexLayout& static_layout, const VertexLayout& skinned_layout,
-    const VertexLayout& static_depth_layout, const VertexLayout& skinned_depth_layout, const VertexLayout& no_layout) {
+Status create_scene_pipelines(Renderer& renderer, const VkContext& context, const SceneProgramModules& modules) {
+    Result<VkPipelineLayout> layout = create_scene_pipeline_layout(context, renderer);
+    if (!layout) return std::move(layout).take_error();
+    renderer.pipeline_layout = *layout;
+    const SceneVertexLayouts layouts = scene_vertex_layouts();
+    const auto descs = scene_pipeline_descs(renderer, modules, layouts);
+    for (std::size_t i = 0; i < descs.size(); ++i) {
+        Result<VkPipeline> pipeline = create_graphics_pipeline(context, descs[i]);
+        if (!pipeline) return std::move(pipeline).take_error();
+        renderer.pipelines[i] = *pipeline;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Renderer& renderer,
+                                                                    const SceneProgramModules& m,
+                                                                    const SceneVertexLayouts& layouts) {
+    const VertexLayout& static_layout = layouts.static_vertices;
+    const VertexLayout& skinned_layout = layouts.skinned_vertices;
+    const VertexLayout& static_depth_layout = layouts.static_depth;
+    const VertexLayout& skinned_depth_layout = layouts.skinned_depth;
+    const VertexLayout& no_layout = layouts.none;
     std::array<PipelineDesc, SCENE_PIPELINE_COUNT> descs{};
     for (std::uint32_t key = 0; key < 4; ++key) {
         for (const bool skinned : {false, true}) {
@@ -134,26 +154,12 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(
     return descs;
 }
 
-Status create_scene_pipelines(Renderer& renderer, const VkContext& context, const Modules& modules) {
-    Result<VkPipelineLayout> layout = create_scene_pipeline_layout(context, renderer);
-    if (!layout) return std::move(layout).take_error();
-    renderer.pipeline_layout = *layout;
-    const VertexLayout static_layout = static_vertex_layout();
-    const VertexLayout skinned_layout = skinned_vertex_layout();
-    const VertexLayout static_depth_layout = depth_vertex_layout(static_layout);
-    const VertexLayout skinned_depth_layout = depth_vertex_layout(skinned_layout);
-    const VertexLayout no_layout = no_vertex_layout();
-    const auto descs = scene_pipeline_descs(renderer, modules, static_layout, skinned_layout, static_depth_layout,
-                                            skinned_depth_layout, no_layout);
-    for (std::size_t i = 0; i < descs.size(); ++i) {
-        Result<VkPipeline> pipeline = create_graphics_pipeline(context, descs[i]);
-        if (!pipeline) return std::move(pipeline).take_error();
-        renderer.pipelines[i] = *pipeline;
-    }
-    return {};
+SceneVertexLayouts scene_vertex_layouts() {
+    SceneVertexLayouts layouts{static_vertex_layout(), skinned_vertex_layout(), {}, {}, no_vertex_layout()};
+    layouts.static_depth = depth_vertex_layout(layouts.static_vertices);
+    layouts.skinned_depth = depth_vertex_layout(layouts.skinned_vertices);
+    return layouts;
 }
-
-}  // namespace
 
 VkPipelineVertexInputStateCreateInfo VertexLayout::info() const {
     VkPipelineVertexInputStateCreateInfo info{};
@@ -282,7 +288,7 @@ Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const Pipe
 }
 
 Status create_pipelines(Renderer& renderer, const VkContext& context) {
-    Modules modules{};
+    SceneProgramModules modules{};
     Status made;
     for (std::size_t i = 0; i < program_count && made; ++i) {
         Result<VkShaderModule> module = create_shader_module(context, program_bytes()[i]);

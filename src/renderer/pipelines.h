@@ -5,6 +5,8 @@
 
 #include <vulkan/vulkan.h>
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "common/result.h"
@@ -49,6 +51,27 @@ struct PipelineDesc {
 };
 
 Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const PipelineDesc& desc);
+
+// The twelve scene programs' shader modules, in the order they are made.
+inline constexpr std::size_t SCENE_PROGRAM_COUNT = 12;
+using SceneProgramModules = std::array<VkShaderModule, SCENE_PROGRAM_COUNT>;
+
+// The vertex layouts the scene pipelines read; the descriptions point into it.
+struct SceneVertexLayouts {
+    VertexLayout static_vertices;
+    VertexLayout skinned_vertices;
+    VertexLayout static_depth;
+    VertexLayout skinned_depth;
+    VertexLayout none;
+};
+
+SceneVertexLayouts scene_vertex_layouts();
+
+// The descriptions of the fifteen pipelines, by ScenePipeline: what
+// create_pipelines makes, readable without a device.
+std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Renderer& renderer,
+                                                                    const SceneProgramModules& modules,
+                                                                    const SceneVertexLayouts& layouts);
 
 // The pipeline layout (sets 0 and 1, 128 bytes of push constants) and the
 // fifteen scene pipelines, from shader modules made and destroyed here.

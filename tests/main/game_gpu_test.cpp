@@ -4,13 +4,13 @@
 // temporary folders and always names a mode, so no run leaves the machine.
 
 #include "../support/decoded_image.h"
+#include "../support/free_port.h"
+#include "../support/game_home.h"
 #include "../support/game_process.h"
 #include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::EnvChanges;
+using test::free_udp_port;
 using test::GameExit;
 using test::GameProcess;
 using test::TempDir;
@@ -33,18 +34,6 @@ using test::TempDir;
 // A frame of the whole city costs seconds on the software driver; from
 // 2 km up everything lies beyond the draw distance and a frame is cheap.
 const std::vector<std::string> ABOVE_THE_CITY{"--pos", "0", "2000", "0"};
-
-std::uint16_t free_udp_port() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::vector<std::string> joined(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -88,14 +77,7 @@ std::vector<AccountRow> account_rows(const std::filesystem::path& db) {
 // assets), an APPDATA of its own and a folder for the runs' output.
 class Game : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(home_.path() / "data");
-        for (const char* file : {"items.toml", "pieces.toml", "recipes.toml"}) {
-            std::filesystem::copy_file(std::filesystem::path(ILVO_SOURCE_DIR) / "data" / file,
-                                       home_.path() / "data" / file);
-        }
-        std::filesystem::create_directory_symlink(ILVO_BUILT_ASSETS, home_.path() / "assets");
-    }
+    void SetUp() override { test::make_game_home(home_.path(), ILVO_SOURCE_DIR, ILVO_BUILT_ASSETS); }
 
     EnvChanges env(const std::filesystem::path& appdata) const {
         return {{"APPDATA", appdata.string()}, {"ILVO_HOME", home_.path().string()}, {"USERNAME", "e2e"}};

@@ -115,13 +115,18 @@ protected:
         const std::string path = (dir.path() / "frame.png").string();
         for (int frame = 1; frame <= frames; ++frame) {
             if (frame == frames) input.screenshot_path = path;
-            Result<bool> presented = draw_frame(*renderer_, context(), window(), *scene_, *gpu_, input);
+            Result<bool> presented = draw_one(input);
             if (!presented) {
                 ADD_FAILURE() << presented.error();
                 return std::nullopt;
             }
         }
         return test::decode_png_file(path);
+    }
+
+    // One frame of the renderer's scene: whether it was presented.
+    Result<bool> draw_one(const FrameInput& input) {
+        return draw_frame(*renderer_, context(), window(), *scene_, *gpu_, input);
     }
 
     // The city's start pose looking a little down.
@@ -335,6 +340,51 @@ TEST_F(RendererGpu, TheOverlayDropsVerticesBeyondItsBuffer) {
     ASSERT_TRUE(image);
     const std::uint8_t* p = image->pixel(WIDTH - 2, HEIGHT - 2);
     EXPECT_LT(p[0], 200) << "the broken last quad is not drawn";
+}
+
+// The window changes size under a running renderer: the swapchain goes out
+// of date, the real frame rebuilds it (and its targets) and draws nothing,
+// and the frame after is a clean one of the new size. Validation fails any
+// frame that waits on a fence or semaphore the skipped frame left behind.
+TEST_F(RendererGpu, AFrameThroughAnOutOfDateSwapchainRebuildsAndTheNextIsClean) {
+    ASSERT_TRUE(make_empty_renderer());
+    FrameInput input;
+    input.camera = start_pose();
+    ASSERT_TRUE(draw(input, 2)) << "two frames before the change of size";
+
+    constexpr int SMALLER_WIDTH = 200;
+    constexpr int SMALLER_HEIGHT = 120;
+    const auto resize = [&](int width, int height) {
+        glfwSetWindowSize(window(), width, height);
+        int w = 0;
+        int h = 0;
+        for (int events = 0; events < 100 && (w != width || h != height); ++events) {
+            glfwWaitEventsTimeout(0.05);
+            glfwGetFramebufferSize(window(), &w, &h);
+        }
+        return w == width && h == height;
+    };
+    ASSERT_TRUE(resize(SMALLER_WIDTH, SMALLER_HEIGHT)) << "the X server never resized the window";
+
+    std::optional<bool> presented;
+    printed_by([&] {
+        for (int frame = 0; frame < 3 && presented != false; ++frame) {
+            Result<bool> drawn = draw_one(input);
+            ASSERT_TRUE(drawn.ok()) << drawn.error();
+            presented = *drawn;
+        }
+    });
+    EXPECT_EQ(presented, false) << "no frame went through a rebuild";
+    EXPECT_EQ(renderer_->swapchain.extent, (Extent{SMALLER_WIDTH, SMALLER_HEIGHT}));
+    EXPECT_EQ(renderer_->targets.main_framebuffers.size(), renderer_->swapchain.images.size());
+
+    const std::optional<DecodedImage> after = draw(input, 3);
+    ASSERT_TRUE(after) << "the frames after the rebuild";
+    EXPECT_EQ(after->width, static_cast<std::uint32_t>(SMALLER_WIDTH));
+    EXPECT_EQ(after->height, static_cast<std::uint32_t>(SMALLER_HEIGHT));
+    EXPECT_TRUE(sky_row(*after, 0)) << "a whole frame of sky at the new size";
+
+    EXPECT_TRUE(resize(WIDTH, HEIGHT)) << "the window back to the size the other tests draw at";
 }
 
 }  // namespace

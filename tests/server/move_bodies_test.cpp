@@ -79,7 +79,9 @@ TEST(MoveBodies, HumansMoveByTheirQueuedCommandsUnderTheCredit) {
         }
         EXPECT_EQ(applied, c.applied_per_tick) << c.what;
         EXPECT_EQ(slot.pose, expected) << c.what;
-        if (slot.last_applied_seq > 0) EXPECT_EQ(slot.last_command, command_of(slot.last_applied_seq)) << c.what;
+        if (slot.last_applied_seq > 0) {
+            EXPECT_EQ(slot.last_command, command_of(slot.last_applied_seq)) << c.what;
+        }
     }
 }
 
