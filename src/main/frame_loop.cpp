@@ -6,6 +6,7 @@
 #include "main/frame_text.h"
 #include "main/frame_timing.h"
 #include "main/key_actions.h"
+#include "main/screenshot_attempts.h"
 #include "main/session/interpolation.h"
 #include "main/session/message_handling.h"
 #include "main/session/net_stats.h"
@@ -35,6 +36,7 @@ struct LoopState {
     SteadyClock::time_point stats_start;
     bool fixed_camera = false;
     bool taking_screenshot = false;
+    ScreenshotAttempts screenshot;
 };
 
 FigureCanvas figure_canvas(ClientRun& run) {
@@ -224,7 +226,8 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
             offline_pass(run, loop, options, input, dt);
         }
 
-        const bool screenshot_now = loop.taking_screenshot && loop.frame == options.frames;
+        // From the frame asked for on, until a frame is drawn.
+        const bool screenshot_now = loop.taking_screenshot && loop.frame >= options.frames;
         const FrameInput frame{
             .extra_draws = run.draws,
             .joints = run.joints,
@@ -232,11 +235,13 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
             .camera = CameraPose{run.camera.position, run.camera.yaw, run.camera.pitch},
             .screenshot_path = screenshot_now ? options.screenshot : std::nullopt,
         };
-        if (Result<bool> drawn = draw_frame(run.renderer, run.context, window.get(), run.scene, run.scene_gpu, frame);
-            !drawn) {
-            return std::move(drawn).take_error();
+        Result<bool> drawn = draw_frame(run.renderer, run.context, window.get(), run.scene, run.scene_gpu, frame);
+        if (!drawn) return std::move(drawn).take_error();
+        if (screenshot_now) {
+            Result<bool> taken = screenshot_taken(loop.screenshot, *drawn);
+            if (!taken) return std::move(taken).take_error();
+            if (*taken) return {};
         }
-        if (screenshot_now) return {};
 
         if (count_frame(loop.title, now)) refresh_title(run, loop, window);
         loop.frame += 1;
