@@ -72,9 +72,8 @@ void offline_pass(ClientRun& run, LoopState& loop, const LaunchOptions& options,
 // The network first: a failing socket or a server that ended the
 // connection ends the loop. Once the login is refused the session stays as
 // it is and nothing more is exchanged.
-Status exchange_with_server(ClientState& state, float dt, CollisionWorld& collision) {
+Status exchange_with_server(ClientState& state, Duration frame_time, CollisionWorld& collision) {
     if (state.phase == SessionPhase::Refused) return {};
-    const auto frame_time = std::chrono::duration_cast<Duration>(std::chrono::duration<float>(dt));
     if (Status updated = update_network(state, frame_time, collision); !updated) return updated;
     if (state.phase == SessionPhase::Refused) return {};
     if (std::optional<std::string> reason = disconnect_reason_text(state)) {
@@ -131,8 +130,8 @@ void keep_panels_open(ClientRun& run, ClientState& state, const LaunchOptions& o
 }
 
 Status online_pass(ClientRun& run, ClientState& state, LoopState& loop, const LaunchOptions& options,
-                   const InputSnapshot& input, const Window& window, float dt) {
-    if (Status exchanged = exchange_with_server(state, dt, run.collision); !exchanged) return exchanged;
+                   const InputSnapshot& input, const Window& window, float dt, Duration frame_time) {
+    if (Status exchanged = exchange_with_server(state, frame_time, run.collision); !exchanged) return exchanged;
     if (!loop.taking_screenshot) take_input_actions(run, state, input, window);
 
     while (take_step(loop.steps)) {
@@ -219,7 +218,9 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
         run.hud.clear();
 
         if (run.session) {
-            if (Status passed = online_pass(run, *run.session, loop, options, input, window, dt); !passed) {
+            const Duration frame_time = network_step(now, loop.previous_time);
+            if (Status passed = online_pass(run, *run.session, loop, options, input, window, dt, frame_time);
+                !passed) {
                 return passed;
             }
         } else {
