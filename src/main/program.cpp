@@ -5,6 +5,7 @@
 #include "common/environment.h"
 #include "common/processors.h"
 #include "items/game_files.h"
+#include "main/caught.h"
 #include "main/client_run.h"
 #include "main/frame_loop.h"
 #include "main/identity.h"
@@ -148,11 +149,15 @@ int run_program(std::span<const std::string> args) {
     }
 
     const std::optional<NetAddress> server = started(server_address(options));
-    ClientRun run = start_client(options, window, server, assets);
+    // An exception from loading or from a frame ends the run as an error of
+    // the frame loop does: the hosted server still stops with its final save.
+    std::optional<ClientRun> run;
+    const Status ended = run_caught([&]() -> Status {
+        run.emplace(start_client(options, window, server, assets));
+        return run_frame_loop(*run, options, window);
+    });
 
-    const Status ended = run_frame_loop(run, options, window);
-
-    release_client(run);
+    if (run) release_client(*run);
     shutdown->store(true);
     if (server_thread) server_thread->join();
     if (!ended) {

@@ -107,9 +107,10 @@ Result<Renderer> create_renderer(const VkContext& context, GLFWwindow* window, c
 // Waits for the device, then destroys everything the renderer owns.
 void destroy_renderer(Renderer& renderer, const VkContext& context);
 
-// Draws and presents one frame. True when it was presented without a
-// swapchain rebuild; false when the swapchain was rebuilt (after an
-// out-of-date acquire nothing is drawn).
+// Draws and presents one frame. True when the frame was drawn and presented
+// (a screenshot asked for is saved), the swapchain perhaps rebuilt after the
+// present; false when the acquire found the swapchain out of date: it was
+// rebuilt and nothing was drawn, so no screenshot was taken.
 Result<bool> draw_frame(Renderer& renderer, const VkContext& context, GLFWwindow* window, const SceneRenderData& scene,
                         const SceneGpu& gpu, const FrameInput& frame);
 

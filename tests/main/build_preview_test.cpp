@@ -114,6 +114,24 @@ TEST_F(Preview, NoneWithoutBuildModeSelectionOrOwnPlot) {
     }
 }
 
+// A server that names the player's plot with an index past the 216-entry
+// origin table gives no own plot, so no preview reads past the table.
+TEST_F(Preview, AnOwnPlotOutsideTheTableIsNoOwnPlot) {
+    const struct {
+        const char* name;
+        std::uint16_t plot;
+    } cases[] = {
+        {"the first index past the table", 216},
+        {"the largest index", 65535},
+    };
+    for (const auto& c : cases) {
+        state().plot_owners.clear();
+        handle_server_message(state(), encode_plot_owner(c.plot, OWN_SLOT), session.world());
+        EXPECT_FALSE(own_plot_slot(state())) << c.name;
+        EXPECT_EQ(looking_down_at(4.5f, 7.2f), BuildPreview{}) << c.name;
+    }
+}
+
 TEST_F(Preview, RefusalsInTheirOrder) {
     EXPECT_EQ(looking_down_at(-0.4f, 7.0f).state, PreviewState::valid) << "0.4 m past the edge is still in";
     EXPECT_EQ(looking_down_at(40.4f, 7.0f).state, PreviewState::valid);

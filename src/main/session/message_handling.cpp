@@ -11,6 +11,7 @@
 #include "main/session/prediction.h"
 #include "protocol/login.h"
 #include "protocol/server_reader.h"
+#include "scene/zone.h"
 
 namespace ilvo {
 namespace {
@@ -89,7 +90,10 @@ struct MessageEffects {
         while (state.notices.size() > MAX_NOTICES) state.notices.pop_front();
     }
 
+    // A plot outside the origin table is none of the world's: an owner there
+    // would give the player an own plot that nothing can place.
     void operator()(const PlotOwner& owner) {
+        if (owner.plot >= PLOT_COUNT) return;
         if (owner.owner) {
             state.plot_owners[owner.plot] = *owner.owner;
         } else {
