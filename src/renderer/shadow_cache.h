@@ -1,0 +1,68 @@
+#pragma once
+// Which shadow cascades a frame must redraw. The sun never moves and the
+// scene's own draws never change, so a cascade whose light matrix and static
+// casters are those of its last drawing still holds the same static depth:
+// that depth is kept in a second atlas and copied back, and only what moves
+// (the frame's extra draws: characters, pieces, dropped items) is drawn over
+// the copy.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "renderer/culling.h"
+#include "scene/geometry.h"
+
+namespace ilvo {
+
+using CascadeLists = std::array<std::vector<std::uint32_t>, CASCADE_COUNT>;
+
+// Each cascade list split into the scene's own draws and the extra draws,
+// both in the list's order.
+struct CascadeCasters {
+    CascadeLists still;
+    CascadeLists moving;
+};
+
+// Splits `cascades` at `scene_draw_count` (the first extra draw index).
+void split_casters(const CascadeLists& cascades, std::uint32_t scene_draw_count, CascadeCasters& casters);
+
+// What the kept atlas holds for one cascade.
+struct KeptCascade {
+    Mat4 light{};
+    std::vector<std::uint32_t> casters;
+};
+
+struct ShadowCache {
+    std::array<std::optional<KeptCascade>, CASCADE_COUNT> kept;
+    // The atlas quadrant is an exact copy of the kept one: nothing moving has
+    // been drawn over it since.
+    std::array<bool, CASCADE_COUNT> atlas_is_copy{};
+};
+
+struct CascadeWork {
+    bool redraw_still = false;  // into the kept atlas
+    bool copy = false;          // kept atlas to the sampled atlas
+    bool draw_moving = false;   // into the sampled atlas, over the copy
+};
+
+struct ShadowPlan {
+    std::array<CascadeWork, CASCADE_COUNT> cascades{};
+    bool any_redraw() const;
+    bool any_copy() const;
+    bool any_moving() const;
+};
+
+ShadowPlan plan_shadows(const ShadowCache& cache, std::span<const Mat4, CASCADE_COUNT> lights,
+                        const CascadeCasters& casters);
+
+// Records in `cache` what the atlases hold once `plan` has been drawn.
+void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, std::span<const Mat4, CASCADE_COUNT> lights,
+                    const CascadeCasters& casters);
+
+// Forgets every kept cascade: the next frame redraws them all.
+void forget_shadows(ShadowCache& cache);
+
+}  // namespace ilvo
