@@ -64,28 +64,35 @@ VkOffset2D cascade_corner(std::uint32_t cascade) {
             static_cast<std::int32_t>((cascade / 2) * CASCADE_SIZE)};
 }
 
-// Draws `lists` into the cascades `chosen` picks of the atlas behind
-// `framebuffer`. A cascade drawn into the kept atlas starts cleared; in the
-// sampled one it is drawn over what the copy left.
-template <typename Chosen>
-void record_cascades(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass, VkRenderPass render_pass,
-                     VkFramebuffer framebuffer, const CascadeLists& lists, const Chosen& chosen) {
+// What one shadow pass does in one cascade: nothing, or clear it first or
+// not, then draw lists into it.
+struct CascadeDrawing {
+    bool active = false;
+    bool clear = false;
+    std::array<std::span<const std::uint32_t>, 2> lists;
+};
+using AtlasDrawing = std::array<CascadeDrawing, CASCADE_COUNT>;
+
+void record_atlas_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass,
+                       VkRenderPass render_pass, VkFramebuffer framebuffer, const AtlasDrawing& drawing) {
     begin_pass(pass.commands, render_pass, framebuffer, {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {});
     bind_frame_set(renderer, pass);
-    const bool cleared = render_pass == renderer.passes.kept_shadow;
     VkDrawSink sink(pass.commands, renderer, gpu);
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
-        if (!chosen(i)) continue;
+        const CascadeDrawing& cascade = drawing[i];
+        if (!cascade.active) continue;
         const VkOffset2D corner = cascade_corner(i);
         set_view_rect(pass.commands, corner.x, corner.y, CASCADE_SIZE, CASCADE_SIZE);
-        if (cleared) {
+        if (cascade.clear) {
             VkClearAttachment clear{};
             clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
             clear.clearValue.depthStencil = {1.0f, 0};
             const VkClearRect rect{{corner, {CASCADE_SIZE, CASCADE_SIZE}}, 0, 1};
             vkCmdClearAttachments(pass.commands, 1, &clear, 1, &rect);
         }
-        record_draw_list(sink, pass.source, lists[i], DrawPass::shadow, i, pass.uploaded_joints);
+        for (const std::span<const std::uint32_t> list : cascade.lists) {
+            record_draw_list(sink, pass.source, list, DrawPass::shadow, i, pass.uploaded_joints);
+        }
     }
     vkCmdEndRenderPass(pass.commands);
 }
@@ -173,14 +180,25 @@ std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, cons
 
 void record_shadow_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass) {
     const ShadowPlan& plan = renderer.shadow_plan;
-    if (plan.any_redraw()) {
-        record_cascades(renderer, gpu, pass, renderer.passes.kept_shadow, renderer.kept_shadow_framebuffer,
-                        renderer.casters.still, [&](std::uint32_t i) { return plan.cascades[i].redraw_still; });
+    const CascadeCasters& casters = renderer.casters;
+    if (plan.any_kept_redraw()) {
+        AtlasDrawing kept;
+        for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
+            const bool redraw = plan.cascades[i].redraw_kept;
+            kept[i] = {redraw, redraw, {casters.still[i], {}}};
+        }
+        record_atlas_pass(renderer, gpu, pass, renderer.passes.kept_shadow, renderer.kept_shadow_framebuffer, kept);
     }
     if (plan.any_copy()) record_kept_shadow_copy(renderer, pass.commands);
-    if (plan.any_moving()) {
-        record_cascades(renderer, gpu, pass, renderer.passes.shadow, renderer.shadow_framebuffer,
-                        renderer.casters.moving, [&](std::uint32_t i) { return plan.cascades[i].draw_moving; });
+    if (plan.any_sampled_drawing()) {
+        AtlasDrawing sampled;
+        for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
+            const CascadeWork& work = plan.cascades[i];
+            const std::span<const std::uint32_t> still =
+                work.redraw_sampled ? std::span<const std::uint32_t>(casters.still[i]) : std::span<const std::uint32_t>();
+            sampled[i] = {work.redraw_sampled || work.draw_moving, work.redraw_sampled, {still, casters.moving[i]}};
+        }
+        record_atlas_pass(renderer, gpu, pass, renderer.passes.shadow, renderer.shadow_framebuffer, sampled);
     }
 }
 

@@ -9,8 +9,15 @@ namespace {
 // Bit for bit: a matrix that differs only by rounding draws other texels.
 bool same_matrix(const Mat4& a, const Mat4& b) { return std::memcmp(a.data(), b.data(), sizeof(Mat4)) == 0; }
 
-bool still_fresh(const std::optional<KeptCascade>& kept, const Mat4& light, const std::vector<std::uint32_t>& casters) {
-    return kept && same_matrix(kept->light, light) && kept->casters == casters;
+bool holds(const std::optional<StillDepth>& depth, const Mat4& light, const std::vector<std::uint32_t>& casters) {
+    return depth && same_matrix(depth->light, light) && depth->casters == casters;
+}
+
+// Assigned in place: the lists keep their capacity from frame to frame.
+void remember(std::optional<StillDepth>& depth, const Mat4& light, const std::vector<std::uint32_t>& casters) {
+    if (!depth) depth.emplace();
+    depth->light = light;
+    depth->casters = casters;
 }
 
 }  // namespace
@@ -26,15 +33,21 @@ void split_casters(const CascadeLists& cascades, std::uint32_t scene_draw_count,
 }
 
 bool ShadowPlan::any_redraw() const {
-    return std::any_of(cascades.begin(), cascades.end(), [](const CascadeWork& w) { return w.redraw_still; });
+    return std::any_of(cascades.begin(), cascades.end(),
+                       [](const CascadeWork& w) { return w.redraw_kept || w.redraw_sampled; });
+}
+
+bool ShadowPlan::any_kept_redraw() const {
+    return std::any_of(cascades.begin(), cascades.end(), [](const CascadeWork& w) { return w.redraw_kept; });
 }
 
 bool ShadowPlan::any_copy() const {
     return std::any_of(cascades.begin(), cascades.end(), [](const CascadeWork& w) { return w.copy; });
 }
 
-bool ShadowPlan::any_moving() const {
-    return std::any_of(cascades.begin(), cascades.end(), [](const CascadeWork& w) { return w.draw_moving; });
+bool ShadowPlan::any_sampled_drawing() const {
+    return std::any_of(cascades.begin(), cascades.end(),
+                       [](const CascadeWork& w) { return w.redraw_sampled || w.draw_moving; });
 }
 
 ShadowPlan plan_shadows(const ShadowCache& cache, std::span<const Mat4, CASCADE_COUNT> lights,
@@ -42,9 +55,19 @@ ShadowPlan plan_shadows(const ShadowCache& cache, std::span<const Mat4, CASCADE_
     ShadowPlan plan;
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
         CascadeWork& work = plan.cascades[i];
-        work.redraw_still = !still_fresh(cache.kept[i], lights[i], casters.still[i]);
-        work.copy = work.redraw_still || !cache.atlas_is_copy[i];
+        const std::vector<std::uint32_t>& still = casters.still[i];
+        const bool kept = holds(cache.kept[i], lights[i], still);
         work.draw_moving = !casters.moving[i].empty();
+        if (work.draw_moving) {
+            // Copying is dearer than drawing a few casters but cheaper than a
+            // whole far cascade; the kept depth serves every frame a figure
+            // stays in the cascade.
+            work.redraw_kept = !kept;
+            work.copy = true;
+        } else if (!holds(cache.sampled[i], lights[i], still)) {
+            work.copy = kept;
+            work.redraw_sampled = !kept;
+        }
     }
     return plan;
 }
@@ -52,13 +75,13 @@ ShadowPlan plan_shadows(const ShadowCache& cache, std::span<const Mat4, CASCADE_
 void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, std::span<const Mat4, CASCADE_COUNT> lights,
                     const CascadeCasters& casters) {
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
-        if (plan.cascades[i].redraw_still) {
-            // Assigned in place: the kept list keeps its capacity from frame to frame.
-            if (!cache.kept[i]) cache.kept[i].emplace();
-            cache.kept[i]->light = lights[i];
-            cache.kept[i]->casters = casters.still[i];
+        const CascadeWork& work = plan.cascades[i];
+        if (work.redraw_kept) remember(cache.kept[i], lights[i], casters.still[i]);
+        if (work.draw_moving) {
+            cache.sampled[i].reset();
+        } else if (work.copy || work.redraw_sampled) {
+            remember(cache.sampled[i], lights[i], casters.still[i]);
         }
-        cache.atlas_is_copy[i] = !plan.cascades[i].draw_moving;
     }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // Which shadow cascades a frame must redraw. The sun never moves and the
-// scene's own draws never change, so a cascade whose light matrix and static
-// casters are those of its last drawing still holds the same static depth:
-// that depth is kept in a second atlas and copied back, and only what moves
-// (the frame's extra draws: characters, pieces, dropped items) is drawn over
-// the copy.
+// scene's own draws never change, so a cascade whose light matrix and still
+// casters are those of its last drawing still holds the same depth: a
+// cascade where nothing moves is left as it is. Where something moves (the
+// frame's extra draws: characters, pieces, dropped items), the still depth
+// is kept in a second atlas, copied back and the moving casters are drawn
+// over the copy.
 
 #include <array>
 #include <cstdint>
@@ -29,30 +30,32 @@ struct CascadeCasters {
 // Splits `cascades` at `scene_draw_count` (the first extra draw index).
 void split_casters(const CascadeLists& cascades, std::uint32_t scene_draw_count, CascadeCasters& casters);
 
-// What the kept atlas holds for one cascade.
-struct KeptCascade {
+// The still depth one atlas quadrant holds: its light matrix and casters.
+struct StillDepth {
     Mat4 light{};
     std::vector<std::uint32_t> casters;
 };
 
 struct ShadowCache {
-    std::array<std::optional<KeptCascade>, CASCADE_COUNT> kept;
-    // The atlas quadrant is an exact copy of the kept one: nothing moving has
-    // been drawn over it since.
-    std::array<bool, CASCADE_COUNT> atlas_is_copy{};
+    std::array<std::optional<StillDepth>, CASCADE_COUNT> kept;
+    // What the sampled atlas holds where nothing moving has been drawn over
+    // the still depth; empty once something has.
+    std::array<std::optional<StillDepth>, CASCADE_COUNT> sampled;
 };
 
 struct CascadeWork {
-    bool redraw_still = false;  // into the kept atlas
-    bool copy = false;          // kept atlas to the sampled atlas
-    bool draw_moving = false;   // into the sampled atlas, over the copy
+    bool redraw_kept = false;     // the still casters into the kept atlas
+    bool copy = false;            // kept atlas to the sampled atlas
+    bool redraw_sampled = false;  // the still casters straight into the sampled atlas
+    bool draw_moving = false;     // into the sampled atlas, over the copy
 };
 
 struct ShadowPlan {
     std::array<CascadeWork, CASCADE_COUNT> cascades{};
-    bool any_redraw() const;
+    bool any_redraw() const;  // still casters into either atlas
+    bool any_kept_redraw() const;
     bool any_copy() const;
-    bool any_moving() const;
+    bool any_sampled_drawing() const;  // still or moving casters into the sampled atlas
 };
 
 ShadowPlan plan_shadows(const ShadowCache& cache, std::span<const Mat4, CASCADE_COUNT> lights,

@@ -43,29 +43,29 @@ struct Frame {
     CascadeCasters casters;
 };
 
-TEST(ShadowCache, RedrawsOnlyWhatTheKeptDepthNoLongerHolds) {
+TEST(ShadowCache, RedrawsOnlyWhatTheAtlasesNoLongerHold) {
     const Frame still{lights_at(1.0f), casters({1, 2}, {})};
     const Frame with_figure{lights_at(1.0f), casters({1, 2}, {9})};
     const Frame walked{lights_at(1.5f), casters({1, 2}, {})};
+    const Frame walked_with_figure{lights_at(1.5f), casters({1, 2}, {9})};
     const Frame other_casters{lights_at(1.0f), casters({1, 3}, {})};
-    Frame zero = still;
-    zero.lights[2][12] = 0.0f;
-    Frame negative_zero = still;
-    negative_zero.lights[2][12] = -0.0f;
 
+    // Expected work: redraw kept, copy, redraw sampled, draw moving.
     const struct {
         const char* name;
         std::vector<Frame> before;
         Frame now;
         CascadeWork expected;
     } cases[] = {
-        {"the first frame draws and copies everything", {}, still, {true, true, false}},
-        {"a still camera does nothing", {still}, still, {false, false, false}},
-        {"a figure is drawn straight over the kept depth", {still}, with_figure, {false, false, true}},
-        {"after the figure has gone the copy is made once more", {still, with_figure}, still, {false, true, false}},
-        {"the figure standing still is copied over each frame", {with_figure}, with_figure, {false, true, true}},
-        {"a moved light matrix redraws", {still}, walked, {true, true, false}},
-        {"other still casters redraw", {still}, other_casters, {true, true, false}},
+        {"the first frame draws straight into the sampled atlas", {}, still, {false, false, true, false}},
+        {"a still camera does nothing", {still}, still, {false, false, false, false}},
+        {"a moved light matrix redraws", {still}, walked, {false, false, true, false}},
+        {"other still casters redraw", {still}, other_casters, {false, false, true, false}},
+        {"a figure arriving fills the kept atlas", {still}, with_figure, {true, true, false, true}},
+        {"a figure staying is drawn over a copy", {with_figure}, with_figure, {false, true, false, true}},
+        {"a figure gone leaves a copy", {with_figure}, still, {false, true, false, false}},
+        {"after that copy nothing", {with_figure, still}, still, {false, false, false, false}},
+        {"walking with a figure redraws the kept atlas", {with_figure}, walked_with_figure, {true, true, false, true}},
     };
     for (const auto& c : cases) {
         ShadowCache cache;
@@ -74,18 +74,26 @@ TEST(ShadowCache, RedrawsOnlyWhatTheKeptDepthNoLongerHolds) {
         }
         const ShadowPlan plan = plan_shadows(cache, c.now.lights, c.now.casters);
         for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
-            EXPECT_EQ(plan.cascades[i].redraw_still, c.expected.redraw_still) << c.name << ", cascade " << i;
-            EXPECT_EQ(plan.cascades[i].copy, c.expected.copy) << c.name << ", cascade " << i;
-            EXPECT_EQ(plan.cascades[i].draw_moving, c.expected.draw_moving) << c.name << ", cascade " << i;
+            const CascadeWork& work = plan.cascades[i];
+            EXPECT_EQ(work.redraw_kept, c.expected.redraw_kept) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.copy, c.expected.copy) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.redraw_sampled, c.expected.redraw_sampled) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.draw_moving, c.expected.draw_moving) << c.name << ", cascade " << i;
         }
     }
+}
 
-    // Bit for bit: -0 and +0 compare equal as floats but are other matrices.
+TEST(ShadowCache, ComparesLightMatricesBitForBit) {
+    // -0 and +0 compare equal as floats but are other matrices.
+    Frame zero{lights_at(1.0f), casters({1, 2}, {})};
+    zero.lights[2][12] = 0.0f;
+    Frame negative_zero = zero;
+    negative_zero.lights[2][12] = -0.0f;
     ShadowCache cache;
     commit_shadows(cache, plan_shadows(cache, zero.lights, zero.casters), zero.lights, zero.casters);
     const ShadowPlan plan = plan_shadows(cache, negative_zero.lights, negative_zero.casters);
-    EXPECT_FALSE(plan.cascades[1].redraw_still);
-    EXPECT_TRUE(plan.cascades[2].redraw_still);
+    EXPECT_FALSE(plan.cascades[1].redraw_sampled);
+    EXPECT_TRUE(plan.cascades[2].redraw_sampled);
 }
 
 TEST(ShadowCache, ForgettingRedrawsEveryCascade) {
@@ -95,8 +103,8 @@ TEST(ShadowCache, ForgettingRedrawsEveryCascade) {
     forget_shadows(cache);
     const ShadowPlan plan = plan_shadows(cache, still.lights, still.casters);
     EXPECT_TRUE(plan.any_redraw());
-    EXPECT_TRUE(plan.any_copy());
-    EXPECT_FALSE(plan.any_moving());
+    EXPECT_FALSE(plan.any_copy());
+    EXPECT_TRUE(plan.any_sampled_drawing());
 }
 
 }  // namespace
