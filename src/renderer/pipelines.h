@@ -1,7 +1,7 @@
 #pragma once
 // Graphics pipelines: the states every pipeline of the renderer shares
 // (triangle lists, dynamic viewport and scissor, fill, counter-clockwise
-// front faces) and the fifteen pipelines of the scene passes.
+// front faces) and the nineteen pipelines of the scene passes.
 
 #include <vulkan/vulkan.h>
 
@@ -51,7 +51,7 @@ struct PipelineDesc {
 Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const PipelineDesc& desc);
 
 // The pipeline layout (sets 0 and 1, 128 bytes of push constants) and the
-// fifteen scene pipelines, from shader modules made and destroyed here.
+// nineteen scene pipelines, from shader modules made and destroyed here.
 Status create_pipelines(Renderer& renderer, const VkContext& context);
 
 }  // namespace ilvo
