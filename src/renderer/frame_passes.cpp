@@ -170,10 +170,9 @@ std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, cons
     for (std::vector<std::uint32_t>& cascade : renderer.lists.cascades) sort_shadow_list(cascade, source);
     renderer.draw_count = static_cast<std::uint32_t>(renderer.lists.main.size());
 
-    const auto scene_draw_count = static_cast<std::uint32_t>(source.scene_draws.size());
-    split_casters(renderer.lists.cascades, scene_draw_count, renderer.casters);
+    split_casters(source, renderer.lists.cascades, renderer.casters);
     const std::span<const Mat4, CASCADE_COUNT> lights(uniforms.cascade_view_proj);
-    renderer.shadow_plan = plan_shadows(renderer.shadow_cache, lights, renderer.casters);
+    renderer.shadow_plan = plan_shadows(renderer.shadow_cache, lights, renderer.casters, renderer.keep_shadows_from);
     commit_shadows(renderer.shadow_cache, renderer.shadow_plan, lights, renderer.casters);
     return uploaded;
 }

@@ -81,6 +81,7 @@ struct Renderer {
     ShadowCache shadow_cache;
     CascadeCasters casters;  // this frame's cascade lists, split
     ShadowPlan shadow_plan;  // this frame's shadow work
+    std::uint64_t keep_shadows_from = KEEP_FROM_TRIANGLES;
     VkSampler shadow_sampler = VK_NULL_HANDLE;  // compares: the atlas is never filtered as plain depth
     SkyTexture sky;
     VkSampler target_sampler = VK_NULL_HANDLE;  // nearest: depth and AO targets are fetched, not filtered

@@ -22,12 +22,19 @@ void remember(std::optional<StillDepth>& depth, const Mat4& light, const std::ve
 
 }  // namespace
 
-void split_casters(const CascadeLists& cascades, std::uint32_t scene_draw_count, CascadeCasters& casters) {
+void split_casters(const DrawSource& source, const CascadeLists& cascades, CascadeCasters& casters) {
+    const auto scene_draw_count = static_cast<std::uint32_t>(source.scene_draws.size());
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
         casters.still[i].clear();
         casters.moving[i].clear();
+        casters.still_triangles[i] = 0;
         for (const std::uint32_t index : cascades[i]) {
-            (index < scene_draw_count ? casters.still[i] : casters.moving[i]).push_back(index);
+            if (index < scene_draw_count) {
+                casters.still[i].push_back(index);
+                casters.still_triangles[i] += source.draw(index).index_count / 3;
+            } else {
+                casters.moving[i].push_back(index);
+            }
         }
     }
 }
@@ -51,17 +58,16 @@ bool ShadowPlan::any_sampled_drawing() const {
 }
 
 ShadowPlan plan_shadows(const ShadowCache& cache, std::span<const Mat4, CASCADE_COUNT> lights,
-                        const CascadeCasters& casters) {
+                        const CascadeCasters& casters, std::uint64_t keep_from) {
     ShadowPlan plan;
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
         CascadeWork& work = plan.cascades[i];
         const std::vector<std::uint32_t>& still = casters.still[i];
         const bool kept = holds(cache.kept[i], lights[i], still);
         work.draw_moving = !casters.moving[i].empty();
-        if (work.draw_moving) {
-            // Copying is dearer than drawing a few casters but cheaper than a
-            // whole far cascade; the kept depth serves every frame a figure
-            // stays in the cascade.
+        if (work.draw_moving && casters.still_triangles[i] < keep_from) {
+            work.redraw_sampled = true;
+        } else if (work.draw_moving) {
             work.redraw_kept = !kept;
             work.copy = true;
         } else if (!holds(cache.sampled[i], lights[i], still)) {

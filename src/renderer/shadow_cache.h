@@ -4,8 +4,9 @@
 // casters are those of its last drawing still holds the same depth: a
 // cascade where nothing moves is left as it is. Where something moves (the
 // frame's extra draws: characters, pieces, dropped items), the still depth
-// is kept in a second atlas, copied back and the moving casters are drawn
-// over the copy.
+// of a cascade with many still casters is kept in a second atlas, copied
+// back and the moving casters are drawn over the copy; a light one is drawn
+// afresh.
 
 #include <array>
 #include <cstdint>
@@ -21,14 +22,20 @@ namespace ilvo {
 using CascadeLists = std::array<std::vector<std::uint32_t>, CASCADE_COUNT>;
 
 // Each cascade list split into the scene's own draws and the extra draws,
-// both in the list's order.
+// both in the list's order, with the triangles of the still ones.
 struct CascadeCasters {
     CascadeLists still;
     CascadeLists moving;
+    std::array<std::uint64_t, CASCADE_COUNT> still_triangles{};
 };
 
-// Splits `cascades` at `scene_draw_count` (the first extra draw index).
-void split_casters(const CascadeLists& cascades, std::uint32_t scene_draw_count, CascadeCasters& casters);
+// Splits `cascades` at the first extra draw of `source`.
+void split_casters(const DrawSource& source, const CascadeLists& cascades, CascadeCasters& casters);
+
+// Below this many still triangles a cascade with moving casters is drawn
+// afresh rather than copied: on the software driver, copying a 2048 x 2048
+// quadrant costs about as much as drawing 100k triangles into it.
+constexpr std::uint64_t KEEP_FROM_TRIANGLES = 100000;
 
 // The still depth one atlas quadrant holds: its light matrix and casters.
 struct StillDepth {
@@ -58,8 +65,10 @@ struct ShadowPlan {
     bool any_sampled_drawing() const;  // still or moving casters into the sampled atlas
 };
 
+// Cascades with moving casters and at least `keep_from` still triangles are
+// drawn over a copy of the kept depth.
 ShadowPlan plan_shadows(const ShadowCache& cache, std::span<const Mat4, CASCADE_COUNT> lights,
-                        const CascadeCasters& casters);
+                        const CascadeCasters& casters, std::uint64_t keep_from);
 
 // Records in `cache` what the atlases hold once `plan` has been drawn.
 void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, std::span<const Mat4, CASCADE_COUNT> lights,

@@ -290,6 +290,8 @@ SceneDraw moved_copy(const Scene& city, Vec3 point, float offset) {
 
 TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
     ASSERT_TRUE(make_city_renderer());
+    // Every cascade with a figure in it takes the copy of its kept depth.
+    renderer_->keep_shadows_from = 0;
     const Vec3 ahead = BY_THE_HOUSE.position + camera_forward(BY_THE_HOUSE.yaw, 0.0f) * 6.0f;
     const std::vector<SceneDraw> figure_before{moved_copy(city(), ahead, -1.0f)};
     const std::vector<SceneDraw> figure_now{moved_copy(city(), ahead, 1.0f)};
