@@ -123,10 +123,10 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Render
     sky.colour = ColourOutput::rgba;
     sky.pass = renderer.passes.main;
 
-    const auto depth_only = [&](ScenePipeline which, Program vertex, bool skinned, bool shadow) {
+    const auto depth_only = [&](ScenePipeline which, Program vertex, bool skinned, bool shadow, bool alpha_tested) {
         PipelineDesc& d = descs[static_cast<std::size_t>(which)];
         d.vertex_shader = m[vertex];
-        d.fragment_shader = m[alpha_test_depth_fs];
+        d.fragment_shader = alpha_tested ? m[alpha_test_depth_fs] : VK_NULL_HANDLE;
         d.vertices = skinned ? &skinned_depth_layout : &static_depth_layout;
         d.depth_test = true;
         d.depth_write = true;
@@ -134,10 +134,14 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Render
         d.depth_bias = shadow;
         d.pass = shadow ? renderer.passes.shadow : renderer.passes.depth;
     };
-    depth_only(ScenePipeline::shadow_static, shadow_vs, false, true);
-    depth_only(ScenePipeline::shadow_skinned, skinned_shadow_vs, true, true);
-    depth_only(ScenePipeline::depth_static, depth_vs, false, false);
-    depth_only(ScenePipeline::depth_skinned, skinned_depth_vs, true, false);
+    depth_only(ScenePipeline::shadow_static, shadow_vs, false, true, true);
+    depth_only(ScenePipeline::shadow_skinned, skinned_shadow_vs, true, true, true);
+    depth_only(ScenePipeline::depth_static, depth_vs, false, false, true);
+    depth_only(ScenePipeline::depth_skinned, skinned_depth_vs, true, false, true);
+    depth_only(ScenePipeline::shadow_static_opaque, shadow_vs, false, true, false);
+    depth_only(ScenePipeline::shadow_skinned_opaque, skinned_shadow_vs, true, true, false);
+    depth_only(ScenePipeline::depth_static_opaque, depth_vs, false, false, false);
+    depth_only(ScenePipeline::depth_skinned_opaque, skinned_depth_vs, true, false, false);
 
     const auto ao = [&](ScenePipeline which, Program fragment) {
         PipelineDesc& d = descs[static_cast<std::size_t>(which)];
@@ -266,7 +270,7 @@ Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const Pipe
 
     VkGraphicsPipelineCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-    info.stageCount = static_cast<std::uint32_t>(stages.size());
+    info.stageCount = desc.fragment_shader != VK_NULL_HANDLE ? 2 : 1;
     info.pStages = stages.data();
     info.pVertexInputState = &vertex_input;
     info.pInputAssemblyState = &assembly;

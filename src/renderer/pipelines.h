@@ -1,7 +1,7 @@
 #pragma once
 // Graphics pipelines: the states every pipeline of the renderer shares
 // (triangle lists, dynamic viewport and scissor, fill, counter-clockwise
-// front faces) and the fifteen pipelines of the scene passes.
+// front faces) and the nineteen pipelines of the scene passes.
 
 #include <vulkan/vulkan.h>
 
@@ -67,14 +67,14 @@ struct SceneVertexLayouts {
 
 SceneVertexLayouts scene_vertex_layouts();
 
-// The descriptions of the fifteen pipelines, by ScenePipeline: what
+// The descriptions of the nineteen pipelines, by ScenePipeline: what
 // create_pipelines makes, readable without a device.
 std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Renderer& renderer,
                                                                     const SceneProgramModules& modules,
                                                                     const SceneVertexLayouts& layouts);
 
 // The pipeline layout (sets 0 and 1, 128 bytes of push constants) and the
-// fifteen scene pipelines, from shader modules made and destroyed here.
+// nineteen scene pipelines, from shader modules made and destroyed here.
 Status create_pipelines(Renderer& renderer, const VkContext& context);
 
 }  // namespace ilvo

@@ -66,6 +66,16 @@ const Expected TABLE[] = {
      Pass::depth},
     {"depth skinned", ScenePipeline::depth_skinned, NONE, ONE, false, true, true, GEQUAL, false, ColourOutput::none,
      Pass::depth},
+    // Opaque geometry in the shadow and depth passes: the same states, with no
+    // alpha test to run.
+    {"shadow static opaque", ScenePipeline::shadow_static_opaque, NONE, ONE, false, true, true, LEQUAL, true,
+     ColourOutput::none, Pass::shadow},
+    {"shadow skinned opaque", ScenePipeline::shadow_skinned_opaque, NONE, ONE, false, true, true, LEQUAL, true,
+     ColourOutput::none, Pass::shadow},
+    {"depth static opaque", ScenePipeline::depth_static_opaque, NONE, ONE, false, true, true, GEQUAL, false,
+     ColourOutput::none, Pass::depth},
+    {"depth skinned opaque", ScenePipeline::depth_skinned_opaque, NONE, ONE, false, true, true, GEQUAL, false,
+     ColourOutput::none, Pass::depth},
     {"AO", ScenePipeline::ao, NONE, ONE, false, false, false, UNUSED, false, ColourOutput::red_only, Pass::ao},
     {"AO blur", ScenePipeline::ao_blur, NONE, ONE, false, false, false, UNUSED, false, ColourOutput::red_only,
      Pass::ao},

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/decoded_image.h"
@@ -128,6 +130,8 @@ protected:
     Result<bool> draw_one(const FrameInput& input) {
         return draw_frame(*renderer_, context(), window(), *scene_, *gpu_, input);
     }
+
+    const Scene& city() const { return *city_; }
 
     // The city's start pose looking a little down.
     CameraPose start_pose() const {
@@ -270,6 +274,64 @@ TEST_F(RendererGpu, TwoRunsOfTheSameFrameAreIdentical) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(renderer_->frame_index, 0u) << "the two frames used both frames in flight";
     EXPECT_TRUE(first->rgba == second->rgba);
+}
+
+// A copy of the city's draw nearest to `point`, moved `offset` along x: it
+// casts and receives as the moving figures of a frame do.
+SceneDraw moved_copy(const Scene& city, Vec3 point, float offset) {
+    const auto distance = [&](const SceneDraw& d) {
+        const Vec3 centre = (d.world_bounds.min + d.world_bounds.max) * 0.5f;
+        const Vec3 to = centre - point;
+        return dot(to, to);
+    };
+    const auto key = [&](const SceneDraw& d) { return std::pair{d.no_shadow != 0, distance(d)}; };
+    SceneDraw draw = *std::min_element(city.draws.begin(), city.draws.end(),
+                                       [&](const SceneDraw& a, const SceneDraw& b) { return key(a) < key(b); });
+    draw.transform[12] += offset;
+    draw.world_bounds.min.x += offset;
+    draw.world_bounds.max.x += offset;
+    return draw;
+}
+
+TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
+    ASSERT_TRUE(make_city_renderer());
+    // Every cascade with a figure in it takes the copy of its kept depth.
+    renderer_->keep_shadows_from = 0;
+    const Vec3 ahead = BY_THE_HOUSE.position + camera_forward(BY_THE_HOUSE.yaw, 0.0f) * 6.0f;
+    const std::vector<SceneDraw> figure_before{moved_copy(city(), ahead, -1.0f)};
+    const std::vector<SceneDraw> figure_now{moved_copy(city(), ahead, 1.0f)};
+    CameraPose a_step_back = BY_THE_HOUSE;
+    a_step_back.position = a_step_back.position - camera_forward(BY_THE_HOUSE.yaw, 0.0f) * 0.7f;
+
+    const struct {
+        const char* name;
+        CameraPose before;
+        std::span<const SceneDraw> extra_before;
+        std::span<const SceneDraw> extra_now;
+        bool kept;  // the last frame draws no still caster
+    } cases[] = {
+        {"a still camera", BY_THE_HOUSE, {}, {}, true},
+        {"a figure moving over the kept depth", BY_THE_HOUSE, figure_before, figure_now, true},
+        {"a figure that has gone", BY_THE_HOUSE, figure_now, {}, true},
+        {"a step forward", a_step_back, figure_before, figure_now, false},
+    };
+    for (const auto& c : cases) {
+        FrameInput input;
+        input.camera = c.before;
+        input.extra_draws = c.extra_before;
+        ASSERT_TRUE(draw(input)) << c.name;
+        input.camera = BY_THE_HOUSE;
+        input.extra_draws = c.extra_now;
+        const std::optional<DecodedImage> kept = draw(input);
+        ASSERT_TRUE(kept) << c.name;
+        EXPECT_EQ(!renderer_->shadow_plan.any_redraw(), c.kept) << c.name;
+
+        forget_shadows(renderer_->shadow_cache);
+        const std::optional<DecodedImage> redrawn = draw(input);
+        ASSERT_TRUE(redrawn) << c.name;
+        EXPECT_TRUE(renderer_->shadow_plan.any_redraw()) << c.name;
+        EXPECT_TRUE(kept->rgba == redrawn->rgba) << c.name;
+    }
 }
 
 // An atlas whose left half is empty and whose right half is fully covered.
