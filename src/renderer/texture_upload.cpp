@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/bulk_memory.h"
 #include "common/console.h"
 #include "renderer/mip_chain.h"
 #include "vk_context/image_barrier.h"
@@ -92,6 +93,7 @@ Result<TextureUpload> record_texture_upload(const VkContext& context, VkCommandB
         destroy_gpu_image(context, *image);
         return std::move(staging).take_error();
     }
+    advise_huge_pages(staging->mapped, pixels.size());
     std::memcpy(staging->mapped, pixels.data(), pixels.size());
 
     change_image_layout(commands, image->image, 0, levels, NEW_TO_TRANSFER_DST);
