@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 
 #include "common/bulk_memory.h"
 #include "common/console.h"
@@ -40,10 +41,10 @@ void release_staging(const VkContext& context, std::vector<GpuBuffer>& staging) 
     staging.clear();
 }
 
-// Decodes one chunk, records its uploads in one command buffer and waits for them.
-Status upload_chunk(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
-                    TextureChunk chunk, std::vector<GpuImage>& images, std::vector<TextureAverage>& averages) {
-    const std::vector<DecodedTexture> decoded = decode_textures_parallel(workers, chunk.first, chunk.end, textures);
+// Records the uploads of one decoded chunk in one command buffer and waits for them.
+Status upload_chunk(const VkContext& context, std::span<const SceneTexture> textures,
+                    const std::vector<DecodedTexture>& decoded, TextureChunk chunk, std::vector<GpuImage>& images,
+                    std::vector<TextureAverage>& averages) {
     Result<VkCommandBuffer> commands = begin_one_shot_commands(context);
     if (!commands) return std::move(commands).take_error();
     std::vector<GpuBuffer> staging;
@@ -109,8 +110,21 @@ Status upload_textures(const VkContext& context, std::span<const SceneTexture> t
                        std::vector<GpuImage>& images, std::vector<TextureAverage>& averages) {
     images.assign(textures.size(), GpuImage{});
     averages.assign(textures.size(), TextureAverage{});
-    for (const TextureChunk& chunk : texture_chunks(static_cast<std::uint32_t>(textures.size()), workers)) {
-        if (Status done = upload_chunk(context, textures, workers, chunk, images, averages); !done) return done;
+    const std::vector<TextureChunk> chunks = texture_chunks(static_cast<std::uint32_t>(textures.size()), workers);
+    // The next chunk decodes on its own threads while the GPU copies this one
+    // and blits its mip chains: neither waits for the other. At most two
+    // chunks of pixels are alive at once.
+    std::future<std::vector<DecodedTexture>> next;
+    const auto decode_ahead = [&](std::size_t k) {
+        if (k >= chunks.size()) return;
+        next = std::async(std::launch::async, decode_textures_parallel, workers, chunks[k].first, chunks[k].end,
+                          textures);
+    };
+    decode_ahead(0);
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        const std::vector<DecodedTexture> decoded = next.get();
+        decode_ahead(k + 1);
+        if (Status done = upload_chunk(context, textures, decoded, chunks[k], images, averages); !done) return done;
     }
     return {};
 }

@@ -34,8 +34,8 @@ Result<TextureUpload> record_texture_upload(const VkContext& context, VkCommandB
                                             const DecodedTexture& texture, bool srgb);
 
 // The scene's textures, decoded and uploaded in chunks of twice `workers`,
-// each chunk one submission, printing "Textures: {end} / {count}" after
-// each. `images` and `averages` get one entry per texture, by index; on
+// each chunk one submission while the next one decodes, printing
+// "Textures: {end} / {count}" after each. `images` and `averages` get one entry per texture, by index; on
 // failure the images made so far are already in `images`.
 Status upload_textures(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
                        std::vector<GpuImage>& images, std::vector<TextureAverage>& averages);
