@@ -42,8 +42,9 @@ void record_mip_chain(VkCommandBuffer commands, VkImage image, std::uint32_t wid
 Status fit_staging(const VkContext& context, VkDeviceSize bytes, GpuBuffer& staging) {
     if (staging.buffer != VK_NULL_HANDLE && staging.size >= bytes) return {};
     destroy_gpu_buffer(context, staging);
-    Result<GpuBuffer> made = create_gpu_buffer(context, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    Result<GpuBuffer> made =
+        create_gpu_buffer(context, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
     if (!made) return std::move(made).take_error();
     staging = *made;
     advise_huge_pages(staging.mapped, static_cast<std::size_t>(bytes));
@@ -88,8 +89,8 @@ Status upload_chunks(const VkContext& context, std::span<const SceneTexture> tex
     std::future<std::vector<DecodedTexture>> next;
     const auto decode_ahead = [&](std::size_t k) {
         if (k >= chunks.size()) return;
-        next = std::async(std::launch::async, decode_textures_parallel, workers, chunks[k].first, chunks[k].end,
-                          textures);
+        next =
+            std::async(std::launch::async, decode_textures_parallel, workers, chunks[k].first, chunks[k].end, textures);
     };
     decode_ahead(0);
     for (std::size_t k = 0; k < chunks.size(); ++k) {

@@ -46,9 +46,10 @@ void write_mapped(const GpuBuffer& buffer, std::span<const std::uint8_t> bytes) 
 std::optional<GpuBuffer> write_in_place(const VkContext& context, std::span<const std::uint8_t> bytes,
                                         VkBufferUsageFlags usage) {
     if (!shares_host_memory(context)) return std::nullopt;
-    Result<GpuBuffer> device = create_gpu_buffer(
-        context, bytes.size(), usage,
-        VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    Result<GpuBuffer> device =
+        create_gpu_buffer(context, bytes.size(), usage,
+                          VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                              VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
     if (!device) return std::nullopt;
     write_mapped(*device, bytes);
     vkUnmapMemory(context.device, device->memory);
