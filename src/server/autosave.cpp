@@ -10,10 +10,9 @@ void autosave(Server& server, const Tick& tick) {
     ServerClock& clock = *server.deps.clock;
     if (!autosave_under_way(saves)) {
         if (clock.now() - saves.last_autosave < AUTOSAVE_INTERVAL) return;
-        save_players_nodes_and_kilns(server, "autosave");
-        copy_piece_hp(server.world, saves);
+        begin_autosave(server);
     }
-    write_copied_hp_chunk(server.world, saves);
+    continue_autosave(server.world, saves);
     if (autosave_under_way(saves)) return;
     // The next one comes 30 s after this one ended, however long it took.
     saves.last_autosave = clock.now();

@@ -8,12 +8,14 @@
 // all of them are. A failed write leaves what it knew unchanged, so the next
 // save writes those pieces again.
 //
-// In a full world every autosave has hundreds of thousands of hit points to
-// write, far more than one tick can afford. The autosave therefore copies
-// them when it begins and writes the copy over the ticks that follow, a
-// bounded chunk per tick, each chunk in a transaction of its own: a crash
-// leaves every row at the value of the last finished save or of the one
-// under way, never anything in between. It stays on the tick's thread and
+// In a full world every autosave has hundreds of thousands of hit points
+// and hundreds of kilns to write, far more than one tick can afford. The
+// autosave therefore writes the players and the node amounts when it
+// begins, copies the hit points and lists the kilns, and writes them over
+// the ticks that follow, a bounded chunk of each per tick, each chunk in a
+// transaction of its own: a crash leaves every row at the value of the last
+// finished save or of the one under way, and every kiln's stores and job
+// together, never anything in between. It stays on the tick's thread and
 // connection, which the database file is locked to, so the rules' own
 // writes never wait for it.
 
@@ -38,6 +40,9 @@ constexpr std::chrono::seconds AUTOSAVE_INTERVAL{30};
 // Copied hit points an autosave takes on per tick: about a millisecond of
 // writes when every one of them moved.
 constexpr std::size_t HP_ROWS_PER_TICK = 1000;
+// Kilns an autosave writes per tick, each as it is in that tick: about a
+// millisecond too.
+constexpr std::size_t KILNS_PER_TICK = 64;
 
 struct SaveState {
     // The monotonic instant the last autosave ended; the server's start at first.
@@ -52,20 +57,22 @@ struct SaveState {
     // departure: their copied value is older than what the row holds.
     std::unordered_set<std::uint32_t> written_since_copy{};
     std::size_t hp_rows_per_tick = HP_ROWS_PER_TICK;
+    // The kilns of the autosave under way; those before `next_kiln` are done.
+    std::vector<std::uint32_t> kilns_to_save{};
+    std::size_t next_kiln = 0;
 };
 
 bool autosave_under_way(const SaveState& state);
 
-// The players (a failure prints "[db] {label}: {}"), the node amounts and
-// the kilns: the parts small enough for one tick.
-void save_players_nodes_and_kilns(Server& server, std::string_view label);
+// The first tick of an autosave: the players (a failure prints
+// "[db] autosave: {}") and the node amounts are written; the hit points of
+// every loaded piece are copied and the kilns to save listed.
+void begin_autosave(Server& server);
 
-// Copies the hit points of every loaded piece for the autosave that begins.
-void copy_piece_hp(const World& world, SaveState& state);
-
-// Writes the next chunk of the copy. A failure prints "[db] save pieces: {}"
-// and gives up the rest of the copy, to be written by the next save.
-void write_copied_hp_chunk(World& world, SaveState& state);
+// Writes the next chunk of kilns and the next chunk of the copied hit
+// points. A failed chunk of hit points prints "[db] save pieces: {}" and
+// gives up the rest of the copy, to be written by the next save.
+void continue_autosave(World& world, SaveState& state);
 
 // Writes the hit points of the pieces held by one plot slot now, as a
 // departure does before the plot goes back to the city.
