@@ -1,6 +1,7 @@
 #pragma once
 // The periodic save: 30 s after the last one ended, everything is written
-// again; a failure is printed and the game goes on with its data in memory.
+// again, the pieces' hit points spread over the ticks that follow; a failure
+// is printed and the game goes on with its data in memory.
 
 #include "server/server.h"
 #include "server/tick.h"

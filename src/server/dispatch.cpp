@@ -106,6 +106,7 @@ public:
                                                    tick_.everyone_feet, tick_.unix_time);
         if (!built) return refuse(built.error());
         changes().pieces_changed.emplace_back(built->plot, built->piece);
+        changes().pieces_stored.push_back(built->piece.id);
         const std::string text =
             fmt::format("Construído: {} (qualidade {})", piece_name(world(), built->piece.type), built->piece.quality);
         accept(std::move(built->player), text);
@@ -123,6 +124,7 @@ public:
         Result<RepairOutcome> repaired = repair_request(world(), actor_of(slot_), request.piece_id);
         if (!repaired) return refuse(repaired.error());
         changes().pieces_changed.emplace_back(repaired->plot, repaired->piece);
+        changes().pieces_stored.push_back(repaired->piece.id);
         accept(std::move(repaired->player));
     }
 

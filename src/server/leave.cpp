@@ -20,7 +20,8 @@ void send_to_everyone(Server& server, const Message& message) {
 
 // The plot goes back to the city: its pieces leave the collision world with
 // their hit points saved, the player's items on it are stored, and every
-// client learns it is free.
+// client learns it is free. Only this plot's pieces are written: the other
+// plots' hit points wait for the autosave.
 void free_plot(Server& server, Tick& tick, std::int64_t account) {
     World& world = server.world;
     const std::optional<std::uint16_t> held = find_occupant_slot(world.plot_slots, PlotSlot::player(account));
@@ -28,8 +29,8 @@ void free_plot(Server& server, Tick& tick, std::int64_t account) {
         for (const PlacedPiece& piece : plot_pieces_at_slot(world, *held)) {
             remove_piece_colliders(server.collision, piece.id);
         }
+        save_plot_piece_hp(world, server.saves, *held);
     }
-    flush_piece_hp(world);
     const std::optional<PlotChange> released = release_plot(world, PlotSlot::player(account));
     if (!released) return;
     tick.changes.items_removed.insert(tick.changes.items_removed.end(), released->items.begin(), released->items.end());

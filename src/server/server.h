@@ -59,6 +59,10 @@ ServerDeps system_server_deps();
 // loopback address.
 OpenConnections enet_connections_on(IpAddress ip);
 
+// Told the name of each step of the tick before the step runs, so that the
+// order can be watched; empty in the game.
+using TickWatch = std::function<void(std::string_view step)>;
+
 // The statistics window and when it began.
 struct StatsWindow {
     TickStats stats;
@@ -80,6 +84,7 @@ struct Server {
     TickSchedule schedule;
     StatsWindow stats;
     SaveState saves;
+    TickWatch watch_steps;
 };
 
 // Start-up: generates the world, loads the catalogues and the stored world,

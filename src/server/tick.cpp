@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <string_view>
+
 #include "common/console.h"
 #include "server/autosave.h"
 #include "server/dispatch.h"
@@ -19,7 +21,7 @@ namespace {
 
 // The connection layer moves on by one tick duration, whatever time has
 // really passed; a failing socket is reported and the tick goes on.
-void update_connections(Server& server) {
+void update_connections(Server& server, Tick&) {
     if (Status updated = server.connections->update(TICK_DURATION); !updated) {
         console_err(fmt::format("[server] transport error: {}", updated.error()));
     }
@@ -95,51 +97,85 @@ void account_and_report(Server& server, const Tick& tick) {
     server.stats = StatsWindow{TickStats{}, now};
 }
 
+// The steps that read the tick without changing it, in the table's form.
+template <void (*Run)(Server&, const Tick&)>
+void reading(Server& server, Tick& tick) {
+    Run(server, tick);
+}
+
+void mark_sim_start(Server& server, Tick& tick) { tick.marks.sim_start = server.deps.clock->now(); }
+
+void regrow(Server& server, Tick&) { regrow_nodes(server.world.nodes); }
+
+void move_everybody(Server& server, Tick&) { move_bodies(server.players, server.collision); }
+
+// The tick is done: its count moves on.
+void count_tick(Server& server, Tick& tick) {
+    server.schedule.count += 1;
+    tick.marks.sim_end = server.deps.clock->now();
+}
+
+void send_snapshots_when_due(Server& server, Tick&) {
+    if (server.schedule.count % server.ticks_per_snapshot == 0) send_snapshots(server);
+}
+
+void mark_send_start(Server& server, Tick& tick) { tick.marks.send_start = server.deps.clock->now(); }
+
+struct TickStep {
+    std::string_view name;
+    void (*run)(Server&, Tick&);
+};
+
+// The tick order, one named step after the other.
+constexpr TickStep TICK_ORDER[] = {
+    // Take in what the network brought.
+    {"update_connections", update_connections},
+    // Who came, who left, who is logging in.
+    {"handle_connections", handle_connections},
+    // The tick's UNIX time, read once.
+    {"read_tick_time", read_tick_time},
+    // Movement input and requests, client by client.
+    {"take_client_messages", take_client_messages},
+    // Two-player requests queued by the requests.
+    {"run_social_actions", run_social_actions},
+    // Hand crafting.
+    {"run_hand_work", reading<run_hand_work>},
+    // Kilns, open kiln panels, changed skills.
+    {"run_machines", run_machines},
+    {"refresh_machine_views", reading<refresh_machine_views>},
+    {"refresh_skills", reading<refresh_skills>},
+    // Ground items to the clients near them.
+    {"replicate_ground_items", reading<replicate_ground_items>},
+    // The building pieces' periodic check.
+    {"run_piece_checks", run_piece_checks},
+    // Plots to the clients near them.
+    {"replicate_plots", reading<replicate_plots>},
+    {"sim_start", mark_sim_start},
+    // Resource nodes regrow.
+    {"regrow_nodes", regrow},
+    // Everything is saved every 30 s.
+    {"autosave", reading<autosave>},
+    // Bots and players move.
+    {"move_bodies", move_everybody},
+    {"count_tick", count_tick},
+    // Snapshots, every few ticks.
+    {"build_snapshots", send_snapshots_when_due},
+    {"send_start", mark_send_start},
+    // Everything queued leaves.
+    {"send_packets", send_packets},
+    // Statistics, and their line every 5 s.
+    {"account_and_report", reading<account_and_report>},
+};
+
 }  // namespace
 
 Tick run_tick(Server& server) {
-    ServerClock& clock = *server.deps.clock;
     Tick tick;
-    tick.marks.tick_start = clock.now();
-    // Take in what the network brought.
-    update_connections(server);
-    // Who came, who left, who is logging in.
-    handle_connections(server, tick);
-    // The tick's UNIX time, read once.
-    read_tick_time(server, tick);
-    // Movement input and requests, client by client.
-    take_client_messages(server, tick);
-    // Two-player requests queued by the requests.
-    run_social_actions(server, tick);
-    // Hand crafting.
-    run_hand_work(server, tick);
-    // Kilns, open kiln panels, changed skills.
-    run_machines(server, tick);
-    refresh_machine_views(server, tick);
-    refresh_skills(server, tick);
-    // Ground items to the clients near them.
-    replicate_ground_items(server, tick);
-    // The building pieces' periodic check.
-    run_piece_checks(server, tick);
-    // Plots to the clients near them.
-    replicate_plots(server, tick);
-    tick.marks.sim_start = clock.now();
-    // Resource nodes regrow.
-    regrow_nodes(server.world.nodes);
-    // Everything is saved every 30 s.
-    autosave(server, tick);
-    // Bots and players move.
-    move_bodies(server.players, server.collision);
-    // The tick is done.
-    server.schedule.count += 1;
-    tick.marks.sim_end = clock.now();
-    // Snapshots, every few ticks.
-    if (server.schedule.count % server.ticks_per_snapshot == 0) send_snapshots(server);
-    tick.marks.send_start = clock.now();
-    // Everything queued leaves.
-    send_packets(server, tick);
-    // Statistics, and their line every 5 s.
-    account_and_report(server, tick);
+    tick.marks.tick_start = server.deps.clock->now();
+    for (const TickStep& step : TICK_ORDER) {
+        if (server.watch_steps) server.watch_steps(step.name);
+        step.run(server, tick);
+    }
     return tick;
 }
 

@@ -16,6 +16,7 @@ struct TickChanges {
     std::vector<std::uint32_t> items_removed;  // ground items that left the ground
     std::vector<std::pair<std::uint16_t, PlacedPiece>> pieces_changed;    // (plot, piece) placed or repaired
     std::vector<std::pair<std::uint16_t, std::uint32_t>> pieces_removed;  // (plot, piece id) dismantled
+    std::vector<std::uint32_t> pieces_stored;                             // pieces whose rows a rule wrote
     std::vector<std::uint32_t> machines_touched;                          // kilns whose stores or job changed
 };
 
