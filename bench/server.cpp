@@ -37,9 +37,9 @@
 #include "net/fake_network.h"
 #include "protocol/input_batch.h"
 #include "scene/assembly.h"
-#include "server/item_replication.h"
+#include "server/replication/item_replication.h"
 #include "server/server.h"
-#include "server/snapshot_build.h"
+#include "server/snapshots/snapshot_build.h"
 #include "server/system_random.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "../support/client_fixture.h"
 #include "../support/piece_fixture.h"
 #include "main/camera.h"
-#include "main/session/message_handling.h"
+#include "session/message_handling.h"
 #include "protocol/plot_pieces.h"
 
 namespace ilvo {

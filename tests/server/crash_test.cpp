@@ -22,7 +22,7 @@
 #include "db/pieces.h"
 #include "db/transaction.h"
 #include "game/machine_permissions.h"
-#include "server/autosave.h"
+#include "server/upkeep/autosave.h"
 #include "server_fixture.h"
 
 namespace ilvo {

@@ -1,4 +1,4 @@
-#include "server/move_bodies.h"
+#include "server/movement/move_bodies.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "protocol/input_batch.h"
 #include "scene/layout.h"
-#include "server/input_intake.h"
+#include "server/movement/input_intake.h"
 
 namespace ilvo {
 namespace {
