@@ -8,17 +8,17 @@ namespace ilvo {
 
 void* allocate_bulk(std::size_t bytes) {
     if (bytes < BULK_BLOCK_BYTES) return ::operator new(bytes);
-    void* block = ::operator new (bytes, std::align_val_t{HUGE_PAGE_BYTES});
+    void* block = ::operator new(bytes, std::align_val_t{HUGE_PAGE_BYTES});
     advise_huge_pages(block, bytes);
     return block;
 }
 
 void free_bulk(void* block, std::size_t bytes) noexcept {
     if (bytes < BULK_BLOCK_BYTES) {
-        ::operator delete(block, bytes);
+        ::operator delete(block);
         return;
     }
-    ::operator delete (block, bytes, std::align_val_t{HUGE_PAGE_BYTES});
+    ::operator delete(block, std::align_val_t{HUGE_PAGE_BYTES});
 }
 
 void advise_huge_pages(void* block, std::size_t bytes) noexcept {

@@ -405,8 +405,9 @@ TEST_F(RendererGpu, TheOverlayDropsVerticesBeyondItsBuffer) {
 }
 
 // The window changes size under a running renderer: the swapchain goes out
-// of date, the real frame rebuilds it (and its targets) and draws nothing,
-// and the frame after is a clean one of the new size. Validation fails any
+// of date, the real frame rebuilds it (and its targets) whether acquire or
+// present finds it out of date, and the frames after are clean ones of the
+// new size. Validation fails any
 // frame that waits on a fence or semaphore the skipped frame left behind.
 TEST_F(RendererGpu, AFrameThroughAnOutOfDateSwapchainRebuildsAndTheNextIsClean) {
     ASSERT_TRUE(make_empty_renderer());
@@ -428,16 +429,14 @@ TEST_F(RendererGpu, AFrameThroughAnOutOfDateSwapchainRebuildsAndTheNextIsClean) 
     };
     ASSERT_TRUE(resize(SMALLER_WIDTH, SMALLER_HEIGHT)) << "the X server never resized the window";
 
-    std::optional<bool> presented;
+    const Extent smaller{SMALLER_WIDTH, SMALLER_HEIGHT};
     printed_by([&] {
-        for (int frame = 0; frame < 3 && presented != false; ++frame) {
+        for (int frame = 0; frame < 3 && renderer_->swapchain.extent != smaller; ++frame) {
             Result<bool> drawn = draw_one(input);
             ASSERT_TRUE(drawn.ok()) << drawn.error();
-            presented = *drawn;
         }
     });
-    EXPECT_EQ(presented, false) << "no frame went through a rebuild";
-    EXPECT_EQ(renderer_->swapchain.extent, (Extent{SMALLER_WIDTH, SMALLER_HEIGHT}));
+    EXPECT_EQ(renderer_->swapchain.extent, smaller) << "no frame went through a rebuild";
     EXPECT_EQ(renderer_->targets.main_framebuffers.size(), renderer_->swapchain.images.size());
 
     const std::optional<DecodedImage> after = draw(input, 3);
