@@ -19,6 +19,10 @@ layout(location = 2) in vec2 in_uv;
 
 layout(location = 0) out vec4 out_colour;
 
+// False in the pipelines of opaque materials: a program that can discard
+// has its depth tested only after it has shaded, covered or not.
+layout(constant_id = 0) const bool ALPHA_MASKED = true;
+
 // The 5 x 5 filtered comparison of cascade i at the point, pushed off the
 // surface by about a texel; false when the cascade does not cover it.
 bool cascade_light(int i, vec3 world, vec3 ng, vec3 L, out float lit, out float edge) {
@@ -170,5 +174,5 @@ void main() {
     out_colour = vec4(finish_colour(colour), clamp(out_alpha, 0.0, 1.0));
 
     if (u.ao.w > 0.5) out_colour = vec4(vec3(pow(ssao, 2.2)), 1.0);
-    if (mode == 1 && out_alpha <= 0.0) discard;
+    if (ALPHA_MASKED && mode == 1 && out_alpha <= 0.0) discard;
 }
