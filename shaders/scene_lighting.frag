@@ -19,10 +19,6 @@ layout(location = 2) in vec2 in_uv;
 
 layout(location = 0) out vec4 out_colour;
 
-// False in the pipelines of opaque materials: a program that can discard
-// has its depth tested only after it has shaded, covered or not.
-layout(constant_id = 0) const bool ALPHA_MASKED = true;
-
 // Where cascade i looks the point up, pushed off the surface by about a
 // texel: the atlas position and depth, and how near the cascade's border it
 // is; false when the cascade does not cover it.
@@ -197,5 +193,5 @@ void main() {
     out_colour = vec4(finish_colour(colour), clamp(out_alpha, 0.0, 1.0));
 
     if (u.ao.w > 0.5) out_colour = vec4(vec3(pow(ssao, 2.2)), 1.0);
-    if (ALPHA_MASKED && mode == 1 && out_alpha <= 0.0) discard;
+    if (mode == 1 && out_alpha <= 0.0) discard;
 }

@@ -106,7 +106,6 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Render
             d.cull = key < 2 ? VK_CULL_MODE_BACK_BIT : VK_CULL_MODE_NONE;
             d.samples = VK_SAMPLE_COUNT_4_BIT;
             d.alpha_to_coverage = key % 2 == 1;
-            d.alpha_masked = key % 2 == 1;
             d.depth_test = true;
             d.depth_write = true;
             d.depth_compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
@@ -212,10 +211,6 @@ Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const Pipe
     stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
     stages[1].module = desc.fragment_shader;
     stages[1].pName = "main";
-    const VkBool32 alpha_masked = desc.alpha_masked ? VK_TRUE : VK_FALSE;
-    const VkSpecializationMapEntry alpha_masked_entry{0, 0, sizeof(VkBool32)};
-    const VkSpecializationInfo specialization{1, &alpha_masked_entry, sizeof(VkBool32), &alpha_masked};
-    stages[1].pSpecializationInfo = &specialization;
 
     const VkPipelineVertexInputStateCreateInfo vertex_input = desc.vertices->info();
 

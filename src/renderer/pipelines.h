@@ -41,7 +41,6 @@ struct PipelineDesc {
     VkCullModeFlags cull = VK_CULL_MODE_NONE;
     VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
     bool alpha_to_coverage = false;
-    bool alpha_masked = false;  // the fragment program's constant 0: whether it may discard
     bool depth_test = false;
     bool depth_write = false;
     VkCompareOp depth_compare = VK_COMPARE_OP_ALWAYS;

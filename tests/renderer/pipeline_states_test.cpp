@@ -1,6 +1,6 @@
 // The scene pipelines' fixed states, read from the descriptions the renderer
 // makes its pipelines from, against the table the renderer is built to:
-// culling, sample count, alpha to coverage and masking, depth test, write, compare and
+// culling, sample count, alpha to coverage, depth test, write, compare and
 // bias, colour output and pass. No device: the handles stay null, only the
 // passes are told apart by fake values.
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@ struct Expected {
     VkCullModeFlags cull;
     VkSampleCountFlagBits samples;
     bool alpha_to_coverage;
-    bool alpha_masked;  // the lighting keeps its discard, so the depth is tested after shading
     bool depth_test;
     bool depth_write;
     VkCompareOp depth_compare;  // only where the depth is tested
@@ -40,46 +39,45 @@ constexpr VkCompareOp LEQUAL = VK_COMPARE_OP_LESS_OR_EQUAL;
 constexpr VkCompareOp UNUSED = VK_COMPARE_OP_ALWAYS;
 
 // Main pipelines: single-sided k = 0, 1 cull back faces; masked or blended
-// k = 1, 3 use alpha to coverage and keep the lighting's discard; reverse Z.
-// Shadows: ordinary Z with bias.
+// k = 1, 3 use alpha to coverage; reverse Z. Shadows: ordinary Z with bias.
 const Expected TABLE[] = {
-    {"main static 0", ScenePipeline::main_static_0, BACK, FOUR, false, false, true, true, GEQUAL, false,
-     ColourOutput::rgba, Pass::main},
-    {"main skinned 0", ScenePipeline::main_skinned_0, BACK, FOUR, false, false, true, true, GEQUAL, false,
-     ColourOutput::rgba, Pass::main},
-    {"main static 1", ScenePipeline::main_static_1, BACK, FOUR, true, true, true, true, GEQUAL, false,
-     ColourOutput::rgba, Pass::main},
-    {"main skinned 1", ScenePipeline::main_skinned_1, BACK, FOUR, true, true, true, true, GEQUAL, false,
-     ColourOutput::rgba, Pass::main},
-    {"main static 2", ScenePipeline::main_static_2, NONE, FOUR, false, false, true, true, GEQUAL, false,
-     ColourOutput::rgba, Pass::main},
-    {"main skinned 2", ScenePipeline::main_skinned_2, NONE, FOUR, false, false, true, true, GEQUAL, false,
-     ColourOutput::rgba, Pass::main},
-    {"main static 3", ScenePipeline::main_static_3, NONE, FOUR, true, true, true, true, GEQUAL, false,
-     ColourOutput::rgba, Pass::main},
-    {"main skinned 3", ScenePipeline::main_skinned_3, NONE, FOUR, true, true, true, true, GEQUAL, false,
-     ColourOutput::rgba, Pass::main},
-    {"sky", ScenePipeline::sky, NONE, FOUR, false, false, true, false, GEQUAL, false, ColourOutput::rgba, Pass::main},
-    {"shadow static", ScenePipeline::shadow_static, NONE, ONE, false, false, true, true, LEQUAL, true,
-     ColourOutput::none, Pass::shadow},
-    {"shadow skinned", ScenePipeline::shadow_skinned, NONE, ONE, false, false, true, true, LEQUAL, true,
-     ColourOutput::none, Pass::shadow},
-    {"depth static", ScenePipeline::depth_static, NONE, ONE, false, false, true, true, GEQUAL, false,
-     ColourOutput::none, Pass::depth},
-    {"depth skinned", ScenePipeline::depth_skinned, NONE, ONE, false, false, true, true, GEQUAL, false,
-     ColourOutput::none, Pass::depth},
+    {"main static 0", ScenePipeline::main_static_0, BACK, FOUR, false, true, true, GEQUAL, false, ColourOutput::rgba,
+     Pass::main},
+    {"main skinned 0", ScenePipeline::main_skinned_0, BACK, FOUR, false, true, true, GEQUAL, false, ColourOutput::rgba,
+     Pass::main},
+    {"main static 1", ScenePipeline::main_static_1, BACK, FOUR, true, true, true, GEQUAL, false, ColourOutput::rgba,
+     Pass::main},
+    {"main skinned 1", ScenePipeline::main_skinned_1, BACK, FOUR, true, true, true, GEQUAL, false, ColourOutput::rgba,
+     Pass::main},
+    {"main static 2", ScenePipeline::main_static_2, NONE, FOUR, false, true, true, GEQUAL, false, ColourOutput::rgba,
+     Pass::main},
+    {"main skinned 2", ScenePipeline::main_skinned_2, NONE, FOUR, false, true, true, GEQUAL, false, ColourOutput::rgba,
+     Pass::main},
+    {"main static 3", ScenePipeline::main_static_3, NONE, FOUR, true, true, true, GEQUAL, false, ColourOutput::rgba,
+     Pass::main},
+    {"main skinned 3", ScenePipeline::main_skinned_3, NONE, FOUR, true, true, true, GEQUAL, false, ColourOutput::rgba,
+     Pass::main},
+    {"sky", ScenePipeline::sky, NONE, FOUR, false, true, false, GEQUAL, false, ColourOutput::rgba, Pass::main},
+    {"shadow static", ScenePipeline::shadow_static, NONE, ONE, false, true, true, LEQUAL, true, ColourOutput::none,
+     Pass::shadow},
+    {"shadow skinned", ScenePipeline::shadow_skinned, NONE, ONE, false, true, true, LEQUAL, true, ColourOutput::none,
+     Pass::shadow},
+    {"depth static", ScenePipeline::depth_static, NONE, ONE, false, true, true, GEQUAL, false, ColourOutput::none,
+     Pass::depth},
+    {"depth skinned", ScenePipeline::depth_skinned, NONE, ONE, false, true, true, GEQUAL, false, ColourOutput::none,
+     Pass::depth},
     // Opaque geometry in the shadow and depth passes: the same states, with no
     // alpha test to run.
-    {"shadow static opaque", ScenePipeline::shadow_static_opaque, NONE, ONE, false, false, true, true, LEQUAL, true,
+    {"shadow static opaque", ScenePipeline::shadow_static_opaque, NONE, ONE, false, true, true, LEQUAL, true,
      ColourOutput::none, Pass::shadow},
-    {"shadow skinned opaque", ScenePipeline::shadow_skinned_opaque, NONE, ONE, false, false, true, true, LEQUAL, true,
+    {"shadow skinned opaque", ScenePipeline::shadow_skinned_opaque, NONE, ONE, false, true, true, LEQUAL, true,
      ColourOutput::none, Pass::shadow},
-    {"depth static opaque", ScenePipeline::depth_static_opaque, NONE, ONE, false, false, true, true, GEQUAL, false,
+    {"depth static opaque", ScenePipeline::depth_static_opaque, NONE, ONE, false, true, true, GEQUAL, false,
      ColourOutput::none, Pass::depth},
-    {"depth skinned opaque", ScenePipeline::depth_skinned_opaque, NONE, ONE, false, false, true, true, GEQUAL, false,
+    {"depth skinned opaque", ScenePipeline::depth_skinned_opaque, NONE, ONE, false, true, true, GEQUAL, false,
      ColourOutput::none, Pass::depth},
-    {"AO", ScenePipeline::ao, NONE, ONE, false, false, false, false, UNUSED, false, ColourOutput::red_only, Pass::ao},
-    {"AO blur", ScenePipeline::ao_blur, NONE, ONE, false, false, false, false, UNUSED, false, ColourOutput::red_only,
+    {"AO", ScenePipeline::ao, NONE, ONE, false, false, false, UNUSED, false, ColourOutput::red_only, Pass::ao},
+    {"AO blur", ScenePipeline::ao_blur, NONE, ONE, false, false, false, UNUSED, false, ColourOutput::red_only,
      Pass::ao},
 };
 
@@ -102,7 +100,6 @@ TEST(ScenePipelines, StatesFollowTheRenderersTable) {
         EXPECT_EQ(d.cull, e.cull) << e.name;
         EXPECT_EQ(d.samples, e.samples) << e.name;
         EXPECT_EQ(d.alpha_to_coverage, e.alpha_to_coverage) << e.name;
-        EXPECT_EQ(d.alpha_masked, e.alpha_masked) << e.name;
         EXPECT_EQ(d.depth_test, e.depth_test) << e.name;
         EXPECT_EQ(d.depth_write, e.depth_write) << e.name;
         if (e.depth_test) {
