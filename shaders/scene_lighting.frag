@@ -102,14 +102,17 @@ void main() {
     const vec3 L = u.sun_dir.xyz;
     const int mode = int(round(pc.draw_params.x));
 
+    // One lookup serves both ways: a CPU rasterizer runs both sides of a
+    // branch.
+    const bool tinted = pc.draw_params.z > 0.0;
+    const vec4 t = texture(albedo_map, tinted ? in_uv * pc.draw_params.z : in_uv);
     vec3 base;
     float alpha;
-    if (pc.draw_params.z > 0.0) {
-        const vec4 t = texture(albedo_map, in_uv * pc.draw_params.z);
+    if (tinted) {
         base = pc.base_color.rgb * dot(t.rgb, LUMA);
         alpha = t.a * pc.base_color.a;
     } else {
-        const vec4 b = texture(albedo_map, in_uv) * pc.base_color;
+        const vec4 b = t * pc.base_color;
         base = b.rgb;
         alpha = b.a;
     }
