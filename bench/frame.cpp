@@ -9,9 +9,8 @@
 // Two poses: the city's start pose looking along its yaw, and street level
 // among the ruins. The shadow pass is timed as a full redraw of every
 // cascade; a still camera redraws none, a walking one all that moved. On
-// lavapipe the 16x anisotropic filtering of the material textures costs far
-// more than anything else: the main pass and the depth pre-pass spend most
-// of their time in it.
+// lavapipe the lighting's 5 x 5 shadow lookups are the main pass's largest
+// cost; the anisotropic filtering of the material textures costs it little.
 
 #include <benchmark/benchmark.h>
 

@@ -19,43 +19,66 @@ layout(location = 2) in vec2 in_uv;
 
 layout(location = 0) out vec4 out_colour;
 
-// The 5 x 5 filtered comparison of cascade i at the point, pushed off the
-// surface by about a texel; false when the cascade does not cover it.
-bool cascade_light(int i, vec3 world, vec3 ng, vec3 L, out float lit, out float edge) {
+// Where cascade i looks the point up, pushed off the surface by about a
+// texel: the atlas position and depth, and how near the cascade's border it
+// is; false when the cascade does not cover it.
+bool cascade_place(int i, vec3 world, vec3 ng, vec3 L, out vec3 place, out float edge) {
     const float texel = u.shadow_sky.x;
     const float offset = 4.0 * u.cascade_extents[i] * texel * u.shadow_sky.y * (1.0 - 0.6 * clamp(dot(ng, L), 0.0, 1.0));
     const vec4 q = u.cascade_view_proj[i] * vec4(world + ng * offset, 1.0);
     const vec2 uv = q.xy * 0.5 + 0.5;
     const float margin = 6.0 * texel;
     if (uv.x < margin || uv.y < margin || uv.x > 1.0 - margin || uv.y > 1.0 - margin || q.z > 1.0) return false;
-    const vec2 quadrant = (uv + vec2(float(i & 1), float(i >> 1))) * 0.5;
-    float sum = 0.0;
-    for (int dy = -2; dy <= 2; ++dy) {
-        for (int dx = -2; dx <= 2; ++dx) {
-            sum += texture(shadow_atlas, vec3(quadrant + vec2(dx, dy) * texel, q.z));
-        }
-    }
-    lit = sum / 25.0;
+    place = vec3((uv + vec2(float(i & 1), float(i >> 1))) * 0.5, q.z);
     edge = max(abs(uv.x - 0.5), abs(uv.y - 0.5)) * 2.0;
     return true;
 }
 
-// The first cascade that covers the point decides, fading into the next one
-// near its border; beyond every cascade the point is lit.
-float shadow_factor(vec3 world, vec3 ng, vec3 L) {
-    for (int i = 0; i < 4; ++i) {
-        float lit;
-        float edge;
-        if (!cascade_light(i, world, ng, L, lit, edge)) continue;
-        const float blend = smoothstep(0.8, 0.97, edge);
-        if (blend <= 0.0) return lit;
-        if (i == 3) return mix(lit, 1.0, blend);
-        float next = 1.0;
-        float next_edge;
-        if (!cascade_light(i + 1, world, ng, L, next, next_edge)) next = 1.0;
-        return mix(lit, next, blend);
+// The 5 x 5 filtered comparison around a place in the atlas.
+float filtered_light(vec3 place) {
+    const float texel = u.shadow_sky.x;
+    float sum = 0.0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            sum += texture(shadow_atlas, vec3(place.xy + vec2(dx, dy) * texel, place.z));
+        }
     }
-    return 1.0;
+    return sum / 25.0;
+}
+
+// The first cascade that covers the point decides, fading into the next one
+// near its border; beyond every cascade, and facing away, the point is lit.
+// The lookups run in a loop of as many as the point needs, none, one or
+// two: a loop, unlike a branch, is skipped on a CPU rasterizer when none of
+// the fragments shaded together needs it.
+float shadow_factor(vec3 world, vec3 ng, vec3 L, bool facing_sun) {
+    int first = 4;
+    vec3 here = vec3(0.0);
+    float edge = 0.0;
+    for (int i = 0; i < 4 && facing_sun; ++i) {
+        if (cascade_place(i, world, ng, L, here, edge)) {
+            first = i;
+            break;
+        }
+    }
+    if (first == 4) return 1.0;
+    const float blend = smoothstep(0.8, 0.97, edge);
+    vec3 there = vec3(0.0);
+    float next_edge;
+    const bool fades = blend > 0.0 && first < 3 && cascade_place(first + 1, world, ng, L, there, next_edge);
+    float lit = 1.0;
+    float next = 1.0;
+    const int lookups = fades ? 2 : 1;
+    for (int k = 0; k < lookups; ++k) {
+        const float found = filtered_light(k == 0 ? here : there);
+        if (k == 0) {
+            lit = found;
+        } else {
+            next = found;
+        }
+    }
+    if (blend <= 0.0) return lit;
+    return mix(lit, next, blend);
 }
 
 vec3 sky_irradiance(vec3 n) {
@@ -79,14 +102,17 @@ void main() {
     const vec3 L = u.sun_dir.xyz;
     const int mode = int(round(pc.draw_params.x));
 
+    // One lookup serves both ways: a CPU rasterizer runs both sides of a
+    // branch.
+    const bool tinted = pc.draw_params.z > 0.0;
+    const vec4 t = texture(albedo_map, tinted ? in_uv * pc.draw_params.z : in_uv);
     vec3 base;
     float alpha;
-    if (pc.draw_params.z > 0.0) {
-        const vec4 t = texture(albedo_map, in_uv * pc.draw_params.z);
+    if (tinted) {
         base = pc.base_color.rgb * dot(t.rgb, LUMA);
         alpha = t.a * pc.base_color.a;
     } else {
-        const vec4 b = texture(albedo_map, in_uv) * pc.base_color;
+        const vec4 b = t * pc.base_color;
         base = b.rgb;
         alpha = b.a;
     }
@@ -146,7 +172,7 @@ void main() {
                                 0.00001);
     const float facing = NdotL * smoothstep(-0.05, 0.15, dot(ng, L));
     // Unlit faces need no shadow lookup: their direct light is zero either way.
-    const float shadow = facing > 0.0 ? shadow_factor(in_world, ng, L) : 1.0;
+    const float shadow = shadow_factor(in_world, ng, L, facing > 0.0);
     const vec3 direct = ((1.0 - F) * (1.0 - metallic) * base / PI + F * D * Vis * S) * u.sun_color.rgb * facing * shadow;
 
     const vec3 E = sky_irradiance(N);
