@@ -399,6 +399,7 @@ void BM_SnapshotBuild(benchmark::State& state) {
     }
     NoNetwork network;
     TickStats stats;
+    const auto tables = std::make_unique<SnapshotTables>();
     std::uint32_t tick = 0;
     const auto next_snapshot = [&] {
         tick += 2;
@@ -411,14 +412,14 @@ void BM_SnapshotBuild(benchmark::State& state) {
     // Full histories, as on a server that has run a while.
     for (std::size_t i = 0; i < SNAPSHOT_HISTORY_LENGTH; ++i) {
         next_snapshot();
-        build_snapshots(tick, players, 160.0f, network, stats);
+        build_snapshots(tick, players, 160.0f, network, stats, *tables);
     }
     stats = TickStats{};
     for (auto _ : state) {
         state.PauseTiming();
         next_snapshot();
         state.ResumeTiming();
-        build_snapshots(tick, players, 160.0f, network, stats);
+        build_snapshots(tick, players, 160.0f, network, stats, *tables);
     }
     state.counters["snap_B"] = static_cast<double>(stats.snapshot_bytes) / static_cast<double>(stats.snapshots);
 }

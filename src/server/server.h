@@ -23,6 +23,7 @@
 #include "server/player_slot.h"
 #include "server/server_clock.h"
 #include "server/server_config.h"
+#include "server/snapshot_build.h"
 #include "server/socket_address.h"
 #include "server/tick.h"
 #include "server/tick_schedule.h"
@@ -80,6 +81,7 @@ struct Server {
     TickSchedule schedule;
     StatsWindow stats;
     SaveState saves;
+    std::unique_ptr<SnapshotTables> snapshot_tables;  // on the heap: some 30 KB
 };
 
 // Start-up: generates the world, loads the catalogues and the stored world,

@@ -69,8 +69,8 @@ void radix_sort(std::span<SnapshotCandidate> candidates) {
 }  // namespace
 
 void build_current_table(const Players& players, CurrentTable& table) {
-    std::vector<std::uint16_t> occupied;
-    occupied.reserve(players.slots.size());
+    std::vector<std::uint16_t>& occupied = table.occupied;
+    occupied.clear();
     for (const PlayerSlot& slot : players.slots) {
         if (!slot.occupied()) {
             table.states[slot.index] = EntityState{};
