@@ -37,6 +37,7 @@
 #include "protocol/input_batch.h"
 #include "scene/assembly.h"
 #include "server/item_replication.h"
+#include "server/logins.h"
 #include "server/server.h"
 #include "server/snapshot_build.h"
 #include "server/system_random.h"
@@ -181,7 +182,12 @@ public:
         Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
         if (!started) return false;
         server_ = std::move(*started);
-        return connect_clients() && log_in();
+        // One address may hold only a few logins under way: the clients
+        // come in waves of that many, each logged in before the next.
+        while (clients_.size() < scenario_.clients) {
+            if (!connect_clients(MAX_PENDING_LOGINS_PER_ADDRESS) || !log_in()) return false;
+        }
+        return true;
     }
 
     // Moves every player into the scenario's layout, at a free spot.
@@ -222,8 +228,10 @@ public:
     const std::vector<std::unique_ptr<test::TestSession>>& clients() const { return clients_; }
 
 private:
-    bool connect_clients() {
-        for (std::size_t i = 0; i < scenario_.clients; ++i) {
+    // Up to `count` more clients.
+    bool connect_clients(std::size_t count) {
+        const std::size_t end = std::min(scenario_.clients, clients_.size() + count);
+        for (std::size_t i = clients_.size(); i < end; ++i) {
             const std::string name = fmt::format("bench{:03}", i);
             std::unique_ptr<ClientConnection> connection;
             if (scenario_.network == Network::enet) {
