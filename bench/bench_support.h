@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -33,6 +34,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The time this thread has run, in microseconds: unlike the wall clock, it
+// leaves out the time other processes of a busy machine took the core.
+inline double thread_cpu_micros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 // The value below which `fraction` of the sorted values lie.
 inline double percentile(const std::vector<double>& sorted, double fraction) {

@@ -1,10 +1,14 @@
 // One frame of the generated city at 1920 x 1080, whole and pass by pass:
 // the shadow cascades, the depth pre-pass, AO, AO blur and the main pass
-// (scene, sky). Each pass is submitted alone and waited for. The target is
-// 500 ms per frame on 8 cores. It needs a device and a window; on lavapipe:
+// (scene, sky). Each pass is submitted alone and waited for. The targets on
+// 8 cores: 400 ms per frame at the start pose, 500 ms at street level, with
+// the camera still and while walking. It needs a device and a window; on
+// lavapipe:
 //   VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 //     xvfb-run -a -s "-screen 0 1920x1080x24" ./build/bench/bench_frame
-// The camera stands at the city's start pose looking along its yaw. On
+// Two poses: the city's start pose looking along its yaw, and street level
+// among the ruins. The shadow pass is timed as a full redraw of every
+// cascade; a still camera redraws none, a walking one all that moved. On
 // lavapipe the 16x anisotropic filtering of the material textures costs far
 // more than anything else: the main pass and the depth pre-pass spend most
 // of their time in it.
@@ -14,6 +18,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -27,6 +32,15 @@
 namespace {
 
 using namespace ilvo;
+
+constexpr float DEGREES = 3.14159265358979f / 180.0f;
+
+enum class Pose { start, street };
+
+// Among the ruins south of the city, looking across a house at the city.
+constexpr CameraPose STREET{{10.0f, 1.7f, 530.0f}, -35.0f * DEGREES, -3.0f * DEGREES};
+// A walking player's step in one frame at 2 frames per second.
+constexpr float STEP = 0.7f;
 
 // One window, context, uploaded city and renderer for the whole program.
 struct Setup {
@@ -54,7 +68,10 @@ struct Setup {
         gpu = std::move(*uploaded);
         Result<Renderer> made = create_renderer(*context, window, city, *gpu);
         if (made) renderer = std::move(*made);
-        input.camera = {{city.start_pose.x, city.start_pose.y, city.start_pose.z}, city.start_pose.yaw, -0.05f};
+    }
+    CameraPose pose(Pose which) const {
+        if (which == Pose::street) return STREET;
+        return {{city.start_pose.x, city.start_pose.y, city.start_pose.z}, city.start_pose.yaw, -0.05f};
     }
     ~Setup() {
         if (renderer) destroy_renderer(*renderer, *context);
@@ -70,10 +87,16 @@ Setup& setup() {
     return instance;
 }
 
-bool ready(benchmark::State& state) {
-    if (setup().renderer) return true;
-    state.SkipWithError("no renderer (run under xvfb-run with a Vulkan driver and the built assets)");
-    return false;
+// Ready to draw from `pose`; every benchmark starts with nothing kept.
+bool ready(benchmark::State& state, Pose pose) {
+    Setup& s = setup();
+    if (!s.renderer) {
+        state.SkipWithError("no renderer (run under xvfb-run with a Vulkan driver and the built assets)");
+        return false;
+    }
+    s.input.camera = s.pose(pose);
+    forget_shadows(s.renderer->shadow_cache);
+    return true;
 }
 
 // The frame's data for the first frame in flight, as draw_frame prepares it.
@@ -85,8 +108,8 @@ PassRecording prepared(VkCommandBuffer commands) {
 }
 
 // Times `record` submitted alone in a one-shot command buffer.
-void time_pass(benchmark::State& state, const std::function<void(const PassRecording&)>& record) {
-    if (!ready(state)) return;
+void time_pass(benchmark::State& state, Pose pose, const std::function<void(const PassRecording&)>& record) {
+    if (!ready(state, pose)) return;
     const VkContext& context = *setup().context;
     for (auto _ : state) {
         Result<VkCommandBuffer> commands = begin_one_shot_commands(context);
@@ -111,29 +134,36 @@ double triangles(const std::vector<std::uint32_t>& list) {
     return count;
 }
 
-void BM_ShadowPass(benchmark::State& state) {
-    time_pass(state, [](const PassRecording& pass) { record_shadow_pass(*setup().renderer, *setup().gpu, pass); });
+// Every cascade drawn afresh, as when the camera has moved.
+void BM_ShadowPass(benchmark::State& state, Pose pose) {
+    time_pass(state, pose, [](const PassRecording& pass) {
+        record_shadow_pass(*setup().renderer, *setup().gpu, pass);
+        forget_shadows(setup().renderer->shadow_cache);
+    });
 }
-BENCHMARK(BM_ShadowPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_ShadowPass, start, Pose::start)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_ShadowPass, street, Pose::street)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_DepthPrepass(benchmark::State& state) {
-    time_pass(state, [](const PassRecording& pass) { record_depth_prepass(*setup().renderer, *setup().gpu, pass); });
+void BM_DepthPrepass(benchmark::State& state, Pose pose) {
+    time_pass(state, pose,
+              [](const PassRecording& pass) { record_depth_prepass(*setup().renderer, *setup().gpu, pass); });
 }
-BENCHMARK(BM_DepthPrepass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_DepthPrepass, start, Pose::start)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_DepthPrepass, street, Pose::street)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_AoPass(benchmark::State& state) {
-    time_pass(state, [](const PassRecording& pass) { record_ao_pass(*setup().renderer, pass); });
+void BM_AoPass(benchmark::State& state, Pose pose) {
+    time_pass(state, pose, [](const PassRecording& pass) { record_ao_pass(*setup().renderer, pass); });
 }
-BENCHMARK(BM_AoPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_AoPass, start, Pose::start)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_AoBlurPass(benchmark::State& state) {
-    time_pass(state, [](const PassRecording& pass) { record_ao_blur_pass(*setup().renderer, pass); });
+void BM_AoBlurPass(benchmark::State& state, Pose pose) {
+    time_pass(state, pose, [](const PassRecording& pass) { record_ao_blur_pass(*setup().renderer, pass); });
 }
-BENCHMARK(BM_AoBlurPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_AoBlurPass, start, Pose::start)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The main pass draws into a swapchain image, acquired for it and presented after.
-void BM_MainPass(benchmark::State& state) {
-    if (!ready(state)) return;
+void BM_MainPass(benchmark::State& state, Pose pose) {
+    if (!ready(state, pose)) return;
     Setup& s = setup();
     const VkContext& context = *s.context;
     VkFenceCreateInfo fence_info{};
@@ -169,26 +199,50 @@ void BM_MainPass(benchmark::State& state) {
     vkDestroyFence(context.device, acquired, nullptr);
     state.counters["draws"] = s.renderer->draw_count;
 }
-BENCHMARK(BM_MainPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_MainPass, start, Pose::start)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_MainPass, street, Pose::street)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The whole frame as the client draws it: wait, acquire, record, submit, present.
-void BM_WholeFrame(benchmark::State& state) {
-    if (!ready(state)) return;
+bool draw_one_frame(benchmark::State& state) {
     Setup& s = setup();
+    Result<bool> drawn = draw_frame(*s.renderer, *s.context, s.window, s.city, *s.gpu, s.input);
+    vkQueueWaitIdle(s.context->queue);
+    if (!drawn) state.SkipWithError(drawn.error().c_str());
+    return drawn.ok();
+}
+
+// The whole frame as the client draws it: wait, acquire, record, submit,
+// present. Still: after one untimed frame from the same pose. Walking: one
+// step along the look each frame.
+void BM_WholeFrame(benchmark::State& state, Pose pose, bool walking) {
+    if (!ready(state, pose)) return;
+    Setup& s = setup();
+    if (!walking && !draw_one_frame(state)) return;
+    const Vec3 step = camera_forward(s.input.camera.yaw, 0.0f) * STEP;
     for (auto _ : state) {
-        Result<bool> drawn = draw_frame(*s.renderer, *s.context, s.window, s.city, *s.gpu, s.input);
-        vkQueueWaitIdle(s.context->queue);
-        if (!drawn) {
-            state.SkipWithError(drawn.error().c_str());
-            break;
-        }
+        if (walking) s.input.camera.position = s.input.camera.position + step;
+        if (!draw_one_frame(state)) break;
     }
 }
-BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_WholeFrame, start_still, Pose::start, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_WholeFrame, start_walking, Pose::start, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_WholeFrame, street_still, Pose::street, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_WholeFrame, street_walking, Pose::street, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The CPU side alone: uniforms, culling and sorting of the six lists.
-void BM_PrepareFrame(benchmark::State& state) {
-    if (!ready(state)) return;
+void BM_PrepareFrame(benchmark::State& state, Pose pose) {
+    if (!ready(state, pose)) return;
     for (auto _ : state) benchmark::DoNotOptimize(prepared(VK_NULL_HANDLE).uploaded_joints);
     const DrawLists& lists = setup().renderer->lists;
     state.counters["main_tris"] = triangles(lists.main);
@@ -197,6 +251,7 @@ void BM_PrepareFrame(benchmark::State& state) {
         state.counters["cascade" + std::to_string(i) + "_tris"] = triangles(lists.cascades[i]);
     }
 }
-BENCHMARK(BM_PrepareFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PrepareFrame, start, Pose::start)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PrepareFrame, street, Pose::street)->Unit(benchmark::kMillisecond);
 
 }  // namespace

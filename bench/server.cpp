@@ -8,7 +8,8 @@
 // and the snapshot payload in kbit/s per client; the memory of the snapshot
 // histories. And the pacing sleep: how late it wakes after the due time,
 // against the plain system sleep. And the upkeep of a full server: its
-// autosave tick, its ground-item pass and a tick of ground-item changes.
+// autosave tick, its ticks over three autosave periods, a departure, its
+// ground-item pass and a tick of ground-item changes.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -36,10 +37,10 @@
 #include "net/fake_network.h"
 #include "protocol/input_batch.h"
 #include "scene/assembly.h"
-#include "server/item_replication.h"
-#include "server/logins.h"
+#include "server/connections/logins.h"
+#include "server/replication/item_replication.h"
 #include "server/server.h"
-#include "server/snapshot_build.h"
+#include "server/snapshots/snapshot_build.h"
 #include "server/system_random.h"
 
 namespace {
@@ -213,13 +214,15 @@ public:
     }
 
     // Every client runs a frame with one step: walking in a slow circle,
-    // some of them sprinting, so that the crowd stays together.
-    void run_client_frames(std::size_t tick) {
+    // some of them sprinting, so that the crowd stays together. The first
+    // client frame that fails ends the round with its error.
+    Status run_client_frames(std::size_t tick) {
         for (std::size_t i = 0; i < clients_.size(); ++i) {
             const float yaw = static_cast<float>(i) * 0.37f + static_cast<float>(tick) * 0.01f;
             const std::uint8_t buttons = i % 4 == 0 ? BUTTON_FORWARD | BUTTON_SPRINT : BUTTON_FORWARD;
-            clients_[i]->frame(InputCommand{buttons, quantise_yaw(yaw), 0});
+            if (Status s = clients_[i]->frame(InputCommand{buttons, quantise_yaw(yaw), 0}); !s) return s;
         }
+        return {};
     }
 
     Server& server() { return *server_; }
@@ -281,14 +284,20 @@ void BM_Tick(benchmark::State& state, Scenario scenario) {
     crowd.arrange();
     std::size_t tick = 0;
     for (; tick < WARM_UP_TICKS; ++tick) {
-        crowd.run_client_frames(tick);
+        if (const Status frames = crowd.run_client_frames(tick); !frames) {
+            state.SkipWithError(fmt::format("a client frame failed: {}", frames.error()).c_str());
+            return;
+        }
         run_tick(server);
     }
 
     std::vector<double> total, intake, movement, build, send;
     TickStats sums;
     for (auto _ : state) {
-        crowd.run_client_frames(tick++);
+        if (const Status frames = crowd.run_client_frames(tick++); !frames) {
+            state.SkipWithError(fmt::format("a client frame failed: {}", frames.error()).c_str());
+            break;
+        }
         // A fresh statistics window holds this tick's own accounting alone.
         server.stats = StatsWindow{TickStats{}, server.deps.clock->now()};
         const Clock::time_point start = Clock::now();
@@ -456,8 +465,8 @@ void BM_PlainSystemSleep(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSystemSleep)->Iterations(120)->Unit(benchmark::kMillisecond);
 
-// The autosave tick of a full server: 216 players online, each on a plot of
-// 1500 pieces (two of them kilns at work). Either every piece's hit points
+// The tick that begins an autosave of a full server: 216 players online,
+// each on a plot of 1500 pieces (two of them kilns at work). Either every piece's hit points
 // changed since the last save (the worst case, as after the piece check of
 // 216 held plots), or one plot's did. Reports median, p99 and max per tick.
 constexpr int FULL_PLOTS = 216;
@@ -538,6 +547,8 @@ void BM_AutosaveTick(benchmark::State& state) {
     float hp = 199.0f;
     for (auto _ : state) {
         state.PauseTiming();
+        // The save before ends first, so that each tick measured begins one.
+        while (autosave_under_way(server.saves)) run_tick(server);
         hp -= 0.01f;
         for (auto& [account, pieces] : server.world.construction.pieces_by_owner) {
             for (PlacedPiece& piece : pieces) piece.hp = hp;
@@ -558,6 +569,119 @@ BENCHMARK(BM_AutosaveTick)
     ->Iterations(12)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The wall and thread times of the ticks a benchmark measures, reported as
+// median, p99 and max of each ("cpu_" for the thread's).
+struct TickTimes {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    void run_tick_of(Server& server) {
+        const Clock::time_point start = Clock::now();
+        const double cpu_start = bench::thread_cpu_micros();
+        run_tick(server);
+        cpu.push_back(bench::thread_cpu_micros() - cpu_start);
+        wall.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+
+    void report(benchmark::State& state) {
+        report_micros(state, std::move(wall));
+        report_micros(state, std::move(cpu), "cpu_");
+    }
+};
+
+// A clock that moves on by one tick duration per tick, so that a run of
+// ticks spans its autosave periods however long each tick takes to compute.
+class SteppedClock final : public ServerClock {
+public:
+    explicit SteppedClock(Instant start) : start_(start), now_(start) {}
+    Instant now() override { return now_; }
+    std::int64_t unix_now() override {
+        return UNIX_START + std::chrono::duration_cast<std::chrono::seconds>(now_ - start_).count();
+    }
+    void sleep_until(Instant) override {}
+    void step() { now_ += TICK_DURATION; }
+
+private:
+    static constexpr std::int64_t UNIX_START = 1'700'000'000;
+    Instant start_;
+    Instant now_;
+};
+
+// The full server tick after tick for three autosave periods and the time
+// each save takes, its pieces wearing as in play (every piece's hit points
+// move at every piece check, so every autosave has all of them to write).
+// Range 1 saves as the game does; range 0 keeps the last autosave at the
+// present, a world without autosave to compare with. Reports median, p99
+// and max per tick.
+void BM_FullWorldTicks(benchmark::State& state) {
+    const std::unique_ptr<FullServer> full = full_server();
+    if (!full) {
+        state.SkipWithError("the full server did not start");
+        return;
+    }
+    Server& server = *full->server;
+    const bool saving = state.range(0) == 1;
+    const auto clock = std::make_shared<SteppedClock>(server.deps.clock->now());
+    server.deps.clock = clock;
+    server.saves.last_autosave = clock->now();
+    const ConsoleCapture quiet;
+    TickTimes times;
+    for (auto _ : state) {
+        if (!saving) server.saves.last_autosave = clock->now();
+        times.run_tick_of(server);
+        clock->step();
+    }
+    times.report(state);
+}
+BENCHMARK(BM_FullWorldTicks)
+    ->ArgName("autosave")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3 * 35 * 60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A player leaves the full server while every piece's hit points have moved
+// since the last save: the tick that handles the departure, one player after
+// the other. Reports median, p99 and max per departure tick.
+void BM_DepartureTick(benchmark::State& state) {
+    const std::unique_ptr<FullServer> full = full_server();
+    if (!full) {
+        state.SkipWithError("the full server did not start");
+        return;
+    }
+    Server& server = *full->server;
+    auto& network = dynamic_cast<FakeServer&>(*server.connections);
+    const ConsoleCapture quiet;
+    // A first save, so that what the departures find changed is the wear since.
+    server.saves.last_autosave = server.deps.clock->now() - AUTOSAVE_INTERVAL;
+    run_tick(server);
+    std::vector<std::unique_ptr<FakeClient>> leavers;
+    TickTimes times;
+    float hp = 199.0f;
+    std::uint16_t slot = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hp -= 0.01f;
+        for (auto& [account, pieces] : server.world.construction.pieces_by_owner) {
+            for (PlacedPiece& piece : pieces) piece.hp = hp;
+        }
+        const ClientId id = server.players.slots[slot].occupant.client;
+        leavers.push_back(std::make_unique<FakeClient>(network, id, fmt::format("jogador{}", slot)));
+        (void)leavers.back()->update(Duration{});
+        server.saves.last_autosave = server.deps.clock->now();
+        run_tick(server);
+        server.players.pending_logins.erase(id);
+        server.players.logged_in[id] = slot;
+        leavers.back()->disconnect();
+        slot += 1;
+        state.ResumeTiming();
+        times.run_tick_of(server);
+    }
+    times.report(state);
+}
+BENCHMARK(BM_DepartureTick)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 216 clients each in the middle of its plot, on a ground of `count` items
 // spread over the city, every client's set already known: the ground-item

@@ -10,9 +10,9 @@ include(${TABLE})
 
 set(violations)
 
-# The core's own table must point one way: peel off the modules whose
-# allowed modules are all peeled off already; what is left holds a cycle.
-set(remaining ${ILVO_CORE_MODULES})
+# The table must point one way: peel off the modules whose allowed modules
+# are all peeled off already; what is left holds a cycle.
+set(remaining ${ILVO_MODULES})
 set(progress ON)
 while(remaining AND progress)
   set(progress OFF)
@@ -31,7 +31,7 @@ while(remaining AND progress)
 endwhile()
 if(remaining)
   list(JOIN remaining ", " cycle)
-  list(APPEND violations "the layer table lets a cycle form among these core modules: ${cycle}")
+  list(APPEND violations "the layer table lets a cycle form among these modules: ${cycle}")
 endif()
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

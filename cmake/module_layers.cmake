@@ -28,21 +28,27 @@ set(ILVO_LAYER_net common)
 # ilvo_server: the server loop, over the core and the connection layer.
 set(ILVO_LAYER_server ${ILVO_CORE_MODULES} net)
 
-# ilvo_render: the core and one another.
-set(ILVO_RENDER_MODULES vk_context swapchain renderer atmosphere characters)
-foreach(module IN LISTS ILVO_RENDER_MODULES)
-  set(ILVO_LAYER_${module} ${ILVO_CORE_MODULES} ${ILVO_RENDER_MODULES})
-endforeach()
+# ilvo_render, from the bottom up: the device, the swapchain and its
+# screenshots, the sky, the forward renderer, and the characters it draws.
+set(ILVO_RENDER_MODULES vk_context swapchain atmosphere renderer characters)
+set(ILVO_LAYER_vk_context ${ILVO_CORE_MODULES})
+set(ILVO_LAYER_swapchain ${ILVO_CORE_MODULES} vk_context)
+set(ILVO_LAYER_atmosphere ${ILVO_CORE_MODULES} vk_context swapchain)
+set(ILVO_LAYER_renderer ${ILVO_CORE_MODULES} vk_context swapchain atmosphere)
+set(ILVO_LAYER_characters ${ILVO_CORE_MODULES} vk_context swapchain atmosphere renderer)
 
-# ilvo_client and the executable: everything.
-set(ILVO_CLIENT_MODULES ui hud main)
-foreach(module IN LISTS ILVO_CLIENT_MODULES)
-  set(ILVO_LAYER_${module} ${ILVO_CORE_MODULES} net server ${ILVO_RENDER_MODULES} ${ILVO_CLIENT_MODULES})
-endforeach()
+# ilvo_client and the executable, from the bottom up: the network session
+# (no window, no device), the user interface's drawing kit, the heads-up
+# display that reads the session, and the executable that drives them all.
+set(ILVO_CLIENT_MODULES session ui hud main)
+set(ILVO_LAYER_session ${ILVO_CORE_MODULES} net)
+set(ILVO_LAYER_ui ${ILVO_CORE_MODULES} ${ILVO_RENDER_MODULES})
+set(ILVO_LAYER_hud ${ILVO_CORE_MODULES} server ${ILVO_RENDER_MODULES} session ui)
+set(ILVO_LAYER_main ${ILVO_CORE_MODULES} net server ${ILVO_RENDER_MODULES} session ui hud)
 
 set(ILVO_MODULES ${ILVO_CORE_MODULES} net server ${ILVO_RENDER_MODULES} ${ILVO_CLIENT_MODULES})
 
 # Modules that tests, tools and a headless client link without a window or a
 # GPU: none of their files may include GLFW or Vulkan.
-set(ILVO_DEVICE_FREE_MODULES ${ILVO_CORE_MODULES} net server)
+set(ILVO_DEVICE_FREE_MODULES ${ILVO_CORE_MODULES} net server session)
 set(ILVO_DEVICE_HEADERS GLFW/ vulkan/)

@@ -21,7 +21,7 @@
 #include "fuzz_server.h"
 #include "protocol/login.h"
 #include "server/server.h"
-#include "server/tick.h"
+#include "server/tick/tick.h"
 
 namespace {
 

@@ -223,6 +223,7 @@ Result<AnimationClip> import_clip(const tinygltf::Model& doc, const Skeleton& ta
         }
     }
     if (!(duration > 0.0f)) return Error{"the animation has no duration"};
+    if (duration > MAX_CLIP_SECONDS) return Error{"the animation is longer than a minute"};
 
     const std::vector<std::optional<std::size_t>> matches = match_joints_by_name(target.names, source.names);
     const std::vector<Quat> clip_rest_global = rest_global_rotations(source, source.rest_rotations);

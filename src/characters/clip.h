@@ -23,6 +23,12 @@ struct JointPose {
 
 using Pose = std::vector<JointPose>;
 
+// The longest loop a clip may last: the game's idle, walk and run loops
+// last seconds, and a minute is already 1800 frames per joint. A clip whose
+// keys claim more (a damaged or hostile file) fails instead of asking for
+// memory without bound.
+constexpr float MAX_CLIP_SECONDS = 60.0f;
+
 struct AnimationClip {
     std::vector<Pose> frames;      // at least 2, one pose per joint of the target skeleton
     float duration = 0.0f;         // seconds, one loop
@@ -50,8 +56,8 @@ std::vector<std::optional<std::size_t>> match_joints_by_name(const std::vector<s
 // Global rotation of every joint, from one local rotation per joint.
 std::vector<Quat> rest_global_rotations(const Skeleton& skeleton, const std::vector<Quat>& locals);
 
-// Fails without a skin, without an animation, with a duration not above 0,
-// and with a channel of a joint whose keys cannot be read or whose values do
+// Fails without a skin, without an animation, with a duration not above 0
+// or above MAX_CLIP_SECONDS, and with a channel of a joint whose keys cannot be read or whose values do
 // not fit its key count.
 Result<AnimationClip> import_clip(const tinygltf::Model& doc, const Skeleton& target, float reference_speed);
 

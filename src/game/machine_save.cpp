@@ -1,10 +1,13 @@
 #include "game/machine_save.h"
 
 #include "common/console.h"
+#include "db/transaction.h"
 #include "game/world.h"
 #include "production/machine_rows.h"
 
 #include <fmt/format.h>
+
+#include <vector>
 
 namespace ilvo {
 
@@ -17,10 +20,34 @@ void save_machine(World& world, std::uint32_t piece_id) {
     if (!written) console_err(fmt::format("[db] save machine {}: {}", piece_id, written.error()));
 }
 
-void save_all_machines(World& world) {
-    for (auto& [id, state] : world.production.machines) {
-        if (state.job || state.save_pending) save_machine(world, id);
+std::vector<std::uint32_t> machines_to_save(const World& world) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& [id, state] : world.production.machines) {
+        if (state.job || state.save_pending) ids.push_back(id);
+    }
+    return ids;
+}
+
+void save_machines(World& world, std::span<const std::uint32_t> ids) {
+    // One transaction around them all: a commit per kiln costs a full world's
+    // save tens of milliseconds. Each kiln's own transaction nests inside it,
+    // so a kiln that fails still leaves the others written.
+    Result<Transaction> all = Transaction::begin(world.db);
+    std::vector<std::uint32_t> written;
+    for (const std::uint32_t id : ids) {
+        save_machine(world, id);
+        const auto machine = world.production.machines.find(id);
+        if (machine != world.production.machines.end() && !machine->second.save_pending) written.push_back(id);
+    }
+    if (!all) return;
+    if (Status committed = all->commit(); !committed) {
+        for (const std::uint32_t id : written) {
+            world.production.machines.at(id).save_pending = true;
+            console_err(fmt::format("[db] save machine {}: {}", id, committed.error()));
+        }
     }
 }
+
+void save_all_machines(World& world) { save_machines(world, machines_to_save(world)); }
 
 }  // namespace ilvo

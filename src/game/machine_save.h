@@ -1,8 +1,10 @@
 #pragma once
 // Writing the world's kilns to the database, each in one transaction
-// (production/machine_rows.h).
+// (production/machine_rows.h), and all of them together in the saves.
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace ilvo {
 
@@ -14,6 +16,13 @@ struct World;
 void save_machine(World& world, std::uint32_t piece_id);
 
 // Every kiln with a job, and every kiln whose last write failed.
+std::vector<std::uint32_t> machines_to_save(const World& world);
+
+// Writes the kilns of `ids` in one transaction; a kiln whose write or the
+// final commit fails is printed and marked as by `save_machine`.
+void save_machines(World& world, std::span<const std::uint32_t> ids);
+
+// `save_machines` of `machines_to_save`.
 void save_all_machines(World& world);
 
 }  // namespace ilvo

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "items/item_catalog.h"
-#include "main/piece_tooltip.h"
+#include "hud/piece_tooltip.h"
 #include "ui/palette.h"
 
 namespace ilvo {

@@ -5,9 +5,9 @@
 // build display or the key help, the hand-work progress and at most one
 // panel. Reports what lies under the mouse in the panel back into the UiState.
 
-#include "main/input_snapshot.h"
-#include "main/session/client_state.h"
-#include "main/ui_state.h"
+#include "ui/input_snapshot.h"
+#include "session/client_state.h"
+#include "hud/ui_state.h"
 #include "scene/geometry.h"
 #include "ui/ui_batch.h"
 

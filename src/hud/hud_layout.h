@@ -2,7 +2,7 @@
 // What every part of the heads-up display lays out against: the frame's
 // size in pixels and the mouse in the same pixels.
 
-#include "main/input_snapshot.h"
+#include "ui/input_snapshot.h"
 
 namespace ilvo {
 

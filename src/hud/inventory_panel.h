@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "hud/hud_layout.h"
-#include "main/session/client_state.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

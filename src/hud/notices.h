@@ -5,7 +5,7 @@
 #include <deque>
 #include <string_view>
 
-#include "main/session/client_state.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

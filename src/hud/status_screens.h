@@ -3,7 +3,7 @@
 // logging in or refused.
 
 #include "hud/hud_layout.h"
-#include "main/session/client_state.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

@@ -3,7 +3,7 @@
 // progress: the recipe, the units left and the current unit's progress.
 
 #include "hud/hud_layout.h"
-#include "main/session/client_state.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "main/session/client_state.h"
+#include "session/client_state.h"
 #include "scene/geometry.h"
 #include "ui/ui_batch.h"
 

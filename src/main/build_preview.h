@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "main/session/client_state.h"
-#include "main/ui_state.h"
+#include "session/client_state.h"
+#include "hud/ui_state.h"
 #include "scene/geometry.h"
 
 namespace ilvo {

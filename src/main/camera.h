@@ -3,7 +3,7 @@
 // simulation step packs the movement keys and the view angles into an
 // InputCommand; offline, F switches to free flight.
 
-#include "main/input_snapshot.h"
+#include "ui/input_snapshot.h"
 #include "scene/geometry.h"
 #include "sim/movement.h"
 

@@ -6,11 +6,12 @@
 #include "main/frame_text.h"
 #include "main/frame_timing.h"
 #include "main/key_actions.h"
-#include "main/session/interpolation.h"
-#include "main/session/message_handling.h"
-#include "main/session/net_stats.h"
-#include "main/session/prediction.h"
-#include "main/session/requests.h"
+#include "main/screenshot_attempts.h"
+#include "session/interpolation.h"
+#include "session/message_handling.h"
+#include "session/net_stats.h"
+#include "session/prediction.h"
+#include "session/requests.h"
 #include "main/targeting.h"
 #include "sim/collision.h"
 
@@ -35,6 +36,7 @@ struct LoopState {
     SteadyClock::time_point stats_start;
     bool fixed_camera = false;
     bool taking_screenshot = false;
+    ScreenshotAttempts screenshot;
 };
 
 FigureCanvas figure_canvas(ClientRun& run) {
@@ -70,9 +72,8 @@ void offline_pass(ClientRun& run, LoopState& loop, const LaunchOptions& options,
 // The network first: a failing socket or a server that ended the
 // connection ends the loop. Once the login is refused the session stays as
 // it is and nothing more is exchanged.
-Status exchange_with_server(ClientState& state, float dt, CollisionWorld& collision) {
+Status exchange_with_server(ClientState& state, Duration frame_time, CollisionWorld& collision) {
     if (state.phase == SessionPhase::Refused) return {};
-    const auto frame_time = std::chrono::duration_cast<Duration>(std::chrono::duration<float>(dt));
     if (Status updated = update_network(state, frame_time, collision); !updated) return updated;
     if (state.phase == SessionPhase::Refused) return {};
     if (std::optional<std::string> reason = disconnect_reason_text(state)) {
@@ -129,8 +130,8 @@ void keep_panels_open(ClientRun& run, ClientState& state, const LaunchOptions& o
 }
 
 Status online_pass(ClientRun& run, ClientState& state, LoopState& loop, const LaunchOptions& options,
-                   const InputSnapshot& input, const Window& window, float dt) {
-    if (Status exchanged = exchange_with_server(state, dt, run.collision); !exchanged) return exchanged;
+                   const InputSnapshot& input, const Window& window, float dt, Duration frame_time) {
+    if (Status exchanged = exchange_with_server(state, frame_time, run.collision); !exchanged) return exchanged;
     if (!loop.taking_screenshot) take_input_actions(run, state, input, window);
 
     while (take_step(loop.steps)) {
@@ -217,14 +218,17 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
         run.hud.clear();
 
         if (run.session) {
-            if (Status passed = online_pass(run, *run.session, loop, options, input, window, dt); !passed) {
+            const Duration frame_time = network_step(now, loop.previous_time);
+            if (Status passed = online_pass(run, *run.session, loop, options, input, window, dt, frame_time);
+                !passed) {
                 return passed;
             }
         } else {
             offline_pass(run, loop, options, input, dt);
         }
 
-        const bool screenshot_now = loop.taking_screenshot && loop.frame == options.frames;
+        // From the frame asked for on, until a frame is drawn.
+        const bool screenshot_now = loop.taking_screenshot && loop.frame >= options.frames;
         const FrameInput frame{
             .extra_draws = run.draws,
             .joints = run.joints,
@@ -232,11 +236,13 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
             .camera = CameraPose{run.camera.position, run.camera.yaw, run.camera.pitch},
             .screenshot_path = screenshot_now ? options.screenshot : std::nullopt,
         };
-        if (Result<bool> drawn = draw_frame(run.renderer, run.context, window.get(), run.scene, run.scene_gpu, frame);
-            !drawn) {
-            return std::move(drawn).take_error();
+        Result<bool> drawn = draw_frame(run.renderer, run.context, window.get(), run.scene, run.scene_gpu, frame);
+        if (!drawn) return std::move(drawn).take_error();
+        if (screenshot_now) {
+            Result<bool> taken = screenshot_taken(loop.screenshot, *drawn);
+            if (!taken) return std::move(taken).take_error();
+            if (*taken) return {};
         }
-        if (screenshot_now) return {};
 
         if (count_frame(loop.title, now)) refresh_title(run, loop, window);
         loop.frame += 1;

@@ -2,7 +2,7 @@
 // The window title, refreshed once a second, and the online statistics line
 // printed every 5 s.
 
-#include "main/session/net_stats.h"
+#include "session/net_stats.h"
 #include "scene/geometry.h"
 
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "main/frame_timing.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace ilvo {
 
@@ -8,6 +9,10 @@ float add_frame_time(StepAccumulator& steps, double now, double previous) {
     const float dt = static_cast<float>(std::min(now - previous, MAX_FRAME_TIME));
     steps.owed = std::min(steps.owed + dt, MAX_ACCUMULATED_TIME);
     return dt;
+}
+
+Duration network_step(double now, double previous) {
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(now - previous));
 }
 
 bool take_step(StepAccumulator& steps) {

@@ -4,6 +4,7 @@
 // two simulated poses by what is left over, and the window title counts
 // frames over windows of at least a second.
 
+#include "net/net_settings.h"
 #include "scene/geometry.h"
 #include "sim/movement.h"
 
@@ -25,6 +26,11 @@ struct StepAccumulator {
 
 // The pass's frame time in seconds, capped, added to the accumulator (itself capped).
 float add_frame_time(StepAccumulator& steps, double now, double previous);
+
+// The pass's frame time uncapped, for the connection layer: its deadlines and
+// its statistics windows are spans of real time, which the capped frame time
+// is not at a few frames per second.
+Duration network_step(double now, double previous);
 
 // True, and one step taken off, while at least a step is owed.
 bool take_step(StepAccumulator& steps);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "main/session/requests.h"
+#include "session/requests.h"
 
 namespace ilvo {
 namespace {

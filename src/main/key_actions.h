@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "main/input_snapshot.h"
-#include "main/session/client_state.h"
-#include "main/ui_state.h"
+#include "ui/input_snapshot.h"
+#include "session/client_state.h"
+#include "hud/ui_state.h"
 
 namespace ilvo {
 

@@ -4,53 +4,91 @@
 #include "common/utf8_text.h"
 #include "protocol/player_name.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 namespace ilvo {
 namespace {
 
-// Decimal digits with at most one leading '+'; anything else, or a value the
-// type cannot hold, gives the fallback.
-template <class Int>
-Int integer_or(std::string_view text, Int fallback) {
-    return parse_decimal<Int>(text).value_or(fallback);
-}
-
-// A finite decimal float; "nan", "inf" and every other malformed text give 0.
-float float_or_zero(std::string_view text) {
-    const std::optional<float> value = parse_float(text);
-    if (!value || !std::isfinite(*value)) return 0.0f;
-    return *value;
-}
-
 // Walks the arguments; a value option that ends the line sees the empty text.
+// What it cannot read it notes as a warning line and replaces by the
+// option's fallback.
 class ArgumentCursor {
 public:
-    explicit ArgumentCursor(std::span<const std::string> args) : args_(args) {}
+    ArgumentCursor(std::span<const std::string> args, std::vector<std::string>& warnings)
+        : args_(args), warnings_(warnings) {}
 
     bool done() const { return index_ >= args_.size(); }
     const std::string& current() const { return args_[index_]; }
     void advance(std::size_t count = 1) { index_ += count; }
+    bool value_follows() const { return index_ + 1 < args_.size(); }
+
+    void pass_over() { warnings_.push_back(fmt::format("Warning: ignoring unknown argument \"{}\"", current())); }
 
     // The argument after the current one, consumed; empty at the end of the line.
     std::string take_value() {
+        const std::string& option = current();
+        const bool given = value_follows();
         advance();
-        if (done()) return {};
+        if (!given) {
+            warnings_.push_back(fmt::format("Warning: {} has no value", option));
+            return {};
+        }
         return args_[index_];
+    }
+
+    // Decimal digits with at most one leading '+'; anything else, or a value
+    // the type cannot hold, gives the fallback.
+    template <class Int>
+    Int take_integer(Int fallback) {
+        const std::string& option = current();
+        const bool given = value_follows();
+        const std::string text = take_value();
+        const std::optional<Int> value = parse_decimal<Int>(text);
+        if (!value && given) unreadable(option, text, fallback);
+        return value.value_or(fallback);
+    }
+
+    float take_float() {
+        const std::string& option = current();
+        const bool given = value_follows();
+        const std::string text = take_value();
+        return given ? float_or_zero(option, text) : 0.0f;
     }
 
     // The three arguments after the current one as floats, consumed; none
     // (and nothing consumed) when fewer than three follow.
     std::optional<Vec3> take_vec3() {
-        if (args_.size() - index_ < 4) return std::nullopt;
-        const Vec3 value{float_or_zero(args_[index_ + 1]), float_or_zero(args_[index_ + 2]),
-                         float_or_zero(args_[index_ + 3])};
+        const std::string& option = current();
+        if (args_.size() - index_ < 4) {
+            warnings_.push_back(fmt::format("Warning: ignoring {}: it needs three numbers", option));
+            return std::nullopt;
+        }
+        const Vec3 value{float_or_zero(option, args_[index_ + 1]), float_or_zero(option, args_[index_ + 2]),
+                         float_or_zero(option, args_[index_ + 3])};
         advance(3);
         return value;
     }
 
 private:
+    // A finite decimal float; "nan", "inf" and every other malformed text give 0.
+    float float_or_zero(const std::string& option, std::string_view text) {
+        const std::optional<float> value = parse_float(text);
+        if (!value || !std::isfinite(*value)) {
+            unreadable(option, text, 0);
+            return 0.0f;
+        }
+        return *value;
+    }
+
+    template <class Number>
+    void unreadable(const std::string& option, std::string_view text, Number fallback) {
+        warnings_.push_back(fmt::format("Warning: cannot read {} \"{}\", using {}", option, text, fallback));
+    }
+
     std::span<const std::string> args_;
+    std::vector<std::string>& warnings_;
     std::size_t index_ = 1;
 };
 
@@ -63,11 +101,11 @@ void apply_option(LaunchOptions& options, ArgumentCursor& cursor) {
     } else if (arg == "--host") {
         options.host = true;
     } else if (arg == "--port") {
-        options.port = integer_or(cursor.take_value(), DEFAULT_PORT);
+        options.port = cursor.take_integer(DEFAULT_PORT);
     } else if (arg == "--bots") {
-        options.bots = integer_or<std::uint64_t>(cursor.take_value(), 0);
+        options.bots = cursor.take_integer<std::uint64_t>(0);
     } else if (arg == "--max-players") {
-        options.max_players = integer_or(cursor.take_value(), DEFAULT_MAX_PLAYERS);
+        options.max_players = cursor.take_integer(DEFAULT_MAX_PLAYERS);
     } else if (arg == "--test-kit") {
         options.test_kit = true;
     } else if (arg == "--connect") {
@@ -85,22 +123,22 @@ void apply_option(LaunchOptions& options, ArgumentCursor& cursor) {
     } else if (arg == "--screenshot") {
         options.screenshot = cursor.take_value();
     } else if (arg == "--frames") {
-        options.frames = integer_or(cursor.take_value(), DEFAULT_SCREENSHOT_FRAME);
+        options.frames = cursor.take_integer(DEFAULT_SCREENSHOT_FRAME);
     } else if (arg == "--pos") {
         const std::optional<Vec3> pos = cursor.take_vec3();
         if (pos) options.pos = pos;
     } else if (arg == "--yaw") {
-        options.yaw = float_or_zero(cursor.take_value());
+        options.yaw = cursor.take_float();
         options.yaw_given = true;
     } else if (arg == "--pitch") {
-        options.pitch = float_or_zero(cursor.take_value());
+        options.pitch = cursor.take_float();
     } else if (arg == "--plot-pos") {
         const std::optional<Vec3> offset = cursor.take_vec3();
         if (offset) options.plot_pos = offset;
     } else if (arg == "--showcase") {
         options.showcase = true;
     } else if (arg == "--showcase-dist") {
-        options.showcase_dist = float_or_zero(cursor.take_value());
+        options.showcase_dist = cursor.take_float();
     } else if (arg == "--open") {
         options.open = cursor.take_value();
     } else if (arg == "--open-chest") {
@@ -109,17 +147,25 @@ void apply_option(LaunchOptions& options, ArgumentCursor& cursor) {
         options.open_inventory = true;
     } else if (arg == "--build-mode") {
         options.build_mode = true;
+    } else {
+        cursor.pass_over();
     }
 }
 
 }  // namespace
 
+CommandLine parse_command_line(std::span<const std::string> args, std::string default_name) {
+    CommandLine line;
+    line.options.name = std::move(default_name);
+    for (ArgumentCursor cursor(args, line.warnings); !cursor.done(); cursor.advance()) {
+        apply_option(line.options, cursor);
+    }
+    if (line.options.screenshot) line.options.windowed = true;
+    return line;
+}
+
 LaunchOptions parse_launch_options(std::span<const std::string> args, std::string default_name) {
-    LaunchOptions options;
-    options.name = std::move(default_name);
-    for (ArgumentCursor cursor(args); !cursor.done(); cursor.advance()) apply_option(options, cursor);
-    if (options.screenshot) options.windowed = true;
-    return options;
+    return parse_command_line(args, std::move(default_name)).options;
 }
 
 std::string default_player_name(const std::optional<std::string>& username) {

@@ -1,7 +1,8 @@
 #pragma once
 // The command line: everything a run needs beyond the data files. Parsing
 // never fails and never prints; unknown arguments and malformed values are
-// absorbed by per-option fallbacks.
+// absorbed by per-option fallbacks, and each is named in a warning line that
+// the caller prints, so that a typo is not silent.
 
 #include "scene/geometry.h"
 
@@ -10,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ilvo {
 
@@ -50,8 +52,17 @@ struct LaunchOptions {
     bool operator==(const LaunchOptions&) const = default;
 };
 
+struct CommandLine {
+    LaunchOptions options;
+    // "Warning: ..." lines, in the order of the arguments they name.
+    std::vector<std::string> warnings;
+};
+
 // `args` starts with the program's path, which is skipped. `default_name`
 // is the name used unless --name is given (see default_player_name).
+CommandLine parse_command_line(std::span<const std::string> args, std::string default_name);
+
+// The options alone, the warnings dropped.
 LaunchOptions parse_launch_options(std::span<const std::string> args, std::string default_name);
 
 // The default player name from the value of USERNAME (none when unset): its

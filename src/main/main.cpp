@@ -1,9 +1,24 @@
+#include "common/console.h"
+#include "main/caught.h"
 #include "main/program.h"
+
+#include <fmt/format.h>
 
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv, argv + argc);
-    return ilvo::run_program(args);
+    int code = 1;
+    // What escapes before the run's own guard (the options, the window) still
+    // ends with its line rather than an abort.
+    const ilvo::Status ran = ilvo::run_caught([&]() -> ilvo::Status {
+        const std::vector<std::string> args(argv, argv + argc);
+        code = ilvo::run_program(args);
+        return {};
+    });
+    if (!ran) {
+        ilvo::console_err(fmt::format("Fatal: {}", ran.error()));
+        return 1;
+    }
+    return code;
 }

@@ -5,8 +5,10 @@
 #include "common/environment.h"
 #include "common/processors.h"
 #include "items/game_files.h"
+#include "main/caught.h"
 #include "main/client_run.h"
 #include "main/frame_loop.h"
+#include "main/hosted_scene.h"
 #include "main/identity.h"
 #include "main/process_exit.h"
 #include "main/run_mode.h"
@@ -52,13 +54,15 @@ void print_glfw_errors() {
 }
 
 // Start-up steps 9 to 13: the GPU, the world, its drawing, the connection
-// and the camera.
+// and the camera. A hosted server gets its world through `hand_off` as soon
+// as the scene exists.
 ClientRun start_client(const LaunchOptions& options, const Window& window, const std::optional<NetAddress>& server,
-                       const std::string& assets) {
+                       const std::string& assets, SceneHandOff* hand_off) {
     VkContext context = started(create_vk_context(window.get(), options.validation));
     const auto load_start = std::chrono::steady_clock::now();
 
     Scene scene = build_scene(assets);
+    if (hand_off != nullptr) hand_off->give(scene);
     CollisionWorld collision = build_collision_world(scene);
     CharacterLibrary characters;
     if (server || options.showcase) load_characters(scene, characters, assets);
@@ -120,7 +124,9 @@ void release_client(ClientRun& run) {
 }  // namespace
 
 int run_program(std::span<const std::string> args) {
-    const LaunchOptions options = parse_launch_options(args, default_player_name(environment_value("USERNAME")));
+    const CommandLine command_line = parse_command_line(args, default_player_name(environment_value("USERNAME")));
+    for (const std::string& warning : command_line.warnings) console_err(warning);
+    const LaunchOptions& options = command_line.options;
 
     Result<Window> opened = open_window(options.windowed);
     if (!opened) {
@@ -135,9 +141,13 @@ int run_program(std::span<const std::string> args) {
 
     const ShutdownFlag shutdown = make_shutdown_flag();
     std::optional<ServerThread> server_thread;
+    std::optional<SceneHandOff> hand_off;
     if (options.host) {
-        Result<ServerThread> spawned =
-            ServerThread::start(hosted_server_config(default_server_config(), options, assets), shutdown);
+        hand_off.emplace();
+        ServerDeps deps = system_server_deps();
+        deps.generate_scene = hand_off->generator();
+        Result<ServerThread> spawned = ServerThread::start(
+            hosted_server_config(default_server_config(), options, assets), shutdown, std::move(deps));
         if (!spawned) {
             console_err(spawned.error());
             return 1;
@@ -146,12 +156,19 @@ int run_program(std::span<const std::string> args) {
     }
 
     const std::optional<NetAddress> server = started(server_address(options));
-    ClientRun run = start_client(options, window, server, assets);
+    // An exception from loading or from a frame ends the run as an error of
+    // the frame loop does: the hosted server still stops with its final save.
+    std::optional<ClientRun> run;
+    const Status ended = run_caught([&]() -> Status {
+        run.emplace(start_client(options, window, server, assets, hand_off ? &*hand_off : nullptr));
+        return run_frame_loop(*run, options, window);
+    });
 
-    const Status ended = run_frame_loop(run, options, window);
-
-    release_client(run);
+    if (run) release_client(*run);
     shutdown->store(true);
+    // A run that ended before its scene was handed over leaves the server
+    // waiting for it: dropping the hand-off ends that wait.
+    hand_off.reset();
     if (server_thread) server_thread->join();
     if (!ended) {
         console_err(fmt::format("Fatal: {}", ended.error()));

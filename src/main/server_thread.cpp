@@ -6,9 +6,10 @@
 
 namespace ilvo {
 
-Result<ServerThread> ServerThread::start(const ServerConfig& config, const ShutdownFlag& stop) {
+Result<ServerThread> ServerThread::start(const ServerConfig& config, const ShutdownFlag& stop, ServerDeps deps) {
     try {
-        return ServerThread(std::thread([config, stop] { run_server_thread(config, stop); }));
+        return ServerThread(std::thread(
+            [config, stop, deps = std::move(deps)]() mutable { run_server_thread(config, stop, std::move(deps)); }));
     } catch (const std::system_error&) {
         return Error{"failed to spawn thread"};
     }

@@ -13,9 +13,9 @@ namespace ilvo {
 
 class ServerThread {
 public:
-    // Runs run_server_thread with the configuration and a share of the flag;
-    // the error is "failed to spawn thread".
-    static Result<ServerThread> start(const ServerConfig& config, const ShutdownFlag& stop);
+    // Runs run_server_thread with the configuration, a share of the flag and
+    // the dependencies; the error is "failed to spawn thread".
+    static Result<ServerThread> start(const ServerConfig& config, const ShutdownFlag& stop, ServerDeps deps);
 
     ServerThread(ServerThread&&) noexcept = default;
     ServerThread& operator=(ServerThread&&) = delete;

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "main/session/client_state.h"
-#include "main/ui_state.h"
+#include "session/client_state.h"
+#include "hud/ui_state.h"
 #include "scene/geometry.h"
 #include "scene/layout.h"
 

@@ -1,17 +1,15 @@
 #include "main/window.h"
 
+#include "common/console.h"
+#include "main/glfw_errors.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <fmt/format.h>
 
 #include <array>
+#include <string_view>
 #include <utility>
-
-// GLFW 3.4 reports this for features a platform lacks, which is no error;
-// GLFW 3.3 never does and lacks the name.
-#ifndef GLFW_FEATURE_UNAVAILABLE
-#define GLFW_FEATURE_UNAVAILABLE 0x0001000C
-#endif
 
 namespace ilvo {
 namespace {
@@ -24,8 +22,12 @@ std::vector<std::string>& recorded_errors() {
 }
 
 void record_glfw_error(int code, const char* description) {
-    if (code == GLFW_FEATURE_UNAVAILABLE) return;
-    recorded_errors().emplace_back(description != nullptr ? description : "");
+    const std::string_view text = description != nullptr ? description : "";
+    switch (weigh_glfw_error(code, text)) {
+        case GlfwErrorWeight::ignored: return;
+        case GlfwErrorWeight::reported: console_err(fmt::format("GLFW Error: {}", text)); return;
+        case GlfwErrorWeight::fatal: recorded_errors().emplace_back(text); return;
+    }
 }
 
 // The key codes GLFW defines; asking for any other code is an error.

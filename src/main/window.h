@@ -4,7 +4,7 @@
 // modes and the title. Main thread only.
 
 #include "common/result.h"
-#include "main/input_snapshot.h"
+#include "ui/input_snapshot.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "renderer/culling.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ilvo {
 namespace {
@@ -13,6 +14,19 @@ float squared_distance_to_box(Vec3 p, const Aabb& box) {
 }
 
 }  // namespace
+
+bool shadow_may_reach(const FrustumPlanes& view, const Aabb& box, Vec3 away_from_sun, float reach) {
+    for (const Plane& p : view) {
+        const float x = p[0] >= 0.0f ? box.max.x : box.min.x;
+        const float y = p[1] >= 0.0f ? box.max.y : box.min.y;
+        const float z = p[2] >= 0.0f ? box.max.z : box.min.z;
+        const float inside = p[0] * x + p[1] * y + p[2] * z + p[3];
+        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const float towards = p[0] * away_from_sun.x + p[1] * away_from_sun.y + p[2] * away_from_sun.z;
+        if (inside < -reach * length && towards <= 0.0f) return false;
+    }
+    return true;
+}
 
 void cull_draws(const DrawSource& source, const CullView& view, DrawLists& lists) {
     lists.main.clear();
@@ -32,7 +46,10 @@ void cull_draws(const DrawSource& source, const CullView& view, DrawLists& lists
         }
         if (draw.no_shadow != 0 || blended) continue;
         for (std::uint32_t c = 0; c < CASCADE_COUNT; ++c) {
-            if (aabb_in_frustum(view.cascades[c], draw.world_bounds)) lists.cascades[c].push_back(index);
+            if (aabb_in_frustum(view.cascades[c], draw.world_bounds) &&
+                shadow_may_reach(view.view, draw.world_bounds, view.away_from_sun, view.shadow_reach[c])) {
+                lists.cascades[c].push_back(index);
+            }
         }
     }
 }

@@ -26,12 +26,22 @@ struct CullView {
     Vec3 camera_position;
     FrustumPlanes view;  // of the camera's view-projection
     std::array<FrustumPlanes, CASCADE_COUNT> cascades;
+    Vec3 away_from_sun;  // the direction shadows fall in
+    // How far outside the view a cascade's shadow lookups reach, in metres:
+    // the normal offset and the filter's texels around the looked-up point.
+    std::array<float, CASCADE_COUNT> shadow_reach{};
 };
+
+// False when the box, swept from where it is along `away_from_sun`, stays
+// more than `reach` metres outside one of the planes: its shadow then falls
+// on nothing the camera can see.
+bool shadow_may_reach(const FrustumPlanes& view, const Aabb& box, Vec3 away_from_sun, float reach);
 
 // Empties the lists (keeping their capacity) and refills them in draw-index
 // order. Blended draws go only into the main list; casters are tested
-// against each cascade whether or not the camera sees them. A draw whose
-// material is unknown goes nowhere.
+// against each cascade whether or not the camera sees them, and kept only
+// where their shadow can fall into the view. A draw whose material is
+// unknown goes nowhere.
 void cull_draws(const DrawSource& source, const CullView& view, DrawLists& lists);
 
 }  // namespace ilvo

@@ -5,8 +5,14 @@
 namespace ilvo {
 namespace {
 
-ScenePipeline pass_pipeline(DrawPass pass, bool skinned) {
-    if (pass == DrawPass::shadow) return skinned ? ScenePipeline::shadow_skinned : ScenePipeline::shadow_static;
+// Key 1 for the alpha-tested pipelines of the shadow and depth passes, 0 for
+// the opaque ones.
+ScenePipeline pass_pipeline(DrawPass pass, bool skinned, std::uint32_t key) {
+    if (pass == DrawPass::shadow) {
+        if (key == 0) return skinned ? ScenePipeline::shadow_skinned_opaque : ScenePipeline::shadow_static_opaque;
+        return skinned ? ScenePipeline::shadow_skinned : ScenePipeline::shadow_static;
+    }
+    if (key == 0) return skinned ? ScenePipeline::depth_skinned_opaque : ScenePipeline::depth_static_opaque;
     return skinned ? ScenePipeline::depth_skinned : ScenePipeline::depth_static;
 }
 
@@ -15,7 +21,7 @@ ScenePipeline pass_pipeline(DrawPass pass, bool skinned) {
 void record_draw_list(DrawCommandSink& sink, const DrawSource& source, std::span<const std::uint32_t> list,
                       DrawPass pass, std::uint32_t cascade, std::uint32_t uploaded_joints) {
     std::optional<bool> bound_skinned;
-    std::optional<std::uint32_t> bound_key;  // in the shadow and depth passes: 0 once bound
+    std::optional<std::uint32_t> bound_key;
     std::optional<std::uint32_t> bound_material;
 
     for (const std::uint32_t index : list) {
@@ -30,15 +36,11 @@ void record_draw_list(DrawCommandSink& sink, const DrawSource& source, std::span
             bound_skinned = skinned;
             bound_key.reset();
         }
-        if (pass == DrawPass::main) {
-            const std::uint32_t key = pipeline_key(*material);
-            if (bound_key != key) {
-                sink.bind_pipeline(main_pipeline(skinned, key));
-                bound_key = key;
-            }
-        } else if (!bound_key) {
-            sink.bind_pipeline(pass_pipeline(pass, skinned));
-            bound_key = 0;
+        const std::uint32_t key =
+            pass == DrawPass::main ? pipeline_key(*material) : (material->alpha_mode != AlphaMode::opaque ? 1u : 0u);
+        if (bound_key != key) {
+            sink.bind_pipeline(pass == DrawPass::main ? main_pipeline(skinned, key) : pass_pipeline(pass, skinned, key));
+            bound_key = key;
         }
         if (bound_material != draw.material) {
             sink.bind_material(draw.material);

@@ -12,7 +12,9 @@
 
 namespace ilvo {
 
-// The renderer's fifteen scene pipelines, in the order they are created.
+// The renderer's nineteen scene pipelines, in the order they are created.
+// The opaque shadow and depth pipelines have no fragment stage: a draw that
+// discards nothing leaves its depth to the fixed-function tests alone.
 enum class ScenePipeline : std::uint8_t {
     main_static_0,
     main_skinned_0,
@@ -29,8 +31,12 @@ enum class ScenePipeline : std::uint8_t {
     depth_skinned,
     ao,
     ao_blur,
+    shadow_static_opaque,
+    shadow_skinned_opaque,
+    depth_static_opaque,
+    depth_skinned_opaque,
 };
-constexpr std::size_t SCENE_PIPELINE_COUNT = 15;
+constexpr std::size_t SCENE_PIPELINE_COUNT = 19;
 
 constexpr ScenePipeline main_pipeline(bool skinned, std::uint32_t key) {
     return static_cast<ScenePipeline>(2 * key + (skinned ? 1 : 0));

@@ -71,7 +71,6 @@ Result<bool> draw_frame(Renderer& renderer, const VkContext& context, GLFWwindow
     if (!presented) return std::move(presented).take_error();
     if (rebuild_after_present(*presented, renderer.swapchain.framebuffer, framebuffer_size(window))) {
         if (Status s = recreate_swapchain(renderer, context, window); !s) return std::move(s).take_error();
-        return false;
     }
     return true;
 }

@@ -1,10 +1,12 @@
 #include "renderer/frame_passes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "renderer/draw_order.h"
 #include "renderer/vk_draw_sink.h"
+#include "vk_context/image_barrier.h"
 
 namespace ilvo {
 namespace {
@@ -55,11 +57,99 @@ void record_full_screen_pass(const Renderer& renderer, const PassRecording& pass
     vkCmdEndRenderPass(pass.commands);
 }
 
+constexpr std::uint32_t CASCADE_SIZE = SHADOW_ATLAS_SIZE / 2;
+
+VkOffset2D cascade_corner(std::uint32_t cascade) {
+    return {static_cast<std::int32_t>((cascade % 2) * CASCADE_SIZE),
+            static_cast<std::int32_t>((cascade / 2) * CASCADE_SIZE)};
+}
+
+// What one shadow pass does in one cascade: nothing, or clear it first or
+// not, then draw lists into it.
+struct CascadeDrawing {
+    bool active = false;
+    bool clear = false;
+    std::array<std::span<const std::uint32_t>, 2> lists;
+};
+using AtlasDrawing = std::array<CascadeDrawing, CASCADE_COUNT>;
+
+void record_atlas_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass,
+                       VkRenderPass render_pass, VkFramebuffer framebuffer, const AtlasDrawing& drawing) {
+    begin_pass(pass.commands, render_pass, framebuffer, {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {});
+    bind_frame_set(renderer, pass);
+    VkDrawSink sink(pass.commands, renderer, gpu);
+    for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
+        const CascadeDrawing& cascade = drawing[i];
+        if (!cascade.active) continue;
+        const VkOffset2D corner = cascade_corner(i);
+        set_view_rect(pass.commands, corner.x, corner.y, CASCADE_SIZE, CASCADE_SIZE);
+        if (cascade.clear) {
+            VkClearAttachment clear{};
+            clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+            clear.clearValue.depthStencil = {1.0f, 0};
+            const VkClearRect rect{{corner, {CASCADE_SIZE, CASCADE_SIZE}}, 0, 1};
+            vkCmdClearAttachments(pass.commands, 1, &clear, 1, &rect);
+        }
+        for (const std::span<const std::uint32_t> list : cascade.lists) {
+            record_draw_list(sink, pass.source, list, DrawPass::shadow, i, pass.uploaded_joints);
+        }
+    }
+    vkCmdEndRenderPass(pass.commands);
+}
+
+// Copies the kept depth of the cascades the plan names into the sampled atlas.
+void record_kept_shadow_copy(const Renderer& renderer, VkCommandBuffer commands) {
+    constexpr VkPipelineStageFlags tests =
+        VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+    // After the last frame's sampling and drawing into it.
+    change_image_layout(commands, renderer.shadow_atlas.image, 0, 1,
+                        {.from = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                         .to = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                         .from_access = VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
+                         .to_access = VK_ACCESS_TRANSFER_WRITE_BIT,
+                         .from_stage = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | tests,
+                         .to_stage = VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         .aspect = VK_IMAGE_ASPECT_DEPTH_BIT});
+    std::array<VkImageCopy, CASCADE_COUNT> regions{};
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
+        if (!renderer.shadow_plan.cascades[i].copy) continue;
+        const VkOffset2D corner = cascade_corner(i);
+        VkImageCopy& region = regions[count++];
+        region.srcSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 0, 1};
+        region.srcOffset = {corner.x, corner.y, 0};
+        region.dstSubresource = region.srcSubresource;
+        region.dstOffset = region.srcOffset;
+        region.extent = {CASCADE_SIZE, CASCADE_SIZE, 1};
+    }
+    vkCmdCopyImage(commands, renderer.kept_shadows.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                   renderer.shadow_atlas.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, count, regions.data());
+    // Before the moving casters are drawn over it and the main pass samples it.
+    change_image_layout(commands, renderer.shadow_atlas.image, 0, 1,
+                        {.from = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                         .to = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                         .from_access = VK_ACCESS_TRANSFER_WRITE_BIT,
+                         .to_access = VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT |
+                                      VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
+                         .from_stage = VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         .to_stage = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | tests,
+                         .aspect = VK_IMAGE_ASPECT_DEPTH_BIT});
+}
+
+// A cascade's lookups land within about 0.0044 of its half-width of the
+// looked-up point (normal offset 0.0015, filter taps and their bilinear
+// neighbours 3 texels of 0.001); the margin is well past that.
+constexpr float SHADOW_REACH_PER_EXTENT = 0.02f;
+
 CullView cull_view(const FrameUniforms& uniforms, Vec3 camera) {
     CullView view;
     view.camera_position = camera;
     view.view = frustum_planes(uniforms.view_proj);
-    for (std::size_t i = 0; i < CASCADE_COUNT; ++i) view.cascades[i] = frustum_planes(uniforms.cascade_view_proj[i]);
+    for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+        view.cascades[i] = frustum_planes(uniforms.cascade_view_proj[i]);
+        view.shadow_reach[i] = SHADOW_REACH_PER_EXTENT * CASCADE_EXTENTS[i];
+    }
+    view.away_from_sun = {-SUN_DIRECTION.x, -SUN_DIRECTION.y, -SUN_DIRECTION.z};
     return view;
 }
 
@@ -79,23 +169,36 @@ std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, cons
     sort_shadow_list(renderer.lists.depth, source);
     for (std::vector<std::uint32_t>& cascade : renderer.lists.cascades) sort_shadow_list(cascade, source);
     renderer.draw_count = static_cast<std::uint32_t>(renderer.lists.main.size());
+
+    split_casters(source, renderer.lists.cascades, renderer.casters);
+    const std::span<const Mat4, CASCADE_COUNT> lights(uniforms.cascade_view_proj);
+    renderer.shadow_plan = plan_shadows(renderer.shadow_cache, lights, renderer.casters, renderer.keep_shadows_from);
+    commit_shadows(renderer.shadow_cache, renderer.shadow_plan, lights, renderer.casters);
     return uploaded;
 }
 
 void record_shadow_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass) {
-    VkClearValue clear{};
-    clear.depthStencil = {1.0f, 0};
-    begin_pass(pass.commands, renderer.passes.shadow, renderer.shadow_framebuffer,
-               {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, std::span(&clear, 1));
-    bind_frame_set(renderer, pass);
-    constexpr std::uint32_t quadrant = SHADOW_ATLAS_SIZE / 2;
-    VkDrawSink sink(pass.commands, renderer, gpu);
-    for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
-        set_view_rect(pass.commands, static_cast<std::int32_t>((i % 2) * quadrant),
-                      static_cast<std::int32_t>((i / 2) * quadrant), quadrant, quadrant);
-        record_draw_list(sink, pass.source, renderer.lists.cascades[i], DrawPass::shadow, i, pass.uploaded_joints);
+    const ShadowPlan& plan = renderer.shadow_plan;
+    const CascadeCasters& casters = renderer.casters;
+    if (plan.any_kept_redraw()) {
+        AtlasDrawing kept;
+        for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
+            const bool redraw = plan.cascades[i].redraw_kept;
+            kept[i] = {redraw, redraw, {casters.still[i], {}}};
+        }
+        record_atlas_pass(renderer, gpu, pass, renderer.passes.kept_shadow, renderer.kept_shadow_framebuffer, kept);
     }
-    vkCmdEndRenderPass(pass.commands);
+    if (plan.any_copy()) record_kept_shadow_copy(renderer, pass.commands);
+    if (plan.any_sampled_drawing()) {
+        AtlasDrawing sampled;
+        for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
+            const CascadeWork& work = plan.cascades[i];
+            const std::span<const std::uint32_t> still =
+                work.redraw_sampled ? std::span<const std::uint32_t>(casters.still[i]) : std::span<const std::uint32_t>();
+            sampled[i] = {work.redraw_sampled || work.draw_moving, work.redraw_sampled, {still, casters.moving[i]}};
+        }
+        record_atlas_pass(renderer, gpu, pass, renderer.passes.shadow, renderer.shadow_framebuffer, sampled);
+    }
 }
 
 void record_depth_prepass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass) {

@@ -46,9 +46,9 @@ const std::array<std::span<const std::uint8_t>, program_count>& program_bytes() 
     return bytes;
 }
 
-using Modules = std::array<VkShaderModule, program_count>;
+static_assert(SCENE_PROGRAM_COUNT == program_count);
 
-void destroy_modules(const VkContext& context, Modules& modules) {
+void destroy_modules(const VkContext& context, SceneProgramModules& modules) {
     for (VkShaderModule& module : modules) {
         if (module != VK_NULL_HANDLE) vkDestroyShaderModule(context.device, module, nullptr);
         module = VK_NULL_HANDLE;
@@ -72,10 +72,30 @@ Result<VkPipelineLayout> create_scene_pipeline_layout(const VkContext& context, 
     return layout;
 }
 
-// The descriptions of the fifteen pipelines, by ScenePipeline.
-std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(
-    const Renderer& renderer, const Modules& m, const VertexLayout& static_layout, const VertexLayout& skinned_layout,
-    const VertexLayout& static_depth_layout, const VertexLayout& skinned_depth_layout, const VertexLayout& no_layout) {
+Status create_scene_pipelines(Renderer& renderer, const VkContext& context, const SceneProgramModules& modules) {
+    Result<VkPipelineLayout> layout = create_scene_pipeline_layout(context, renderer);
+    if (!layout) return std::move(layout).take_error();
+    renderer.pipeline_layout = *layout;
+    const SceneVertexLayouts layouts = scene_vertex_layouts();
+    const auto descs = scene_pipeline_descs(renderer, modules, layouts);
+    for (std::size_t i = 0; i < descs.size(); ++i) {
+        Result<VkPipeline> pipeline = create_graphics_pipeline(context, descs[i]);
+        if (!pipeline) return std::move(pipeline).take_error();
+        renderer.pipelines[i] = *pipeline;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Renderer& renderer,
+                                                                    const SceneProgramModules& m,
+                                                                    const SceneVertexLayouts& layouts) {
+    const VertexLayout& static_layout = layouts.static_vertices;
+    const VertexLayout& skinned_layout = layouts.skinned_vertices;
+    const VertexLayout& static_depth_layout = layouts.static_depth;
+    const VertexLayout& skinned_depth_layout = layouts.skinned_depth;
+    const VertexLayout& no_layout = layouts.none;
     std::array<PipelineDesc, SCENE_PIPELINE_COUNT> descs{};
     for (std::uint32_t key = 0; key < 4; ++key) {
         for (const bool skinned : {false, true}) {
@@ -103,10 +123,10 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(
     sky.colour = ColourOutput::rgba;
     sky.pass = renderer.passes.main;
 
-    const auto depth_only = [&](ScenePipeline which, Program vertex, bool skinned, bool shadow) {
+    const auto depth_only = [&](ScenePipeline which, Program vertex, bool skinned, bool shadow, bool alpha_tested) {
         PipelineDesc& d = descs[static_cast<std::size_t>(which)];
         d.vertex_shader = m[vertex];
-        d.fragment_shader = m[alpha_test_depth_fs];
+        d.fragment_shader = alpha_tested ? m[alpha_test_depth_fs] : VK_NULL_HANDLE;
         d.vertices = skinned ? &skinned_depth_layout : &static_depth_layout;
         d.depth_test = true;
         d.depth_write = true;
@@ -114,10 +134,14 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(
         d.depth_bias = shadow;
         d.pass = shadow ? renderer.passes.shadow : renderer.passes.depth;
     };
-    depth_only(ScenePipeline::shadow_static, shadow_vs, false, true);
-    depth_only(ScenePipeline::shadow_skinned, skinned_shadow_vs, true, true);
-    depth_only(ScenePipeline::depth_static, depth_vs, false, false);
-    depth_only(ScenePipeline::depth_skinned, skinned_depth_vs, true, false);
+    depth_only(ScenePipeline::shadow_static, shadow_vs, false, true, true);
+    depth_only(ScenePipeline::shadow_skinned, skinned_shadow_vs, true, true, true);
+    depth_only(ScenePipeline::depth_static, depth_vs, false, false, true);
+    depth_only(ScenePipeline::depth_skinned, skinned_depth_vs, true, false, true);
+    depth_only(ScenePipeline::shadow_static_opaque, shadow_vs, false, true, false);
+    depth_only(ScenePipeline::shadow_skinned_opaque, skinned_shadow_vs, true, true, false);
+    depth_only(ScenePipeline::depth_static_opaque, depth_vs, false, false, false);
+    depth_only(ScenePipeline::depth_skinned_opaque, skinned_depth_vs, true, false, false);
 
     const auto ao = [&](ScenePipeline which, Program fragment) {
         PipelineDesc& d = descs[static_cast<std::size_t>(which)];
@@ -134,26 +158,12 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(
     return descs;
 }
 
-Status create_scene_pipelines(Renderer& renderer, const VkContext& context, const Modules& modules) {
-    Result<VkPipelineLayout> layout = create_scene_pipeline_layout(context, renderer);
-    if (!layout) return std::move(layout).take_error();
-    renderer.pipeline_layout = *layout;
-    const VertexLayout static_layout = static_vertex_layout();
-    const VertexLayout skinned_layout = skinned_vertex_layout();
-    const VertexLayout static_depth_layout = depth_vertex_layout(static_layout);
-    const VertexLayout skinned_depth_layout = depth_vertex_layout(skinned_layout);
-    const VertexLayout no_layout = no_vertex_layout();
-    const auto descs = scene_pipeline_descs(renderer, modules, static_layout, skinned_layout, static_depth_layout,
-                                            skinned_depth_layout, no_layout);
-    for (std::size_t i = 0; i < descs.size(); ++i) {
-        Result<VkPipeline> pipeline = create_graphics_pipeline(context, descs[i]);
-        if (!pipeline) return std::move(pipeline).take_error();
-        renderer.pipelines[i] = *pipeline;
-    }
-    return {};
+SceneVertexLayouts scene_vertex_layouts() {
+    SceneVertexLayouts layouts{static_vertex_layout(), skinned_vertex_layout(), {}, {}, no_vertex_layout()};
+    layouts.static_depth = depth_vertex_layout(layouts.static_vertices);
+    layouts.skinned_depth = depth_vertex_layout(layouts.skinned_vertices);
+    return layouts;
 }
-
-}  // namespace
 
 VkPipelineVertexInputStateCreateInfo VertexLayout::info() const {
     VkPipelineVertexInputStateCreateInfo info{};
@@ -260,7 +270,7 @@ Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const Pipe
 
     VkGraphicsPipelineCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-    info.stageCount = static_cast<std::uint32_t>(stages.size());
+    info.stageCount = desc.fragment_shader != VK_NULL_HANDLE ? 2 : 1;
     info.pStages = stages.data();
     info.pVertexInputState = &vertex_input;
     info.pInputAssemblyState = &assembly;
@@ -282,7 +292,7 @@ Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const Pipe
 }
 
 Status create_pipelines(Renderer& renderer, const VkContext& context) {
-    Modules modules{};
+    SceneProgramModules modules{};
     Status made;
     for (std::size_t i = 0; i < program_count && made; ++i) {
         Result<VkShaderModule> module = create_shader_module(context, program_bytes()[i]);

@@ -1,10 +1,12 @@
 #pragma once
 // Graphics pipelines: the states every pipeline of the renderer shares
 // (triangle lists, dynamic viewport and scissor, fill, counter-clockwise
-// front faces) and the fifteen pipelines of the scene passes.
+// front faces) and the nineteen pipelines of the scene passes.
 
 #include <vulkan/vulkan.h>
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "common/result.h"
@@ -50,8 +52,29 @@ struct PipelineDesc {
 
 Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const PipelineDesc& desc);
 
+// The twelve scene programs' shader modules, in the order they are made.
+inline constexpr std::size_t SCENE_PROGRAM_COUNT = 12;
+using SceneProgramModules = std::array<VkShaderModule, SCENE_PROGRAM_COUNT>;
+
+// The vertex layouts the scene pipelines read; the descriptions point into it.
+struct SceneVertexLayouts {
+    VertexLayout static_vertices;
+    VertexLayout skinned_vertices;
+    VertexLayout static_depth;
+    VertexLayout skinned_depth;
+    VertexLayout none;
+};
+
+SceneVertexLayouts scene_vertex_layouts();
+
+// The descriptions of the nineteen pipelines, by ScenePipeline: what
+// create_pipelines makes, readable without a device.
+std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Renderer& renderer,
+                                                                    const SceneProgramModules& modules,
+                                                                    const SceneVertexLayouts& layouts);
+
 // The pipeline layout (sets 0 and 1, 128 bytes of push constants) and the
-// fifteen scene pipelines, from shader modules made and destroyed here.
+// nineteen scene pipelines, from shader modules made and destroyed here.
 Status create_pipelines(Renderer& renderer, const VkContext& context);
 
 }  // namespace ilvo

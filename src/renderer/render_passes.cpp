@@ -97,6 +97,30 @@ Result<VkRenderPass> create_depth_only_render_pass(const VkContext& context) {
     return make_pass(context, attachments, subpass, dependencies);
 }
 
+Result<VkRenderPass> create_shadow_render_pass(const VkContext& context, VkImageLayout held) {
+    VkAttachmentDescription atlas = attachment(VK_FORMAT_D32_SFLOAT, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_LOAD,
+                                               VK_ATTACHMENT_STORE_OP_STORE, held);
+    atlas.initialLayout = held;
+    const std::array<VkAttachmentDescription, 1> attachments{atlas};
+    const VkAttachmentReference depth{0, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
+    VkSubpassDescription subpass{};
+    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    subpass.pDepthStencilAttachment = &depth;
+    constexpr VkPipelineStageFlags tests =
+        VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+    // Before: the last frame's sampling and copies, and the copy into the atlas.
+    // After: this frame's sampling and the next copy out of it.
+    const std::array<VkSubpassDependency, 2> dependencies{
+        dependency(VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
+                   VK_ACCESS_TRANSFER_WRITE_BIT, tests,
+                   VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT),
+        dependency(0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
+                   VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
+                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
+                   VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_TRANSFER_READ_BIT)};
+    return make_pass(context, attachments, subpass, dependencies);
+}
+
 Result<VkRenderPass> create_ao_render_pass(const VkContext& context) {
     const std::array<VkAttachmentDescription, 1> attachments{
         attachment(VK_FORMAT_R16_SFLOAT, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
@@ -122,9 +146,12 @@ Status create_render_passes(const VkContext& context, VkFormat swapchain_format,
     Result<VkRenderPass> main = create_main_render_pass(context, swapchain_format);
     if (!main) return std::move(main).take_error();
     passes.main = *main;
-    Result<VkRenderPass> shadow = create_depth_only_render_pass(context);
+    Result<VkRenderPass> shadow = create_shadow_render_pass(context, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     if (!shadow) return std::move(shadow).take_error();
     passes.shadow = *shadow;
+    Result<VkRenderPass> kept_shadow = create_shadow_render_pass(context, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    if (!kept_shadow) return std::move(kept_shadow).take_error();
+    passes.kept_shadow = *kept_shadow;
     Result<VkRenderPass> depth = create_depth_only_render_pass(context);
     if (!depth) return std::move(depth).take_error();
     passes.depth = *depth;
@@ -135,7 +162,7 @@ Status create_render_passes(const VkContext& context, VkFormat swapchain_format,
 }
 
 void destroy_render_passes(const VkContext& context, RenderPasses& passes) {
-    for (VkRenderPass pass : {passes.main, passes.shadow, passes.depth, passes.ao}) {
+    for (VkRenderPass pass : {passes.main, passes.shadow, passes.kept_shadow, passes.depth, passes.ao}) {
         if (pass != VK_NULL_HANDLE) vkDestroyRenderPass(context.device, pass, nullptr);
     }
     passes = RenderPasses{};

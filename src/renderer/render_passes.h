@@ -1,7 +1,8 @@
 #pragma once
-// The renderer's four render passes: the multisampled main pass resolving
-// into the swapchain image, the depth-only shadow pass and depth pre-pass
-// (one description, two objects), and the one-channel AO pass.
+// The renderer's render passes: the multisampled main pass resolving into
+// the swapchain image, the depth pre-pass, the two shadow passes (into the
+// kept atlas and into the sampled one, both loading what the atlas holds),
+// and the one-channel AO pass.
 
 #include <vulkan/vulkan.h>
 

@@ -4,6 +4,8 @@
 #include "renderer/pipelines.h"
 #include "renderer/render_passes.h"
 #include "renderer/render_targets.h"
+#include "vk_context/image_barrier.h"
+#include "vk_context/one_shot.h"
 #include "vk_context/vk_result.h"
 
 namespace ilvo {
@@ -17,24 +19,50 @@ Status create_command_pool(Renderer& renderer, const VkContext& context) {
     return vk_check(vkCreateCommandPool(context.device, &info, nullptr, &renderer.command_pool));
 }
 
-Status create_shadow_atlas(Renderer& renderer, const VkContext& context) {
+Result<GpuImage> create_atlas_image(const VkContext& context, VkImageUsageFlags usage) {
     GpuImageDesc desc;
     desc.width = SHADOW_ATLAS_SIZE;
     desc.height = SHADOW_ATLAS_SIZE;
     desc.format = VK_FORMAT_D32_SFLOAT;
-    desc.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    desc.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | usage;
     desc.aspect = VK_IMAGE_ASPECT_DEPTH_BIT;
-    Result<GpuImage> atlas = create_gpu_image(context, desc);
+    return create_gpu_image(context, desc);
+}
+
+// The shadow passes load what the atlases hold, so both start in the layout
+// they keep between passes; their contents are drawn before they are read.
+Status set_atlas_layouts(const Renderer& renderer, const VkContext& context) {
+    Result<VkCommandBuffer> commands = begin_one_shot_commands(context);
+    if (!commands) return std::move(commands).take_error();
+    LayoutChange change{.from = VK_IMAGE_LAYOUT_UNDEFINED, .aspect = VK_IMAGE_ASPECT_DEPTH_BIT};
+    change.to = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    change_image_layout(*commands, renderer.shadow_atlas.image, 0, 1, change);
+    change.to = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    change_image_layout(*commands, renderer.kept_shadows.image, 0, 1, change);
+    return end_one_shot_commands(context, *commands);
+}
+
+Status create_shadow_atlas(Renderer& renderer, const VkContext& context) {
+    Result<GpuImage> atlas =
+        create_atlas_image(context, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT);
     if (!atlas) return std::move(atlas).take_error();
     renderer.shadow_atlas = *atlas;
+    Result<GpuImage> kept = create_atlas_image(context, VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+    if (!kept) return std::move(kept).take_error();
+    renderer.kept_shadows = *kept;
     Result<VkFramebuffer> framebuffer = create_framebuffer(
         context, renderer.passes.shadow, std::array{renderer.shadow_atlas.view}, SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE);
     if (!framebuffer) return std::move(framebuffer).take_error();
     renderer.shadow_framebuffer = *framebuffer;
+    Result<VkFramebuffer> kept_framebuffer = create_framebuffer(
+        context, renderer.passes.kept_shadow, std::array{renderer.kept_shadows.view}, SHADOW_ATLAS_SIZE,
+        SHADOW_ATLAS_SIZE);
+    if (!kept_framebuffer) return std::move(kept_framebuffer).take_error();
+    renderer.kept_shadow_framebuffer = *kept_framebuffer;
     Result<VkSampler> sampler = create_shadow_sampler(context);
     if (!sampler) return std::move(sampler).take_error();
     renderer.shadow_sampler = *sampler;
-    return {};
+    return set_atlas_layouts(renderer, context);
 }
 
 Status create_frame_sync(Renderer& renderer, const VkContext& context) {
@@ -110,10 +138,11 @@ void destroy_renderer(Renderer& renderer, const VkContext& context) {
         if (sampler != VK_NULL_HANDLE) vkDestroySampler(device, sampler, nullptr);
     }
     renderer.sky.sampler = VK_NULL_HANDLE;
-    if (renderer.shadow_framebuffer != VK_NULL_HANDLE) {
-        vkDestroyFramebuffer(device, renderer.shadow_framebuffer, nullptr);
+    for (VkFramebuffer framebuffer : {renderer.shadow_framebuffer, renderer.kept_shadow_framebuffer}) {
+        if (framebuffer != VK_NULL_HANDLE) vkDestroyFramebuffer(device, framebuffer, nullptr);
     }
     destroy_gpu_image(context, renderer.shadow_atlas);
+    destroy_gpu_image(context, renderer.kept_shadows);
     destroy_sky_texture(context, renderer.sky);
     if (renderer.overlay) destroy_ui_overlay_resources(context, *renderer.overlay);
     destroy_render_targets(context, renderer.targets);

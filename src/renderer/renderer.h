@@ -21,6 +21,7 @@
 #include "renderer/frame_uniforms.h"
 #include "renderer/hud_vertex.h"
 #include "renderer/scene_gpu.h"
+#include "renderer/shadow_cache.h"
 #include "renderer/ui_overlay.h"
 #include "scene/render_data.h"
 #include "swapchain/swapchain.h"
@@ -62,8 +63,9 @@ struct RenderTargets {
 
 struct RenderPasses {
     VkRenderPass main = VK_NULL_HANDLE;
-    VkRenderPass shadow = VK_NULL_HANDLE;
-    VkRenderPass depth = VK_NULL_HANDLE;  // described as the shadow pass, a separate object
+    VkRenderPass shadow = VK_NULL_HANDLE;       // into the sampled shadow atlas
+    VkRenderPass kept_shadow = VK_NULL_HANDLE;  // into the kept one
+    VkRenderPass depth = VK_NULL_HANDLE;
     VkRenderPass ao = VK_NULL_HANDLE;
 };
 
@@ -74,6 +76,12 @@ struct Renderer {
     RenderTargets targets;
     GpuImage shadow_atlas;
     VkFramebuffer shadow_framebuffer = VK_NULL_HANDLE;
+    GpuImage kept_shadows;  // the still casters' depth of each cascade, copied into the atlas
+    VkFramebuffer kept_shadow_framebuffer = VK_NULL_HANDLE;
+    ShadowCache shadow_cache;
+    CascadeCasters casters;  // this frame's cascade lists, split
+    ShadowPlan shadow_plan;  // this frame's shadow work
+    std::uint64_t keep_shadows_from = KEEP_FROM_TRIANGLES;
     VkSampler shadow_sampler = VK_NULL_HANDLE;  // compares: the atlas is never filtered as plain depth
     SkyTexture sky;
     VkSampler target_sampler = VK_NULL_HANDLE;  // nearest: depth and AO targets are fetched, not filtered
@@ -107,9 +115,10 @@ Result<Renderer> create_renderer(const VkContext& context, GLFWwindow* window, c
 // Waits for the device, then destroys everything the renderer owns.
 void destroy_renderer(Renderer& renderer, const VkContext& context);
 
-// Draws and presents one frame. True when it was presented without a
-// swapchain rebuild; false when the swapchain was rebuilt (after an
-// out-of-date acquire nothing is drawn).
+// Draws and presents one frame. True when the frame was drawn and presented
+// (a screenshot asked for is saved), the swapchain perhaps rebuilt after the
+// present; false when the acquire found the swapchain out of date: it was
+// rebuilt and nothing was drawn, so no screenshot was taken.
 Result<bool> draw_frame(Renderer& renderer, const VkContext& context, GLFWwindow* window, const SceneRenderData& scene,
                         const SceneGpu& gpu, const FrameInput& frame);
 

@@ -9,20 +9,20 @@ namespace ilvo {
 namespace {
 
 // A device-local copy of `items`, or a null buffer when there are none.
-template <class T>
-Result<GpuBuffer> upload_list(const VkContext& context, const std::vector<T>& items, VkBufferUsageFlags usage) {
+template <class List>
+Result<GpuBuffer> upload_list(const VkContext& context, const List& items, VkBufferUsageFlags usage) {
     if (items.empty()) return GpuBuffer{};
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(items.data());
-    return upload_to_device_buffer(context, {bytes, items.size() * sizeof(T)}, usage);
+    return upload_to_device_buffer(context, {bytes, items.size() * sizeof(items[0])}, usage);
 }
 
 // Uploads `items` into `buffer`, then frees the list's memory.
-template <class T>
-Status move_to_gpu(const VkContext& context, std::vector<T>& items, VkBufferUsageFlags usage, GpuBuffer& buffer) {
+template <class List>
+Status move_to_gpu(const VkContext& context, List& items, VkBufferUsageFlags usage, GpuBuffer& buffer) {
     Result<GpuBuffer> uploaded = upload_list(context, items, usage);
     if (!uploaded) return std::move(uploaded).take_error();
     buffer = *uploaded;
-    std::vector<T>().swap(items);
+    List().swap(items);
     return {};
 }
 

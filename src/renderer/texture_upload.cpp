@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 
+#include "common/bulk_memory.h"
 #include "common/console.h"
 #include "renderer/mip_chain.h"
 #include "vk_context/image_barrier.h"
@@ -34,42 +36,82 @@ void record_mip_chain(VkCommandBuffer commands, VkImage image, std::uint32_t wid
     change_image_layout(commands, image, levels - 1, 1, TRANSFER_DST_TO_SHADER);
 }
 
-void release_staging(const VkContext& context, std::vector<GpuBuffer>& staging) {
-    for (GpuBuffer& buffer : staging) destroy_gpu_buffer(context, buffer);
-    staging.clear();
+// One staging buffer serves every chunk: made for the first, grown only
+// when a later chunk needs more, so its pages are faulted in once, on huge
+// pages where the system allows.
+Status fit_staging(const VkContext& context, VkDeviceSize bytes, GpuBuffer& staging) {
+    if (staging.buffer != VK_NULL_HANDLE && staging.size >= bytes) return {};
+    destroy_gpu_buffer(context, staging);
+    Result<GpuBuffer> made =
+        create_gpu_buffer(context, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    if (!made) return std::move(made).take_error();
+    staging = *made;
+    advise_huge_pages(staging.mapped, static_cast<std::size_t>(bytes));
+    return {};
 }
 
-// Decodes one chunk, records its uploads in one command buffer and waits for them.
-Status upload_chunk(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
-                    TextureChunk chunk, std::vector<GpuImage>& images, std::vector<TextureAverage>& averages) {
-    const std::vector<DecodedTexture> decoded = decode_textures_parallel(workers, chunk.first, chunk.end, textures);
+// Records the uploads of one decoded chunk in one command buffer and waits for them.
+Status upload_chunk(const VkContext& context, std::span<const SceneTexture> textures,
+                    const std::vector<DecodedTexture>& decoded, TextureChunk chunk, GpuBuffer& staging,
+                    std::vector<GpuImage>& images, std::vector<TextureAverage>& averages) {
+    VkDeviceSize bytes = 0;
+    for (const DecodedTexture& texture : decoded) bytes += texture_staging_bytes(texture);
+    if (Status fitted = fit_staging(context, bytes, staging); !fitted) return fitted;
     Result<VkCommandBuffer> commands = begin_one_shot_commands(context);
     if (!commands) return std::move(commands).take_error();
-    std::vector<GpuBuffer> staging;
+    VkDeviceSize offset = 0;
     for (std::uint32_t i = chunk.first; i < chunk.end; ++i) {
         const DecodedTexture& texture = decoded[i - chunk.first];
-        Result<TextureUpload> upload = record_texture_upload(context, *commands, texture, textures[i].srgb != 0);
-        if (!upload) {
+        Result<GpuImage> image =
+            record_texture_upload(context, *commands, texture, textures[i].srgb != 0, staging, offset);
+        if (!image) {
             // The commands never run; freeing them through the pool is enough.
             vkFreeCommandBuffers(context.device, context.transient_pool, 1, &*commands);
-            release_staging(context, staging);
-            return std::move(upload).take_error();
+            return std::move(image).take_error();
         }
-        images[i] = upload->image;
-        staging.push_back(upload->staging);
+        images[i] = *image;
+        offset += texture_staging_bytes(texture);
         if (texture.average) averages[i] = {1, *texture.average};
     }
-    const Status submitted = end_one_shot_commands(context, *commands);
-    release_staging(context, staging);
-    if (!submitted) return submitted;
+    if (Status submitted = end_one_shot_commands(context, *commands); !submitted) return submitted;
     console_out(fmt::format("Textures: {} / {}", chunk.end, textures.size()));
+    return {};
+}
+
+// Every chunk's uploads, each chunk decoded while the one before goes up.
+Status upload_chunks(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
+                     GpuBuffer& staging, std::vector<GpuImage>& images, std::vector<TextureAverage>& averages) {
+    const std::vector<TextureChunk> chunks = texture_chunks(static_cast<std::uint32_t>(textures.size()), workers);
+    // The next chunk decodes on its own threads while the GPU copies this one
+    // and blits its mip chains: neither waits for the other. At most two
+    // chunks of pixels are alive at once.
+    std::future<std::vector<DecodedTexture>> next;
+    const auto decode_ahead = [&](std::size_t k) {
+        if (k >= chunks.size()) return;
+        next =
+            std::async(std::launch::async, decode_textures_parallel, workers, chunks[k].first, chunks[k].end, textures);
+    };
+    decode_ahead(0);
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        const std::vector<DecodedTexture> decoded = next.get();
+        decode_ahead(k + 1);
+        if (Status done = upload_chunk(context, textures, decoded, chunks[k], staging, images, averages); !done) {
+            return done;
+        }
+    }
     return {};
 }
 
 }  // namespace
 
-Result<TextureUpload> record_texture_upload(const VkContext& context, VkCommandBuffer commands,
-                                            const DecodedTexture& texture, bool srgb) {
+VkDeviceSize texture_staging_bytes(const DecodedTexture& texture) {
+    return texture.pixels.empty() ? VkDeviceSize{4} : texture.pixels.size();
+}
+
+Result<GpuImage> record_texture_upload(const VkContext& context, VkCommandBuffer commands,
+                                       const DecodedTexture& texture, bool srgb, const GpuBuffer& staging,
+                                       VkDeviceSize offset) {
     const std::array<std::uint8_t, 4> color = color_bytes(texture.color);
     const bool has_pixels = !texture.pixels.empty();
     const std::span<const std::uint8_t> pixels = has_pixels ? std::span<const std::uint8_t>(texture.pixels) : color;
@@ -84,33 +126,27 @@ Result<TextureUpload> record_texture_upload(const VkContext& context, VkCommandB
     desc.format = srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM;
     desc.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
     Result<GpuImage> image = create_gpu_image(context, desc);
-    if (!image) return std::move(image).take_error();
-    Result<GpuBuffer> staging =
-        create_gpu_buffer(context, pixels.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    if (!staging) {
-        destroy_gpu_image(context, *image);
-        return std::move(staging).take_error();
-    }
-    std::memcpy(staging->mapped, pixels.data(), pixels.size());
+    if (!image) return image;
+    std::memcpy(static_cast<std::uint8_t*>(staging.mapped) + offset, pixels.data(), pixels.size());
 
     change_image_layout(commands, image->image, 0, levels, NEW_TO_TRANSFER_DST);
     VkBufferImageCopy region{};
+    region.bufferOffset = offset;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {width, height, 1};
-    vkCmdCopyBufferToImage(commands, staging->buffer, image->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    vkCmdCopyBufferToImage(commands, staging.buffer, image->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
     record_mip_chain(commands, image->image, width, height, levels);
-    return TextureUpload{*image, *staging};
+    return image;
 }
 
 Status upload_textures(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
                        std::vector<GpuImage>& images, std::vector<TextureAverage>& averages) {
     images.assign(textures.size(), GpuImage{});
     averages.assign(textures.size(), TextureAverage{});
-    for (const TextureChunk& chunk : texture_chunks(static_cast<std::uint32_t>(textures.size()), workers)) {
-        if (Status done = upload_chunk(context, textures, workers, chunk, images, averages); !done) return done;
-    }
-    return {};
+    GpuBuffer staging;
+    const Status uploaded = upload_chunks(context, textures, workers, staging, images, averages);
+    destroy_gpu_buffer(context, staging);
+    return uploaded;
 }
 
 float texture_anisotropy(VkPhysicalDeviceType type, float device_limit) {

@@ -20,22 +20,22 @@
 
 namespace ilvo {
 
-// The image, and the staging buffer it is copied from, which must live
-// until the recorded commands have run.
-struct TextureUpload {
-    GpuImage image;
-    GpuBuffer staging;
-};
+// Bytes a texture takes in a staging buffer: its pixels, or its one colour.
+VkDeviceSize texture_staging_bytes(const DecodedTexture& texture);
 
-// Records into `commands` the copy of the texture into level 0 of a new
-// image and the blits down its mip chain; every level ends in
-// SHADER_READ_ONLY_OPTIMAL. The format is R8G8B8A8_SRGB or _UNORM.
-Result<TextureUpload> record_texture_upload(const VkContext& context, VkCommandBuffer commands,
-                                            const DecodedTexture& texture, bool srgb);
+// Writes the texture into `staging` at `offset` (a multiple of 4 with
+// texture_staging_bytes free behind it) and records into `commands` the
+// copy into level 0 of a new image and the blits down its mip chain; every
+// level ends in SHADER_READ_ONLY_OPTIMAL. The format is R8G8B8A8_SRGB or
+// _UNORM. The staging buffer must live until the commands have run.
+Result<GpuImage> record_texture_upload(const VkContext& context, VkCommandBuffer commands,
+                                       const DecodedTexture& texture, bool srgb, const GpuBuffer& staging,
+                                       VkDeviceSize offset);
 
 // The scene's textures, decoded and uploaded in chunks of twice `workers`,
-// each chunk one submission, printing "Textures: {end} / {count}" after
-// each. `images` and `averages` get one entry per texture, by index; on
+// each chunk one submission from one staging buffer that every chunk
+// reuses, while the next chunk decodes, printing
+// "Textures: {end} / {count}" after each. `images` and `averages` get one entry per texture, by index; on
 // failure the images made so far are already in `images`.
 Status upload_textures(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
                        std::vector<GpuImage>& images, std::vector<TextureAverage>& averages);

@@ -187,8 +187,8 @@ void destroy_ui_overlay_pipeline(const VkContext& context, UiOverlay& overlay) {
 
 void record_ui_overlay(VkCommandBuffer commands, UiOverlay& overlay, std::uint32_t frame,
                        std::span<const HudVertex> vertices, float width, float height) {
-    if (vertices.empty()) return;
-    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(vertices.size(), MAX_UI_VERTICES));
+    const std::uint32_t count = ui_vertices_drawn(vertices.size());
+    if (count == 0) return;
     GpuBuffer& buffer = overlay.vertex_buffers[frame];
     std::memcpy(buffer.mapped, vertices.data(), std::size_t{count} * sizeof(HudVertex));
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, overlay.pipeline);

@@ -12,15 +12,13 @@
 
 #include "common/result.h"
 #include "renderer/hud_vertex.h"
+#include "renderer/ui_vertex_limit.h"
 #include "vk_context/gpu_memory.h"
 #include "vk_context/vk_context.h"
 
 namespace ilvo {
 
 struct Renderer;
-
-// Vertices beyond this many in one frame are dropped.
-constexpr std::uint32_t MAX_UI_VERTICES = 120000;
 
 // One-byte coverage values, rows top to bottom, tightly packed.
 struct AtlasPixels {

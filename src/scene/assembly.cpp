@@ -31,13 +31,20 @@ Scene build_scene(std::string_view assets_dir) {
     return scene;
 }
 
+Scene scene_for_rules(const Scene& scene) {
+    Scene kept;
+    static_cast<SceneLayout&>(kept) = scene;
+    kept.materials = scene.materials;
+    kept.texture_cache = scene.texture_cache;
+    kept.piece_meshes = scene.piece_meshes;
+    kept.ghost_material = scene.ghost_material;
+    return kept;
+}
+
 void strip_render_data(Scene& scene) {
-    // Assigning fresh containers releases their memory, which clear() would keep.
-    scene.vertices = decltype(scene.vertices){};
-    scene.indices = decltype(scene.indices){};
-    scene.draws = decltype(scene.draws){};
-    scene.textures = decltype(scene.textures){};
-    scene.models = decltype(scene.models){};
+    // Assigning a fresh scene releases the memory of the lists it drops,
+    // which clear() would keep.
+    scene = scene_for_rules(scene);
 }
 
 }  // namespace ilvo

@@ -16,9 +16,14 @@ namespace ilvo {
 // "Scene: ..." statistics line.
 Scene build_scene(std::string_view assets_dir);
 
-// The server's reduction to what the game rules use: drops the geometry, the
-// draws, the textures and the models; keeps materials, the texture cache,
-// piece meshes, colliders, mounds, footprints and node spots.
+// What the game rules use of a scene, copied: the layout (colliders, mounds,
+// footprints, node spots, start pose), the materials, the texture cache, the
+// piece meshes and the ghost's material; no geometry, draws, textures or
+// models. A hosted server takes this from the client's scene instead of
+// generating its own.
+Scene scene_for_rules(const Scene& scene);
+
+// The server's reduction of its own scene to scene_for_rules, releasing the rest.
 void strip_render_data(Scene& scene);
 
 }  // namespace ilvo

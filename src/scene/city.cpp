@@ -9,6 +9,7 @@
 #include "scene/walls.h"
 #include "scene/zone.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,14 @@ constexpr Vec3 UP{0.0f, 1.0f, 0.0f};
 constexpr int GROUND_TILES = 31;  // per axis, 50 m each, over -775..775
 constexpr int PLOTS_PER_BATCH = 12;
 constexpr float SLAB_HEIGHT = 0.012f;
+
+// The lists are reserved once for the whole scene, with a little room: with
+// its props and furniture the city holds some 4.88 M vertices and 8.27 M
+// indices. Lists that never move are written once, not copied into fresh
+// memory at every doubling, and reserved pages never written cost nothing.
+// A larger scene still fits: the lists grow as before.
+constexpr std::size_t SCENE_VERTEX_RESERVE = 5'200'000;
+constexpr std::size_t SCENE_INDEX_RESERVE = 8'800'000;
 
 // A horizontal quad at height y with texture coordinates (x / s, z / s).
 void add_flat_quad(MeshBuilder& builder, float x0, float z0, float x1, float z1, float y, float s) {
@@ -105,6 +114,8 @@ void build_buildings(Scene& scene, const std::vector<Building>& buildings, const
 }  // namespace
 
 void build_world(Scene& scene, std::string_view assets_dir) {
+    scene.vertices.reserve(SCENE_VERTEX_RESERVE);
+    scene.indices.reserve(SCENE_INDEX_RESERVE);
     const CityMaterials materials = load_city_materials(scene, assets_dir);
     build_ground(scene, materials);
     build_plots(scene, materials);

@@ -5,6 +5,7 @@
 // renderer keeps its device handles (buffers, images, descriptor sets) in
 // its own types beside these lists; nothing here holds one.
 
+#include "common/bulk_memory.h"
 #include "scene/geometry.h"
 #include "scene/piece_kind.h"
 
@@ -122,9 +123,14 @@ struct PieceMeshKey {
     auto operator<=>(const PieceMeshKey&) const = default;
 };
 
+// The scene's vertex and index lists run to some 180 MiB: they live in bulk
+// memory (huge pages) to be written without a page fault per 4 KiB.
+using SceneVertexList = std::vector<SceneVertex, BulkAllocator<SceneVertex>>;
+using SceneIndexList = std::vector<std::uint32_t, BulkAllocator<std::uint32_t>>;
+
 struct SceneRenderData {
-    std::vector<SceneVertex> vertices;
-    std::vector<std::uint32_t> indices;  // relative to the owner's base vertex
+    SceneVertexList vertices;
+    SceneIndexList indices;  // relative to the owner's base vertex
     std::vector<SceneDraw> draws;
     std::vector<SceneMaterial> materials;
     std::vector<SceneTexture> textures;

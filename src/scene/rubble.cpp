@@ -1,12 +1,15 @@
 #include "scene/rubble.h"
 
 #include "common/numeric.h"
+#include "common/parallel_for.h"
+#include "common/processors.h"
 #include "scene/mesh_builder.h"
 #include "scene/mound.h"
 #include "scene/random.h"
 #include "scene/zone.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ilvo {
 namespace {
@@ -128,22 +131,40 @@ int debris_count(const Mound& mound) {
 
 void build_mound_meshes(Scene& scene, const std::vector<Mound>& mounds, const CityMaterials& materials) {
     reserve_mound_geometry(scene, mounds);
-    for (const Mound& m : mounds) {
-        DrawRegion mesh = claim_draw_region(scene, MOUND_MESH_VERTICES, MOUND_MESH_INDICES);
-        write_mound_mesh(scene, mesh, m);
-        if (m.kind == MoundKind::clay) {
-            close_draw_region(scene, mesh, materials.brown_mud);
+    // Every mound's place in the lists is claimed in order first; then each
+    // mound writes only its own regions, so writing them side by side gives
+    // the bytes of writing them one after the other.
+    struct MoundRegions {
+        DrawRegion mesh;
+        DrawRegion concrete;
+        DrawRegion brick;
+        int debris = 0;
+    };
+    std::vector<MoundRegions> regions(mounds.size());
+    for (std::size_t i = 0; i < mounds.size(); ++i) {
+        const Mound& m = mounds[i];
+        MoundRegions& claimed = regions[i];
+        claimed.mesh = claim_draw_region(scene, MOUND_MESH_VERTICES, MOUND_MESH_INDICES);
+        if (m.kind == MoundKind::clay) continue;
+        claimed.debris = debris_count(m);
+        const auto bricks = static_cast<std::size_t>(brick_debris_count(m, claimed.debris));
+        const std::size_t concretes = static_cast<std::size_t>(claimed.debris) - bricks;
+        claimed.concrete = claim_draw_region(scene, concretes * BOX_VERTICES, concretes * BOX_INDICES);
+        claimed.brick = claim_draw_region(scene, bricks * BOX_VERTICES, bricks * BOX_INDICES);
+    }
+    parallel_for(mounds.size(), available_processors().value_or(1), [&](std::size_t i) {
+        write_mound_mesh(scene, regions[i].mesh, mounds[i]);
+        if (mounds[i].kind == MoundKind::clay) return;
+        add_debris(scene, mounds[i], regions[i].debris, regions[i].concrete, regions[i].brick);
+    });
+    for (std::size_t i = 0; i < mounds.size(); ++i) {
+        if (mounds[i].kind == MoundKind::clay) {
+            close_draw_region(scene, regions[i].mesh, materials.brown_mud);
             continue;
         }
-        const int count = debris_count(m);
-        const auto bricks = static_cast<std::size_t>(brick_debris_count(m, count));
-        const std::size_t concretes = static_cast<std::size_t>(count) - bricks;
-        DrawRegion concrete = claim_draw_region(scene, concretes * BOX_VERTICES, concretes * BOX_INDICES);
-        DrawRegion brick = claim_draw_region(scene, bricks * BOX_VERTICES, bricks * BOX_INDICES);
-        add_debris(scene, m, count, concrete, brick);
-        close_draw_region(scene, mesh, materials.rubble);
-        close_draw_region(scene, concrete, materials.concrete_debris);
-        close_draw_region(scene, brick, materials.broken_brick);
+        close_draw_region(scene, regions[i].mesh, materials.rubble);
+        close_draw_region(scene, regions[i].concrete, materials.concrete_debris);
+        close_draw_region(scene, regions[i].brick, materials.broken_brick);
     }
 }
 

@@ -19,16 +19,16 @@
 #include "game/world.h"
 #include "net/connections.h"
 #include "scene/scene.h"
-#include "server/bots.h"
+#include "server/movement/bots.h"
 #include "server/player_slot.h"
-#include "server/server_clock.h"
+#include "server/tick/server_clock.h"
 #include "server/server_config.h"
-#include "server/snapshot_build.h"
+#include "server/snapshots/snapshot_build.h"
 #include "server/socket_address.h"
-#include "server/tick.h"
-#include "server/tick_schedule.h"
-#include "server/tick_stats.h"
-#include "server/world_save.h"
+#include "server/tick/tick.h"
+#include "server/tick/tick_schedule.h"
+#include "server/tick/tick_stats.h"
+#include "server/upkeep/world_save.h"
 #include "sim/collision.h"
 
 namespace ilvo {
@@ -60,6 +60,10 @@ ServerDeps system_server_deps();
 // loopback address.
 OpenConnections enet_connections_on(IpAddress ip);
 
+// Told the name of each step of the tick before the step runs, so that the
+// order can be watched; empty in the game.
+using TickWatch = std::function<void(std::string_view step)>;
+
 // The statistics window and when it began.
 struct StatsWindow {
     TickStats stats;
@@ -81,6 +85,7 @@ struct Server {
     TickSchedule schedule;
     StatsWindow stats;
     SaveState saves;
+    TickWatch watch_steps;
     std::unique_ptr<SnapshotTables> snapshot_tables;  // on the heap: some 30 KB
 };
 

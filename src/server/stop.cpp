@@ -1,7 +1,7 @@
 #include "common/console.h"
 #include "db/accounts.h"
 #include "server/server.h"
-#include "server/world_save.h"
+#include "server/upkeep/world_save.h"
 
 namespace ilvo {
 

@@ -13,7 +13,7 @@ void change_image_layout(VkCommandBuffer commands, VkImage image, std::uint32_t 
     barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, first_level, level_count, 0, 1};
+    barrier.subresourceRange = {change.aspect, first_level, level_count, 0, 1};
     vkCmdPipelineBarrier(commands, change.from_stage, change.to_stage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Layout changes of colour images, each recorded as one pipeline barrier
-// over a range of mip levels of array layer 0.
+// Layout changes of images, each recorded as one pipeline barrier over a
+// range of mip levels of array layer 0.
 
 #include <vulkan/vulkan.h>
 
@@ -15,6 +15,7 @@ struct LayoutChange {
     VkAccessFlags to_access = 0;    // accesses that wait for the change
     VkPipelineStageFlags from_stage = VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT;
     VkPipelineStageFlags to_stage = VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT;
+    VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT;
 };
 
 // The steps of an upload: a new image becomes a copy target, a level that

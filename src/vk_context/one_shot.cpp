@@ -1,7 +1,9 @@
 #include "vk_context/one_shot.h"
 
 #include <cstring>
+#include <optional>
 
+#include "common/bulk_memory.h"
 #include "vk_context/vk_result.h"
 
 namespace ilvo {
@@ -23,6 +25,36 @@ Status copy_buffer(const VkContext& context, const GpuBuffer& from, const GpuBuf
     const VkBufferCopy region{0, 0, from.size};
     vkCmdCopyBuffer(*commands, from.buffer, to.buffer, 1, &region);
     return end_one_shot_commands(context, *commands);
+}
+
+// A device that draws from the host's own memory (a software rasteriser, an
+// integrated GPU) takes the bytes straight into device-local memory the host
+// can write: no staging copy, and half the memory written.
+bool shares_host_memory(const VkContext& context) {
+    const VkPhysicalDeviceType type = context.properties.deviceType;
+    return type == VK_PHYSICAL_DEVICE_TYPE_CPU || type == VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU;
+}
+
+// Copies `bytes` into the buffer's mapping, fresh memory on huge pages where
+// the system allows.
+void write_mapped(const GpuBuffer& buffer, std::span<const std::uint8_t> bytes) {
+    advise_huge_pages(buffer.mapped, bytes.size());
+    std::memcpy(buffer.mapped, bytes.data(), bytes.size());
+}
+
+// The bytes written in place, or none when the device has no such memory.
+std::optional<GpuBuffer> write_in_place(const VkContext& context, std::span<const std::uint8_t> bytes,
+                                        VkBufferUsageFlags usage) {
+    if (!shares_host_memory(context)) return std::nullopt;
+    Result<GpuBuffer> device =
+        create_gpu_buffer(context, bytes.size(), usage,
+                          VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                              VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    if (!device) return std::nullopt;
+    write_mapped(*device, bytes);
+    vkUnmapMemory(context.device, device->memory);
+    device->mapped = nullptr;
+    return *device;
 }
 
 }  // namespace
@@ -55,11 +87,12 @@ Status end_one_shot_commands(const VkContext& context, VkCommandBuffer commands)
 
 Result<GpuBuffer> upload_to_device_buffer(const VkContext& context, std::span<const std::uint8_t> bytes,
                                           VkBufferUsageFlags usage) {
+    if (std::optional<GpuBuffer> in_place = write_in_place(context, bytes, usage)) return *in_place;
     Result<GpuBuffer> staging =
         create_gpu_buffer(context, bytes.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
                           VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
     if (!staging) return staging;
-    std::memcpy(staging->mapped, bytes.data(), bytes.size());
+    write_mapped(*staging, bytes);
 
     Result<GpuBuffer> device = create_gpu_buffer(context, bytes.size(), usage | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                                                  VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);

@@ -255,6 +255,15 @@ TEST_F(CharacterFixture, CharacterWithoutAnyGoodPartIsLeftOut) {
     EXPECT_THAT(console.texts(Stream::out), ElementsAre("Characters: 0 loaded (0 triangles over all LODs)"));
 }
 
+TEST_F(CharacterFixture, AClipOfABillionSecondsLeavesTheCharacterOut) {
+    test::GltfBuilder doc = fixture_character({"Skin.body"}, {{"Body", "Body", {triangle(0)}}});
+    doc.channel(1, "scale", {0.0f, 1e9f}, {1, 1, 1, 1, 1, 1});
+    load(doc);
+    EXPECT_THAT(library.models, IsEmpty());
+    EXPECT_THAT(console.texts(Stream::err),
+                ElementsAre("Failed to build character Sam", "Failed to build character Maya"));
+}
+
 TEST_F(CharacterFixture, PhonesAndHeldAccessoriesAreNotLoaded) {
     load(fixture_character({"Skin.body"}, {{"Phone_R", "Case", {triangle(0)}},
                                            {"Hand", "Held Accessory 01", {triangle(0)}},

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Durations, ClipFrames,
                          ::testing::Values(FrameCase{"OneSecond", 1.0f, 30},
                                            FrameCase{"RoundsOneAndAHalfToTwo", 0.05f, 2},
                                            FrameCase{"TooShortStillTwo", 0.01f, 2},
-                                           FrameCase{"ATenthIsThree", 0.1f, 3}),
+                                           FrameCase{"ATenthIsThree", 0.1f, 3},
+                                           FrameCase{"TheLongestClip", MAX_CLIP_SECONDS, 1800}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ImportClip, PelvisMotionIsScaledByThePelvisRatio) {
@@ -142,9 +143,13 @@ TEST(ImportClip, Failures) {
     const int prop = outside_skin.node("prop");
     outside_skin.channel(prop, "rotation", {0, 2}, {0, 0, 0, 1, 0, 0, 0, 1});
     test::GltfBuilder values_do_not_fit = clip_document(1.0f, {0.0f, 1.0f}, {0, 1, 0});
+    // Resampled, these would need more memory than there is.
+    test::GltfBuilder a_billion_seconds = clip_document(1.0f, {0.0f, 1e9f}, {0, 1, 0, 0, 2, 0});
+    test::GltfBuilder just_over_a_minute = clip_document(1.0f, {0.0f, 60.01f}, {0, 1, 0, 0, 2, 0});
 
     const Skeleton target = skeleton_of(no_animation.model);
-    for (const auto* doc : {&no_animation, &no_skin, &zero_duration, &outside_skin, &values_do_not_fit}) {
+    for (const auto* doc : {&no_animation, &no_skin, &zero_duration, &outside_skin, &values_do_not_fit,
+                            &a_billion_seconds, &just_over_a_minute}) {
         EXPECT_FALSE(import_clip(doc->model, target, 0.0f).ok());
     }
 }

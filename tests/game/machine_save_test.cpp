@@ -146,5 +146,20 @@ TEST_F(MachineSave, SaveOfAllWritesKilnsWithAJobOnly) {
     EXPECT_EQ(stored_jobs().size(), 1u);
 }
 
+// The kilns share one transaction: a kiln whose write fails must not take
+// the others' writes with it.
+TEST_F(MachineSave, AKilnThatFailsInTheSaveOfAllLeavesTheOthersWritten) {
+    start_batch(kiln_);
+    start_batch(away_);
+    test::refuse_writes(world().db, "machine_jobs", "INSERT", fmt::format("NEW.piece_id = {}", away_));
+    ConsoleCapture capture;
+    save_all_machines(world());
+    EXPECT_THAT(capture.texts(Stream::err), ElementsAre(fmt::format("[db] save machine {}: refused by test", away_)));
+    EXPECT_TRUE(machine(away_).save_pending);
+    EXPECT_FALSE(machine(kiln_).save_pending);
+    EXPECT_EQ(stored_jobs().size(), 1u);
+    EXPECT_EQ(stored_stores().count(kiln_), 1u);
+}
+
 }  // namespace
 }  // namespace ilvo

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "../support/catalog_tables.h"
 #include "../support/piece_fixture.h"
@@ -13,6 +14,12 @@
 
 namespace ilvo {
 namespace {
+
+// The key-help line as players read it, spelled out here rather than taken
+// from the code, so that a slip in the game's text shows.
+const std::string KEY_HELP_LINE =
+    "E  interagir     Tab  inventário     C  trabalhar     K  habilidades     B  construir     H  ir para o seu lote     "
+    "Y  aceitar aula     Esc  sair";
 
 using namespace test;
 using ::testing::ElementsAre;
@@ -57,11 +64,10 @@ TEST_F(HeadsUpDisplay, InTheGameInStackingOrder) {
     ui.hovered_recipe = 2;
     draw(0.0f, 0.0f, Vec3{0.0f, 1.7f, 0.0f});
     const float zone_w = width_of("Praça central", TEXT_NORMAL);
-    EXPECT_THAT(text_strings(),
-                ElementsAre("Olá", "Olá", "Praça central", std::string(KEY_HELP), std::string(KEY_HELP)));
+    EXPECT_THAT(text_strings(), ElementsAre("Olá", "Olá", "Praça central", KEY_HELP_LINE, KEY_HELP_LINE));
     EXPECT_EQ(find("Praça central"), (DrawnText{"Praça central", CX - zone_w / 2.0f, 20.0f, TEXT_NORMAL, COLOUR_TEXT}));
-    EXPECT_EQ(texts()[3], (DrawnText{std::string(KEY_HELP), 25.0f, FRAME_H - 39.0f, TEXT_SMALL, COLOUR_TEXT_SHADOW}));
-    EXPECT_EQ(texts()[4], (DrawnText{std::string(KEY_HELP), 24.0f, FRAME_H - 40.0f, TEXT_SMALL, COLOUR_DIM_TEXT}));
+    EXPECT_EQ(texts()[3], (DrawnText{KEY_HELP_LINE, 25.0f, FRAME_H - 39.0f, TEXT_SMALL, COLOUR_TEXT_SHADOW}));
+    EXPECT_EQ(texts()[4], (DrawnText{KEY_HELP_LINE, 24.0f, FRAME_H - 40.0f, TEXT_SMALL, COLOUR_DIM_TEXT}));
     EXPECT_THAT(rects(), ElementsAre(DrawnRect{CX - 4.0f, CY - 4.0f, 8.0f, 8.0f, COLOUR_CROSSHAIR_BACKING},
                                      DrawnRect{CX - 2.0f, CY - 2.0f, 4.0f, 4.0f, COLOUR_TEXT},
                                      DrawnRect{CX - zone_w / 2.0f - 14.0f, 14.0f, zone_w + 28.0f, 35.3f,
@@ -121,12 +127,12 @@ TEST_F(HeadsUpDisplay, APanelHidesTheCrosshairAndTheBuildDisplay) {
     ui.build_mode = true;
     ui.look_target = NodeTarget{NodeKind::tree, 0};
     draw();
-    EXPECT_FALSE(find(std::string(KEY_HELP))) << "build mode shows its own key line";
+    EXPECT_FALSE(find(KEY_HELP_LINE)) << "build mode shows its own key line";
     EXPECT_TRUE(find("[E] Cortar madeira"));
 
     ui.inventory_open = true;
     draw();
-    EXPECT_TRUE(find(std::string(KEY_HELP)));
+    EXPECT_TRUE(find(KEY_HELP_LINE));
     EXPECT_FALSE(find("[E] Cortar madeira"));
     EXPECT_THAT(rects_of(COLOUR_CROSSHAIR_BACKING), IsEmpty());
     EXPECT_THAT(rects_of(COLOUR_PIECE_BAR_SLOT), IsEmpty());

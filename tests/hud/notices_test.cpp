@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "hud_fixture.h"
-#include "main/session/message_handling.h"
+#include "session/message_handling.h"
 #include "protocol/server_messages.h"
 
 namespace ilvo {

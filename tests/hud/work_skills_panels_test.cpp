@@ -178,13 +178,25 @@ TEST_F(SkillsPanel, LevelsEfficacyXpAndProgress) {
         EXPECT_EQ(fills[r.row].y, row_y + 37.3f) << r.name;
         EXPECT_NEAR(fills[r.row].w, 828.0f * r.fill, 1.0f) << r.name;
     }
+    // The help lines, measured up from the panel's bottom edge.
     const float b = Y + 516.0f;
-    EXPECT_EQ(find("Clique numa habilidade para treiná-la enquanto estiver offline (até 8 h por ausência).")->y,
-              b - 102.4f);
-    EXPECT_EQ(find("K / Esc: fechar"),
-              (DrawnText{"K / Esc: fechar", X + 24.0f, b - 30.0f, TEXT_SMALL, COLOUR_DIM_TEXT}));
-    EXPECT_EQ(find("Mestres ensinam: olhe para alguém e aperte G para oferecer uma aula; quem recebe aperta Y.")->y,
-              b - 60.8f);
+    const struct {
+        const char* text;
+        float above;
+    } help[] = {
+        {"Praticar treina: extrair, trabalhar, queimar no forno e construir dão XP. Cada nível custa mais que o "
+         "anterior, sem teto.",
+         123.2f},
+        {"Clique numa habilidade para treiná-la enquanto estiver offline (até 8 h por ausência).", 102.4f},
+        {"Sem uso por 3 dias, uma habilidade começa a ser esquecida devagar (nunca abaixo da metade do máximo).",
+         81.6f},
+        {"Mestres ensinam: olhe para alguém e aperte G para oferecer uma aula; quem recebe aperta Y.", 60.8f},
+        {"K / Esc: fechar", 30.0f},
+    };
+    for (const auto& line : help) {
+        EXPECT_EQ(find(line.text), (DrawnText{line.text, X + 24.0f, b - line.above, TEXT_SMALL, COLOUR_DIM_TEXT}))
+            << line.text;
+    }
 }
 
 TEST_F(SkillsPanel, TheTrainingChoiceAndTheRowUnderTheMouse) {

@@ -14,7 +14,7 @@
 #include "../support/client_fixture.h"
 #include "../support/piece_fixture.h"
 #include "main/camera.h"
-#include "main/session/message_handling.h"
+#include "session/message_handling.h"
 #include "protocol/plot_pieces.h"
 
 namespace ilvo {
@@ -110,6 +110,24 @@ TEST_F(Preview, NoneWithoutBuildModeSelectionOrOwnPlot) {
         state().own.slot = OWN_SLOT;
         state().plot_owners[PLOT] = OWN_SLOT;
         c.change(ui, state());
+        EXPECT_EQ(looking_down_at(4.5f, 7.2f), BuildPreview{}) << c.name;
+    }
+}
+
+// A server that names the player's plot with an index past the 216-entry
+// origin table gives no own plot, so no preview reads past the table.
+TEST_F(Preview, AnOwnPlotOutsideTheTableIsNoOwnPlot) {
+    const struct {
+        const char* name;
+        std::uint16_t plot;
+    } cases[] = {
+        {"the first index past the table", 216},
+        {"the largest index", 65535},
+    };
+    for (const auto& c : cases) {
+        state().plot_owners.clear();
+        handle_server_message(state(), encode_plot_owner(c.plot, OWN_SLOT), session.world());
+        EXPECT_FALSE(own_plot_slot(state())) << c.name;
         EXPECT_EQ(looking_down_at(4.5f, 7.2f), BuildPreview{}) << c.name;
     }
 }

@@ -3,7 +3,7 @@
 #include "main/draws/world_draws.h"
 
 #include "construction/piece_geometry.h"
-#include "main/session/client_state.h"
+#include "session/client_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 #include "main/frame_text.h"
 #include "main/frame_timing.h"
+#include "net/link_figures.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace ilvo {
 namespace {
@@ -56,6 +59,35 @@ TEST(FrameTiming, StallsAreCapped) {
         while (take_step(steps)) ++ran;
         EXPECT_EQ(ran, c.steps) << c.name;
     }
+}
+
+TEST(FrameTiming, TheNetworkSeesTheRealFrameTime) {
+    const struct {
+        const char* name;
+        double elapsed;
+        Duration step;
+    } cases[] = {
+        {"a frame at 60 fps", 0.015625, std::chrono::microseconds(15625)},
+        {"a frame at 2 fps, longer than the capped frame time", 0.5, std::chrono::milliseconds(500)},
+        {"a stall of three seconds", 3.0, std::chrono::seconds(3)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(network_step(10.0 + c.elapsed, 10.0), c.step) << c.name;
+}
+
+// At 2 fps with 1000 bytes a frame the link carries 2000 bytes a second;
+// windows timed on the capped 0.1 s frames would read five times that.
+TEST(FrameTiming, ByteRatesAtTwoFramesASecondAreTheRealOnes) {
+    LinkFigures figures(Duration{});
+    Duration layer_time{};
+    double now = 100.0;
+    for (int frame = 0; frame < 10; ++frame) {
+        const double previous = now;
+        now += 0.5;
+        layer_time += network_step(now, previous);
+        figures.count_received(1000);
+        figures.advance(layer_time, 0, 0);
+    }
+    EXPECT_EQ(figures.stats(0.0).bytes_received_per_second, 2000.0);
 }
 
 TEST(FrameTiming, CameraBlendsTheLastTwoPoses) {

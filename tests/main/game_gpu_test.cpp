@@ -4,21 +4,24 @@
 // temporary folders and always names a mode, so no run leaves the machine.
 
 #include "../support/decoded_image.h"
+#include "../support/free_port.h"
+#include "../support/game_home.h"
 #include "../support/game_process.h"
+#include "../support/polling.h"
 #include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ilvo {
@@ -26,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::EnvChanges;
+using test::free_udp_port;
 using test::GameExit;
 using test::GameProcess;
 using test::TempDir;
@@ -33,18 +37,6 @@ using test::TempDir;
 // A frame of the whole city costs seconds on the software driver; from
 // 2 km up everything lies beyond the draw distance and a frame is cheap.
 const std::vector<std::string> ABOVE_THE_CITY{"--pos", "0", "2000", "0"};
-
-std::uint16_t free_udp_port() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::vector<std::string> joined(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -88,14 +80,7 @@ std::vector<AccountRow> account_rows(const std::filesystem::path& db) {
 // assets), an APPDATA of its own and a folder for the runs' output.
 class Game : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(home_.path() / "data");
-        for (const char* file : {"items.toml", "pieces.toml", "recipes.toml"}) {
-            std::filesystem::copy_file(std::filesystem::path(ILVO_SOURCE_DIR) / "data" / file,
-                                       home_.path() / "data" / file);
-        }
-        std::filesystem::create_directory_symlink(ILVO_BUILT_ASSETS, home_.path() / "assets");
-    }
+    void SetUp() override { test::make_game_home(home_.path(), ILVO_SOURCE_DIR, ILVO_BUILT_ASSETS); }
 
     EnvChanges env(const std::filesystem::path& appdata) const {
         return {{"APPDATA", appdata.string()}, {"ILVO_HOME", home_.path().string()}, {"USERNAME", "e2e"}};
@@ -349,6 +334,51 @@ TEST_F(Game, WithoutADisplayNoWindowOpens) {
     EXPECT_EQ(exit.signal, 0) << exit.all();
     EXPECT_TRUE(exit.err_has("glfwInit failed: ") || exit.err_has("glfwCreateWindow failed")) << exit.all();
     EXPECT_FALSE(exit.out_has("Game files: ")) << "no game file is read before the window\n" << exit.all();
+}
+
+// Runs xdotool on the test's display and returns what it printed, or none
+// when it failed.
+std::optional<std::string> xdotool(const std::string& args) {
+    FILE* pipe = popen(("xdotool " + args + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string printed;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) printed += buffer;
+    if (pclose(pipe) != 0) return std::nullopt;
+    while (!printed.empty() && printed.back() == '\n') printed.pop_back();
+    return printed;
+}
+
+// True once a line of the file starts with `prefix`; false when `limit` passes first.
+bool wait_for_line(const std::filesystem::path& file, const std::string& prefix, std::chrono::seconds limit) {
+    const auto has_line = [&] {
+        for (const std::string& line : test::file_lines(file)) {
+            if (line.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    };
+    return test::poll_until([] { std::this_thread::sleep_for(100ms); }, has_line, limit);
+}
+
+// Xvfb runs no window manager: when the full-screen window loses focus, GLFW
+// cannot iconify it and says so, and the game plays on until Escape.
+TEST_F(Game, AFullScreenWindowThatLosesFocusPlaysOn) {
+    GameProcess game = start({"--offline", "--pos", "0", "2000", "0"}, "focus");
+    ASSERT_TRUE(wait_for_line(output("focus.out"), "Loaded in ", 240s)) << game.wait(1s).all();
+    const std::optional<std::string> window = xdotool("search --name \"^Ilvo World\"");
+    ASSERT_TRUE(window) << "the game's window";
+    const std::optional<std::string> root = xdotool("search --maxdepth 0 --name \"\"");
+    ASSERT_TRUE(root && xdotool("windowfocus " + *root)) << "the focus moves to the root window";
+    const std::string unavailable =
+        "GLFW Error: X11: Iconification of full screen windows requires a WM that supports EWMH full screen";
+    EXPECT_TRUE(wait_for_line(output("focus.err"), unavailable, 60s));
+
+    ASSERT_TRUE(xdotool("windowfocus " + *window));
+    ASSERT_TRUE(xdotool("keydown --window " + *window + " Escape"));
+    const GameExit exit = game.wait(120s);
+    expect_clean_exit(exit, "escape after the focus came back");
+    EXPECT_TRUE(exit.err_has(unavailable)) << exit.all();
+    EXPECT_FALSE(exit.err_has("Fatal: ")) << exit.all();
 }
 
 TEST_F(Game, AnUnresolvableServerEndsTheRunWhileTheServerStarts) {

@@ -201,5 +201,40 @@ TEST(LaunchOptions, DefaultNameFromUsername) {
     for (const Case& c : cases) EXPECT_EQ(default_player_name(c.username), c.name) << c.what;
 }
 
+// The options still fall back as before; each argument passed over, and each
+// value that could not be read, is named by one warning line.
+TEST(LaunchOptions, WhatIsIgnoredIsNamedInAWarning) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"known options and good values warn of nothing",
+         {"--host", "--port", "+8000", "--yaw", "-90.5", "--pos", "1", "2", "3", "--name", "ana"},
+         {}},
+        {"a misspelt option", {"--hots"}, {"Warning: ignoring unknown argument \"--hots\""}},
+        {"a value no option took", {"--bots", "2", "42"}, {"Warning: ignoring unknown argument \"42\""}},
+        {"a port out of range", {"--port", "70000"}, {"Warning: cannot read --port \"70000\", using 27020"}},
+        {"a count that is a letter", {"--max-players", "a"}, {"Warning: cannot read --max-players \"a\", using 128"}},
+        {"a number option at the end of the line", {"--frames"}, {"Warning: --frames has no value"}},
+        {"a text option at the end of the line", {"--name"}, {"Warning: --name has no value"}},
+        {"a float that is a word", {"--yaw", "left"}, {"Warning: cannot read --yaw \"left\", using 0"}},
+        {"an infinite float", {"--pitch", "inf"}, {"Warning: cannot read --pitch \"inf\", using 0"}},
+        {"one malformed number of three", {"--pos", "1", "x", "3"}, {"Warning: cannot read --pos \"x\", using 0"}},
+        {"--pos short of numbers, and the numbers passed over",
+         {"--pos", "1", "2"},
+         {"Warning: ignoring --pos: it needs three numbers", "Warning: ignoring unknown argument \"1\"",
+          "Warning: ignoring unknown argument \"2\""}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "/opt/ilvo/ilvo-world");
+        const CommandLine line = parse_command_line(args, "tester");
+        EXPECT_EQ(line.warnings, c.warnings) << c.what;
+        EXPECT_EQ(line.options, parse(c.args)) << c.what << ": the warnings change no option";
+    }
+}
+
 }  // namespace
 }  // namespace ilvo

@@ -15,13 +15,17 @@ using List = std::vector<std::uint32_t>;
 constexpr std::uint32_t OPAQUE = 0;
 constexpr std::uint32_t BLENDED = 1;
 
-// A camera at the origin looking along -Z, and one cascade box 20 m wide
-// around the origin (ignoring the sun); the others see nothing.
+FrustumPlanes camera_planes() {
+    return frustum_planes(mat4_mul(perspective_reverse_z(CAMERA_FOV, 1.0f, CAMERA_NEAR, CAMERA_FAR),
+                                   look_at({}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f})));
+}
+
+// A camera at the origin looking along -Z with the sun behind it, and one
+// cascade box 20 m wide around the origin; the others see nothing.
 CullView test_view() {
     CullView view;
-    const Mat4 camera = mat4_mul(perspective_reverse_z(CAMERA_FOV, 1.0f, CAMERA_NEAR, CAMERA_FAR),
-                                 look_at({}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}));
-    view.view = frustum_planes(camera);
+    view.view = camera_planes();
+    view.away_from_sun = {0.0f, -0.3f, -0.95f};
     view.cascades[0] = frustum_planes(orthographic(-10.0f, 10.0f, -10.0f, 10.0f, -10.0f, 10.0f));
     const Mat4 elsewhere = mat4_mul(orthographic(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f),
                                     look_at({5000.0f, 0.0f, 0.0f}, {5000.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}));
@@ -83,6 +87,32 @@ TEST(Culling, NumbersExtraDrawsAfterTheSceneAndRefillsFromEmpty) {
     EXPECT_EQ(lists.depth, (List{0, 2}));
     EXPECT_EQ(lists.cascades[0], (List{0, 1, 2}));
     EXPECT_EQ(lists.cascades[3], List{});
+}
+
+TEST(Culling, KeepsOnlyCastersWhoseShadowCanFallIntoTheView) {
+    const Aabb behind{{-1.0f, 0.0f, 5.0f}, {1.0f, 2.0f, 7.0f}};
+    const Aabb just_behind{{-1.0f, 0.0f, 0.25f}, {1.0f, 2.0f, 1.0f}};  // 0.3 m behind the near plane
+    const Aabb far_left{{-60.0f, 0.0f, -11.0f}, {-50.0f, 2.0f, -9.0f}};
+    const struct {
+        const char* name;
+        Aabb box;
+        Vec3 away_from_sun;
+        float reach;
+        bool expected;
+    } cases[] = {
+        {"behind the camera, its shadow falling into the view", behind, {0.0f, -0.3f, -0.95f}, 0.0f, true},
+        {"behind the camera, its shadow passing under the view", behind, {0.0f, -0.6f, -0.8f}, 0.0f, false},
+        {"behind the camera, its shadow falling away", behind, {0.0f, -0.6f, 0.8f}, 0.0f, false},
+        {"behind the camera, its shadow falling straight down", behind, {0.0f, -1.0f, 0.0f}, 0.0f, false},
+        {"just behind the near plane, within the lookups' reach", just_behind, {0.0f, -0.6f, 0.8f}, 0.5f, true},
+        {"just behind the near plane, past the lookups' reach", just_behind, {0.0f, -0.6f, 0.8f}, 0.1f, false},
+        {"left of the view, its shadow falling to the right", far_left, {0.8f, -0.6f, 0.0f}, 0.0f, true},
+        {"left of the view, its shadow falling further left", far_left, {-0.8f, -0.6f, 0.0f}, 0.0f, false},
+        {"in view, whatever the sun", {{-1.0f, 0.0f, -6.0f}, {1.0f, 2.0f, -4.0f}}, {0.0f, -0.6f, 0.8f}, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shadow_may_reach(camera_planes(), c.box, c.away_from_sun, c.reach), c.expected) << c.name;
+    }
 }
 
 }  // namespace

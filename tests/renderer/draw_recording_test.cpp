@@ -88,15 +88,22 @@ TEST_F(DrawRecording, BindsBuffersPipelinesAndSetsOnlyWhenTheyChange) {
     EXPECT_EQ(record({0, 1, 2, 3, 4, 5}, DrawPass::main, 128), expected);
 }
 
-TEST_F(DrawRecording, ShadowAndDepthPassesBindTheirPipelineOncePerGeometry) {
-    f.scene = {ranged(0, 0, 3, 0), ranged(1, 3, 3, 0)};
+// Opaque draws take the pipelines without a fragment stage, masked ones the
+// alpha-tested pipelines; each is bound when that choice or the geometry
+// changes.
+TEST_F(DrawRecording, ShadowAndDepthPassesBindTheirPipelinePerGeometryAndAlphaTest) {
+    f.scene = {ranged(0, 0, 3, 0), ranged(2, 6, 3, 0), ranged(1, 3, 3, 0)};
     f.extra = {ranged(1, 0, 3, 0, true)};
     const std::vector<std::string> shadow{
         "geometry static",
-        pipeline(ScenePipeline::shadow_static),
+        pipeline(ScenePipeline::shadow_static_opaque),
         "material 0",
         "push",
         "draw 3 0 0",
+        "material 2",
+        "push",
+        "draw 3 6 0",
+        pipeline(ScenePipeline::shadow_static),
         "material 1",
         "push",
         "draw 3 3 0",
@@ -105,16 +112,20 @@ TEST_F(DrawRecording, ShadowAndDepthPassesBindTheirPipelineOncePerGeometry) {
         "push",
         "draw 3 0 0",
     };
-    EXPECT_EQ(record({0, 1, 2}, DrawPass::shadow, 64, 2), shadow);
+    EXPECT_EQ(record({0, 1, 2, 3}, DrawPass::shadow, 64, 2), shadow);
     for (const DrawPushConstants& pushed : sink.pushed) EXPECT_EQ(pushed.extra[1], 2.0f) << "cascade index";
 
     sink = FakeSink{};
     const std::vector<std::string> depth{
         "geometry static",
-        pipeline(ScenePipeline::depth_static),
+        pipeline(ScenePipeline::depth_static_opaque),
         "material 0",
         "push",
         "draw 3 0 0",
+        "material 2",
+        "push",
+        "draw 3 6 0",
+        pipeline(ScenePipeline::depth_static),
         "material 1",
         "push",
         "draw 3 3 0",
@@ -122,8 +133,10 @@ TEST_F(DrawRecording, ShadowAndDepthPassesBindTheirPipelineOncePerGeometry) {
         pipeline(ScenePipeline::depth_skinned),
         "push",
         "draw 3 0 0",
+        "push",
+        "draw 3 0 0",
     };
-    EXPECT_EQ(record({0, 1, 2}, DrawPass::depth, 64, 2), depth);
+    EXPECT_EQ(record({0, 1, 2, 3, 3}, DrawPass::depth, 64, 2), depth);
     for (const DrawPushConstants& pushed : sink.pushed)
         EXPECT_EQ(pushed.extra[1], 0.0f) << "no cascade outside shadows";
 }

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/decoded_image.h"
@@ -115,7 +117,7 @@ protected:
         const std::string path = (dir.path() / "frame.png").string();
         for (int frame = 1; frame <= frames; ++frame) {
             if (frame == frames) input.screenshot_path = path;
-            Result<bool> presented = draw_frame(*renderer_, context(), window(), *scene_, *gpu_, input);
+            Result<bool> presented = draw_one(input);
             if (!presented) {
                 ADD_FAILURE() << presented.error();
                 return std::nullopt;
@@ -123,6 +125,13 @@ protected:
         }
         return test::decode_png_file(path);
     }
+
+    // One frame of the renderer's scene: whether it was presented.
+    Result<bool> draw_one(const FrameInput& input) {
+        return draw_frame(*renderer_, context(), window(), *scene_, *gpu_, input);
+    }
+
+    const Scene& city() const { return *city_; }
 
     // The city's start pose looking a little down.
     CameraPose start_pose() const {
@@ -267,6 +276,64 @@ TEST_F(RendererGpu, TwoRunsOfTheSameFrameAreIdentical) {
     EXPECT_TRUE(first->rgba == second->rgba);
 }
 
+// A copy of the city's draw nearest to `point`, moved `offset` along x: it
+// casts and receives as the moving figures of a frame do.
+SceneDraw moved_copy(const Scene& city, Vec3 point, float offset) {
+    const auto distance = [&](const SceneDraw& d) {
+        const Vec3 centre = (d.world_bounds.min + d.world_bounds.max) * 0.5f;
+        const Vec3 to = centre - point;
+        return dot(to, to);
+    };
+    const auto key = [&](const SceneDraw& d) { return std::pair{d.no_shadow != 0, distance(d)}; };
+    SceneDraw draw = *std::min_element(city.draws.begin(), city.draws.end(),
+                                       [&](const SceneDraw& a, const SceneDraw& b) { return key(a) < key(b); });
+    draw.transform[12] += offset;
+    draw.world_bounds.min.x += offset;
+    draw.world_bounds.max.x += offset;
+    return draw;
+}
+
+TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
+    ASSERT_TRUE(make_city_renderer());
+    // Every cascade with a figure in it takes the copy of its kept depth.
+    renderer_->keep_shadows_from = 0;
+    const Vec3 ahead = BY_THE_HOUSE.position + camera_forward(BY_THE_HOUSE.yaw, 0.0f) * 6.0f;
+    const std::vector<SceneDraw> figure_before{moved_copy(city(), ahead, -1.0f)};
+    const std::vector<SceneDraw> figure_now{moved_copy(city(), ahead, 1.0f)};
+    CameraPose a_step_back = BY_THE_HOUSE;
+    a_step_back.position = a_step_back.position - camera_forward(BY_THE_HOUSE.yaw, 0.0f) * 0.7f;
+
+    const struct {
+        const char* name;
+        CameraPose before;
+        std::span<const SceneDraw> extra_before;
+        std::span<const SceneDraw> extra_now;
+        bool kept;  // the last frame draws no still caster
+    } cases[] = {
+        {"a still camera", BY_THE_HOUSE, {}, {}, true},
+        {"a figure moving over the kept depth", BY_THE_HOUSE, figure_before, figure_now, true},
+        {"a figure that has gone", BY_THE_HOUSE, figure_now, {}, true},
+        {"a step forward", a_step_back, figure_before, figure_now, false},
+    };
+    for (const auto& c : cases) {
+        FrameInput input;
+        input.camera = c.before;
+        input.extra_draws = c.extra_before;
+        ASSERT_TRUE(draw(input)) << c.name;
+        input.camera = BY_THE_HOUSE;
+        input.extra_draws = c.extra_now;
+        const std::optional<DecodedImage> kept = draw(input);
+        ASSERT_TRUE(kept) << c.name;
+        EXPECT_EQ(!renderer_->shadow_plan.any_redraw(), c.kept) << c.name;
+
+        forget_shadows(renderer_->shadow_cache);
+        const std::optional<DecodedImage> redrawn = draw(input);
+        ASSERT_TRUE(redrawn) << c.name;
+        EXPECT_TRUE(renderer_->shadow_plan.any_redraw()) << c.name;
+        EXPECT_TRUE(kept->rgba == redrawn->rgba) << c.name;
+    }
+}
+
 // An atlas whose left half is empty and whose right half is fully covered.
 constexpr std::uint32_t ATLAS_SIZE = 8;
 std::vector<std::uint8_t> half_covered_atlas() {
@@ -335,6 +402,50 @@ TEST_F(RendererGpu, TheOverlayDropsVerticesBeyondItsBuffer) {
     ASSERT_TRUE(image);
     const std::uint8_t* p = image->pixel(WIDTH - 2, HEIGHT - 2);
     EXPECT_LT(p[0], 200) << "the broken last quad is not drawn";
+}
+
+// The window changes size under a running renderer: the swapchain goes out
+// of date, the real frame rebuilds it (and its targets) whether acquire or
+// present finds it out of date, and the frames after are clean ones of the
+// new size. Validation fails any
+// frame that waits on a fence or semaphore the skipped frame left behind.
+TEST_F(RendererGpu, AFrameThroughAnOutOfDateSwapchainRebuildsAndTheNextIsClean) {
+    ASSERT_TRUE(make_empty_renderer());
+    FrameInput input;
+    input.camera = start_pose();
+    ASSERT_TRUE(draw(input, 2)) << "two frames before the change of size";
+
+    constexpr int SMALLER_WIDTH = 200;
+    constexpr int SMALLER_HEIGHT = 120;
+    const auto resize = [&](int width, int height) {
+        glfwSetWindowSize(window(), width, height);
+        int w = 0;
+        int h = 0;
+        for (int events = 0; events < 100 && (w != width || h != height); ++events) {
+            glfwWaitEventsTimeout(0.05);
+            glfwGetFramebufferSize(window(), &w, &h);
+        }
+        return w == width && h == height;
+    };
+    ASSERT_TRUE(resize(SMALLER_WIDTH, SMALLER_HEIGHT)) << "the X server never resized the window";
+
+    const Extent smaller{SMALLER_WIDTH, SMALLER_HEIGHT};
+    printed_by([&] {
+        for (int frame = 0; frame < 3 && renderer_->swapchain.extent != smaller; ++frame) {
+            Result<bool> drawn = draw_one(input);
+            ASSERT_TRUE(drawn.ok()) << drawn.error();
+        }
+    });
+    EXPECT_EQ(renderer_->swapchain.extent, smaller) << "no frame went through a rebuild";
+    EXPECT_EQ(renderer_->targets.main_framebuffers.size(), renderer_->swapchain.images.size());
+
+    const std::optional<DecodedImage> after = draw(input, 3);
+    ASSERT_TRUE(after) << "the frames after the rebuild";
+    EXPECT_EQ(after->width, static_cast<std::uint32_t>(SMALLER_WIDTH));
+    EXPECT_EQ(after->height, static_cast<std::uint32_t>(SMALLER_HEIGHT));
+    EXPECT_TRUE(sky_row(*after, 0)) << "a whole frame of sky at the new size";
+
+    EXPECT_TRUE(resize(WIDTH, HEIGHT)) << "the window back to the size the other tests draw at";
 }
 
 }  // namespace

@@ -189,6 +189,8 @@ TEST_F(SceneUploadGpu, TexturesBecomeMipmappedImagesOrTheirFallbackColour) {
         {"level 10 of 2048 x 1024 is 2 x 1", 2, 10, 2, 1, {10, 200, 30, 255}},
         {"level 11 is 1 x 1", 2, 11, 1, 1, {10, 200, 30, 255}},
         {"neither path nor bytes is its colour, magenta", 3, 0, 1, 1, {255, 0, 255, 255}},
+        {"a later chunk's texture, from the reused staging buffer", 5, 0, 1, 1, {1, 0, 0, 255}},
+        {"the last chunk's texture", 8, 0, 1, 1, {4, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> bytes = read_level(gpu.gpu_textures[c.texture], c.level, c.width, c.height);

@@ -322,6 +322,8 @@ TEST(StreetFurniture, PropsStandOnTheStreets) {
     EXPECT_EQ(scene.colliders.size(), lamp_colliders + blockers);
 }
 
+// The server strips its own scene; a hosted server takes a copy of the
+// client's: both keep the same parts.
 TEST(StripRenderData, KeepsWhatTheGameRulesUse) {
     Scene scene = furnished_scene();
     scene.vertices.resize(3);
@@ -337,18 +339,32 @@ TEST(StripRenderData, KeepsWhatTheGameRulesUse) {
     scene.footprints = {Footprint{-1, -1, 1, 1}};
     scene.node_spots = {NodeSpot{1, 2, 3, 4, NodeKind::tree, 1}, NodeSpot{5, 6, 7, 8, NodeKind::debris_heap, 0}};
     const Scene before = scene;
-    strip_render_data(scene);
-    EXPECT_TRUE(scene.vertices.empty() && scene.indices.empty() && scene.draws.empty() && scene.textures.empty());
-    EXPECT_TRUE(scene.models.empty());
-    EXPECT_EQ(scene.materials.size(), 4u);
-    EXPECT_EQ(scene.texture_cache.at("solid:255,255,255,255#1"), texture);
-    EXPECT_EQ(scene.piece_meshes.size(), 1u);
-    EXPECT_EQ(scene.ghost_material, 3u);
-    EXPECT_EQ(scene.start_pose.y, 1.7f);
-    EXPECT_EQ(digest_colliders(scene.colliders, 2), digest_colliders(before.colliders, 2));
-    EXPECT_EQ(digest(scene.mounds), digest(before.mounds));
-    EXPECT_EQ(test::digest_bytes(scene.footprints), test::digest_bytes(before.footprints));
-    EXPECT_EQ(digest(scene.node_spots), digest(before.node_spots));
+    const struct {
+        const char* name;
+        Scene (*keep)(Scene);
+    } cases[] = {
+        {"stripped in place",
+         [](Scene s) {
+             strip_render_data(s);
+             return s;
+         }},
+        {"copied for a hosted server", [](Scene s) { return scene_for_rules(s); }},
+    };
+    for (const auto& c : cases) {
+        const Scene kept = c.keep(before);
+        EXPECT_TRUE(kept.vertices.empty() && kept.indices.empty() && kept.draws.empty() && kept.textures.empty())
+            << c.name;
+        EXPECT_TRUE(kept.models.empty()) << c.name;
+        EXPECT_EQ(kept.materials.size(), 4u) << c.name;
+        EXPECT_EQ(kept.texture_cache.at("solid:255,255,255,255#1"), texture) << c.name;
+        EXPECT_EQ(kept.piece_meshes.size(), 1u) << c.name;
+        EXPECT_EQ(kept.ghost_material, 3u) << c.name;
+        EXPECT_EQ(kept.start_pose.y, 1.7f) << c.name;
+        EXPECT_EQ(digest_colliders(kept.colliders, 2), digest_colliders(before.colliders, 2)) << c.name;
+        EXPECT_EQ(digest(kept.mounds), digest(before.mounds)) << c.name;
+        EXPECT_EQ(test::digest_bytes(kept.footprints), test::digest_bytes(before.footprints)) << c.name;
+        EXPECT_EQ(digest(kept.node_spots), digest(before.node_spots)) << c.name;
+    }
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ inline std::uint64_t digest(const std::vector<SceneDraw>& draws) {
 }
 
 // Lists of records without padding hash as raw bytes.
-template <class T>
-std::uint64_t digest_bytes(const std::vector<T>& values) {
+template <class T, class Allocator>
+std::uint64_t digest_bytes(const std::vector<T, Allocator>& values) {
     return fnv1a(std::span<const T>(values));
 }
 

@@ -7,7 +7,8 @@
 #include "../support/db_triggers.h"
 #include "db/accounts.h"
 #include "db/pieces.h"
-#include "server/autosave.h"
+#include "server/upkeep/autosave.h"
+#include "server/connections/leave.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -66,6 +67,32 @@ protected:
         std::vector<float> hp;
         for (const StoredPiece& row : rows.value()) hp.push_back(row.hp);
         return hp;
+    }
+
+    // A wall of Bia's on a plot of her own, written at 100.
+    PlacedPiece& bia_wall() {
+        World& world = server_->world;
+        Result<std::int64_t> bia = create_account(world.db, "bia", PublicKey{2}, test::TEST_NOW);
+        EXPECT_TRUE(bia.ok()) << bia.error();
+        world.plot_slots[PLOT + 1] = PlotSlot::player(*bia);
+        const PieceValues values{*bia, "parede_pedra", 4, 0, 0, 0, 50, 100.0f};
+        Result<std::int64_t> id = insert_piece(world.db, values, test::TEST_NOW);
+        EXPECT_TRUE(id.ok()) << id.error();
+        const std::uint16_t type = world.construction.piece_table.by_id.at("parede_pedra");
+        std::vector<PlacedPiece>& pieces = world.construction.pieces_by_owner[*bia];
+        pieces.push_back(PlacedPiece{static_cast<std::uint32_t>(*id), 100.0f, type, 4, 0, 0, 0, 50});
+        return pieces.back();
+    }
+
+    // An autosave of one row per tick that has written the first wall (at
+    // 90) and copied the second one at 80.
+    void begin_save_with_one_row_left() {
+        server_->saves.hp_rows_per_tick = 1;
+        wall(0).hp = 90.0f;
+        wall(1).hp = 80.0f;
+        autosave_after(seconds(30));
+        ASSERT_EQ(stored_hp(), (std::vector<float>{90.0f, 100.0f}));
+        ASSERT_TRUE(autosave_under_way(server_->saves));
     }
 
     std::int64_t ana_ = 0;
@@ -129,9 +156,90 @@ TEST_F(Autosave, APieceARuleRewroteIsWrittenEvenWhenItsValueLooksSaved) {
             .ok());
     TickChanges repaired;
     repaired.pieces_changed.emplace_back(PLOT, wall(0));
+    repaired.pieces_stored.push_back(wall(0).id);
     autosave_after(seconds(1), repaired);
     autosave_after(seconds(29));
     EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 100.0f}));
+}
+
+TEST_F(Autosave, TheHitPointsGoOutAChunkPerTickAsTheyWereWhenTheSaveBegan) {
+    begin_save_with_one_row_left();
+    EXPECT_EQ(stored_x(), 10.0f) << "the players go out in the first tick";
+    wall(1).hp = 70.0f;
+    autosave_after(milliseconds(16));
+    EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 80.0f})) << "the copied value, not the one of now";
+    EXPECT_FALSE(autosave_under_way(server_->saves));
+
+    autosave_after(seconds(29) + milliseconds(999));
+    EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 80.0f}));
+    autosave_after(milliseconds(1));
+    EXPECT_TRUE(autosave_under_way(server_->saves)) << "30 s after the last chunk";
+    autosave_after(milliseconds(16));
+    EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 70.0f}));
+    EXPECT_TRUE(err().empty());
+}
+
+TEST_F(Autosave, ARepairWhileTheSaveIsUnderWayKeepsItsRow) {
+    begin_save_with_one_row_left();
+    ASSERT_TRUE(
+        server_->world.db.execute(fmt::format("UPDATE plot_pieces SET hp = 150 WHERE id = {}", wall(1).id).c_str())
+            .ok());
+    wall(1).hp = 150.0f;
+    TickChanges repaired;
+    repaired.pieces_changed.emplace_back(PLOT, wall(1));
+    repaired.pieces_stored.push_back(wall(1).id);
+    autosave_after(milliseconds(16), repaired);
+    EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 150.0f})) << "the older copy is not written over it";
+    EXPECT_FALSE(autosave_under_way(server_->saves));
+}
+
+TEST_F(Autosave, ADepartureWhileTheSaveIsUnderWayKeepsItsRows) {
+    begin_save_with_one_row_left();
+    wall(1).hp = 60.0f;
+    Tick tick;
+    client_left(*server_, tick, 21, DisconnectReason{DisconnectKind::DisconnectedByClient});
+    ASSERT_EQ(stored_hp(), (std::vector<float>{90.0f, 60.0f}));
+    autosave_after(milliseconds(16));
+    EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 60.0f})) << "the older copy is not written over it";
+    EXPECT_TRUE(err().empty());
+}
+
+TEST_F(Autosave, ADepartureWritesTheLeavingPlayersPiecesAndNoOthers) {
+    PlacedPiece& other = bia_wall();
+    wall(0).hp = 90.0f;
+    other.hp = 50.0f;
+    Tick tick;
+    client_left(*server_, tick, 21, DisconnectReason{DisconnectKind::DisconnectedByClient});
+    EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 100.0f, 100.0f})) << "Bia's wall waits for the autosave";
+    autosave_after(seconds(30));
+    EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 100.0f, 50.0f}));
+    EXPECT_TRUE(err().empty());
+}
+
+TEST_F(Autosave, TheFinalSaveOvertakesASaveUnderWayWithTheValuesOfNow) {
+    begin_save_with_one_row_left();
+    wall(0).hp = 85.0f;
+    wall(1).hp = 70.0f;
+    save_server_state(*server_, "final save");
+    EXPECT_EQ(stored_hp(), (std::vector<float>{85.0f, 70.0f}));
+    EXPECT_FALSE(autosave_under_way(server_->saves));
+    EXPECT_TRUE(err().empty());
+}
+
+TEST_F(Autosave, AChunkThatFailsEndsTheSaveAndTheNextOneWritesTheRest) {
+    refuse_writes(server_->world.db, "plot_pieces", "UPDATE", fmt::format("old.id = {}", wall(1).id));
+    begin_save_with_one_row_left();
+    autosave_after(milliseconds(16));
+    EXPECT_EQ(err(), (std::vector<std::string>{"[db] save pieces: refused by test"}));
+    EXPECT_FALSE(autosave_under_way(server_->saves));
+
+    allow_writes(server_->world.db, "plot_pieces");
+    autosave_after(seconds(29));
+    EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 100.0f})) << "the next attempt is 30 s later";
+    autosave_after(seconds(1));
+    autosave_after(milliseconds(16));
+    EXPECT_EQ(stored_hp(), (std::vector<float>{90.0f, 80.0f}));
+    EXPECT_EQ(err(), (std::vector<std::string>{"[db] save pieces: refused by test"}));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -20,7 +22,7 @@
 #include "db/pieces.h"
 #include "db/transaction.h"
 #include "game/machine_permissions.h"
-#include "server/autosave.h"
+#include "server/upkeep/autosave.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -33,16 +35,19 @@ constexpr int ACCOUNTS = 3;
 constexpr int PIECES_PER_ACCOUNT = 600;
 constexpr float ROUND_STRIDE = 10000.0f;  // values of round r lie from r × stride up
 constexpr int READY_WAIT_MS = 20000;
+// Small chunks, so that a save spans many ticks and most kills land inside one.
+constexpr std::size_t HP_ROWS_PER_CHUNK = 100;
 
 // One value per part of the save, each written in a transaction of its own,
-// in the order of the save; the permission is the rule write before it.
+// in the order of the save; the permission is the rule write before it. The
+// hit points come last, a chunk of rows per tick, so they are kept per row.
 struct StoredState {
     std::string integrity;
     bool permission = false;
-    std::set<double> positions;  // accounts.pos_x
-    std::set<double> nodes;      // resource_nodes.amount
-    std::set<double> hp;         // plot_pieces.hp
-    std::set<double> jobs;       // machine_jobs.remaining
+    std::set<double> positions;       // accounts.pos_x
+    std::set<double> nodes;           // resource_nodes.amount
+    std::set<double> jobs;            // machine_jobs.remaining
+    std::map<double, double> hp;      // plot_pieces.id to hp
 };
 
 std::vector<std::vector<double>> rows_of(Database& db, const char* sql) {
@@ -81,9 +86,17 @@ StoredState read_state(const std::string& path) {
     state.permission = !rows_of(*db, "SELECT owner FROM permissions").empty();
     state.positions = column_set(*db, "SELECT pos_x FROM accounts");
     state.nodes = column_set(*db, "SELECT amount FROM resource_nodes");
-    state.hp = column_set(*db, "SELECT hp FROM plot_pieces");
     state.jobs = column_set(*db, "SELECT remaining FROM machine_jobs");
+    for (const std::vector<double>& row : rows_of(*db, "SELECT id, hp FROM plot_pieces")) state.hp[row[0]] = row[1];
     return state;
+}
+
+// The step of this round that wrote `value`; none for a value no step
+// stores, as one the world held between two saves.
+std::optional<int> step_of_value(double value, int round) {
+    const double step = value - round * ROUND_STRIDE;
+    if (step < 1.0 || step != std::floor(step)) return std::nullopt;
+    return static_cast<int>(step);
 }
 
 // Which step of this round wrote a part: every row holds the same value,
@@ -92,9 +105,19 @@ StoredState read_state(const std::string& path) {
 std::optional<int> step_of(const std::set<double>& values, const std::set<double>& before, int round) {
     if (values == before) return 0;
     if (values.size() != 1) return std::nullopt;
-    const double step = *values.begin() - round * ROUND_STRIDE;
-    if (step < 1.0) return std::nullopt;
-    return static_cast<int>(step);
+    return step_of_value(*values.begin(), round);
+}
+
+// The steps the rows of the hit points hold, each found as for a part.
+std::optional<std::set<int>> hp_steps_of(const StoredState& after, const StoredState& before, int round) {
+    std::set<int> steps;
+    for (const auto& [id, hp] : after.hp) {
+        const std::optional<int> step =
+            hp == before.hp.at(id) ? std::optional<int>(0) : step_of_value(hp, round);
+        if (!step) return std::nullopt;
+        steps.insert(*step);
+    }
+    return steps;
 }
 
 class Crash : public ServerTest {
@@ -127,6 +150,7 @@ protected:
     // with new values as fast as it can and reporting each step it finished.
     [[noreturn]] void run_child(int round, int report) {
         Server& server = start();
+        server.saves.hp_rows_per_tick = HP_ROWS_PER_CHUNK;
         World& world = server.world;
         for (int a = 0; a < ACCOUNTS; ++a) {
             world.plot_slots[static_cast<std::size_t>(a)] = PlotSlot::player(accounts_[static_cast<std::size_t>(a)]);
@@ -147,7 +171,14 @@ protected:
             }
             world.production.machines.at(kiln_).job = KilnJob{accounts_[0], value, 2, recipe, 50};
             clock_->advance(AUTOSAVE_INTERVAL);
-            autosave(server, Tick{});
+            do {
+                autosave(server, Tick{});
+                // The pieces wear on while the save is spread over the
+                // ticks; what it writes is what it copied.
+                for (auto& [owner, pieces] : world.construction.pieces_by_owner) {
+                    for (PlacedPiece& piece : pieces) piece.hp = value + 0.5f;
+                }
+            } while (autosave_under_way(server.saves));
             if (write(report, &step, sizeof step) != sizeof step) _exit(4);
         }
     }
@@ -174,6 +205,7 @@ TEST_F(Crash, AServerKilledAtAnyMomentLeavesExactlyWhatItCommitted) {
     std::mt19937 random(2026);
     std::uniform_int_distribution<int> delay_us(0, 25000);
     StoredState before = read_state(db_path());
+    int kills_inside_a_save = 0;
     for (int round = 1; round <= ROUNDS; ++round) {
         int pipe_ends[2];
         ASSERT_EQ(pipe(pipe_ends), 0);
@@ -201,12 +233,17 @@ TEST_F(Crash, AServerKilledAtAnyMomentLeavesExactlyWhatItCommitted) {
         // Each part holds the step the child finished, or the next one when
         // the kill came after its commit; parts written earlier in a step are
         // never behind those written later.
+        // The hit points' rows go in chunks: each holds one of these two
+        // steps, and a kill inside a spread-out save leaves some of each.
         const std::optional<int> positions = step_of(after.positions, before.positions, round);
         const std::optional<int> nodes = step_of(after.nodes, before.nodes, round);
-        const std::optional<int> hp = step_of(after.hp, before.hp, round);
         const std::optional<int> jobs = step_of(after.jobs, before.jobs, round);
-        ASSERT_TRUE(positions && nodes && hp && jobs) << "a part holds values of two steps, round " << round;
-        const std::vector<int> steps = {*positions, *nodes, *hp, *jobs};
+        const std::optional<std::set<int>> hp = hp_steps_of(after, before, round);
+        ASSERT_TRUE(positions && nodes && jobs) << "a part holds values of two steps, round " << round;
+        ASSERT_TRUE(hp) << "a row of hit points holds a value no save step wrote, round " << round;
+        if (hp->size() == 2) ++kills_inside_a_save;
+        std::vector<int> steps = {*positions, *nodes, *jobs};
+        steps.insert(steps.end(), hp->rbegin(), hp->rend());
         for (std::size_t i = 0; i < steps.size(); ++i) {
             EXPECT_TRUE(steps[i] == done || steps[i] == done + 1)
                 << "round " << round << ", part " << i << " holds step " << steps[i] << ", finished " << done;
@@ -225,6 +262,7 @@ TEST_F(Crash, AServerKilledAtAnyMomentLeavesExactlyWhatItCommitted) {
         }
         before = after;
     }
+    EXPECT_GT(kills_inside_a_save, 0) << "no kill landed while the hit points were half written";
 }
 
 }  // namespace

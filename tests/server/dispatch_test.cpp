@@ -6,8 +6,8 @@
 
 #include "protocol/fields.h"
 #include "replies.h"
-#include "server/dispatch.h"
-#include "server/tick.h"
+#include "server/requests/dispatch.h"
+#include "server/tick/tick.h"
 #include "server_fixture.h"
 
 namespace ilvo::test {

@@ -10,8 +10,8 @@
 #include "protocol/fields.h"
 #include "protocol/server_messages.h"
 #include "replies.h"
-#include "server/hand_work.h"
-#include "server/offline_training.h"
+#include "server/requests/hand_work.h"
+#include "server/requests/offline_training.h"
 #include "server_fixture.h"
 
 namespace ilvo::test {

@@ -1,36 +1,21 @@
 #pragma once
 // The server on its own thread over ENet on loopback, as the program's
-// --host starts it, and a free UDP port for it.
+// --host starts it (on a port from free_udp_port).
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <thread>
 #include <utility>
 
+#include "../support/free_port.h"
 #include "server/server.h"
 
 namespace ilvo::test {
 
 // Generating the city takes a while on a slow or instrumented build.
 inline constexpr std::chrono::seconds WAIT_LIMIT{60};
-
-// A UDP port nothing is bound to just now.
-inline std::uint16_t free_udp_port() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class HostedServer {
 public:

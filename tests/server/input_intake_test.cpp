@@ -1,4 +1,4 @@
-#include "server/input_intake.h"
+#include "server/movement/input_intake.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <set>
 
 #include "login_fixture.h"
-#include "main/session/requests.h"
-#include "server/item_cells.h"
-#include "server/item_grid.h"
-#include "server/item_replication.h"
-#include "server/known_items.h"
+#include "session/requests.h"
+#include "server/replication/item_cells.h"
+#include "server/replication/item_grid.h"
+#include "server/replication/item_replication.h"
+#include "server/replication/known_items.h"
 #include "server_fixture.h"
 
 namespace ilvo {

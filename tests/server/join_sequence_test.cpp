@@ -1,4 +1,4 @@
-#include "server/join_sequence.h"
+#include "server/connections/join_sequence.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "items/inventory_text.h"
 #include "login_fixture.h"
 #include "protocol/fields.h"
-#include "server/join.h"
-#include "server/logins.h"
+#include "server/connections/join.h"
+#include "server/connections/logins.h"
 
 namespace ilvo {
 namespace {

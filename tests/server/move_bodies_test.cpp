@@ -1,4 +1,4 @@
-#include "server/move_bodies.h"
+#include "server/movement/move_bodies.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "protocol/input_batch.h"
 #include "scene/layout.h"
-#include "server/input_intake.h"
+#include "server/movement/input_intake.h"
 
 namespace ilvo {
 namespace {
@@ -79,7 +79,9 @@ TEST(MoveBodies, HumansMoveByTheirQueuedCommandsUnderTheCredit) {
         }
         EXPECT_EQ(applied, c.applied_per_tick) << c.what;
         EXPECT_EQ(slot.pose, expected) << c.what;
-        if (slot.last_applied_seq > 0) EXPECT_EQ(slot.last_command, command_of(slot.last_applied_seq)) << c.what;
+        if (slot.last_applied_seq > 0) {
+            EXPECT_EQ(slot.last_command, command_of(slot.last_applied_seq)) << c.what;
+        }
     }
 }
 

@@ -23,7 +23,7 @@
 #include "common/console.h"
 #include "hosted_server.h"
 #include "net/enet_client.h"
-#include "server/logins.h"
+#include "server/connections/logins.h"
 #include "server_fixture.h"
 
 namespace ilvo {

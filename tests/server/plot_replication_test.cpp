@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "server/plot_replication.h"
+#include "server/replication/plot_replication.h"
 #include "server_fixture.h"
 
 namespace ilvo {

@@ -13,7 +13,7 @@
 #include "../support/session_driver.h"
 #include "game/plot_pieces.h"
 #include "hosted_server.h"
-#include "main/session/requests.h"
+#include "session/requests.h"
 #include "net/enet_client.h"
 #include "server_fixture.h"
 

@@ -14,9 +14,9 @@
 #include "../support/polling.h"
 #include "../support/session_driver.h"
 #include "hosted_server.h"
-#include "main/session/requests.h"
+#include "session/requests.h"
 #include "net/enet_client.h"
-#include "server/tick.h"
+#include "server/tick/tick.h"
 #include "server_fixture.h"
 
 namespace ilvo::test {

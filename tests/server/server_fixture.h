@@ -22,12 +22,12 @@
 #include "net/fake_network.h"
 #include "protocol/ed25519.h"
 #include "protocol/server_reader.h"
-#include "server/join.h"
-#include "server/plot_spawn.h"
+#include "server/connections/join.h"
+#include "server/connections/plot_spawn.h"
 #include "server/server.h"
 #include "server/system_random.h"
-#include "server/test_kit.h"
-#include "server/tick.h"
+#include "server/connections/test_kit.h"
+#include "server/tick/tick.h"
 
 namespace ilvo::test {
 

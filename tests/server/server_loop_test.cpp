@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "../support/session_driver.h"
 #include "db/accounts.h"
@@ -74,6 +77,43 @@ TEST_F(ServerLoop, TicksKeepToTheScheduleAndCatchUpAfterALateOne) {
         hooks_ = {};
         server_.reset();
     }
+}
+
+// The steps of one tick as they run, with the connection layer's own update
+// and send among them to show that the steps do what their names say.
+TEST_F(ServerLoop, ATickRunsItsStepsInTheTickOrder) {
+    Server& server = start();
+    std::vector<std::string> steps;
+    server.watch_steps = [&](std::string_view step) { steps.emplace_back(step); };
+    hooks_.on_update = [&] { steps.emplace_back("(the connection layer moves on)"); };
+    hooks_.on_send = [&] { steps.emplace_back("(the queued packets leave)"); };
+    run_tick(server);
+    const std::vector<std::string> tick_order = {
+        "update_connections",
+        "(the connection layer moves on)",
+        "handle_connections",
+        "read_tick_time",
+        "take_client_messages",
+        "run_social_actions",
+        "run_hand_work",
+        "run_machines",
+        "refresh_machine_views",
+        "refresh_skills",
+        "replicate_ground_items",
+        "run_piece_checks",
+        "replicate_plots",
+        "sim_start",
+        "regrow_nodes",
+        "autosave",
+        "move_bodies",
+        "count_tick",
+        "build_snapshots",
+        "send_start",
+        "send_packets",
+        "(the queued packets leave)",
+        "account_and_report",
+    };
+    EXPECT_EQ(steps, tick_order);
 }
 
 TEST_F(ServerLoop, TheStatisticsLineComesEveryFiveSeconds) {

@@ -1,4 +1,4 @@
-#include "server/snapshot_build.h"
+#include "server/snapshots/snapshot_build.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "protocol/snapshot.h"
 #include "scene/layout.h"
-#include "server/move_bodies.h"
+#include "server/movement/move_bodies.h"
 #include "snapshot_fixture.h"
 
 namespace ilvo {

@@ -1,4 +1,4 @@
-#include "server/snapshot_candidates.h"
+#include "server/snapshots/snapshot_candidates.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "hosted_server.h"
 #include "net/enet_client.h"
 #include "net/lossy_connection.h"
-#include "server/snapshot_candidates.h"
+#include "server/snapshots/snapshot_candidates.h"
 #include "server_fixture.h"
 
 namespace ilvo {

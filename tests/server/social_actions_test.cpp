@@ -7,9 +7,9 @@
 
 #include "game/machine_permissions.h"
 #include "replies.h"
-#include "server/lessons.h"
-#include "server/social_actions.h"
-#include "server/tick.h"
+#include "server/requests/lessons.h"
+#include "server/requests/social_actions.h"
+#include "server/tick/tick.h"
 #include "server_fixture.h"
 
 namespace ilvo::test {

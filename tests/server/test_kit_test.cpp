@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "items/item_catalog.h"
-#include "server/test_kit.h"
+#include "server/connections/test_kit.h"
 
 namespace ilvo {
 namespace {

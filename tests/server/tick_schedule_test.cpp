@@ -1,4 +1,4 @@
-#include "server/tick_schedule.h"
+#include "server/tick/tick_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/tick_stats.h"
+#include "server/tick/tick_stats.h"
 
 #include <gtest/gtest.h>
 

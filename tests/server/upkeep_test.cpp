@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "construction/piece_check.h"
-#include "server/upkeep.h"
+#include "server/upkeep/upkeep.h"
 #include "server_fixture.h"
 
 namespace ilvo {

@@ -1,4 +1,4 @@
-#include "server/wander.h"
+#include "server/movement/wander.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "main/input_snapshot.h"
-#include "main/session/client_state.h"
+#include "ui/input_snapshot.h"
+#include "session/client_state.h"
 #include "net/fake_network.h"
 #include "protocol/client_messages.h"
 #include "session_driver.h"

@@ -126,6 +126,9 @@ public:
         }
     }
 
+    // The running game's process id; -1 once it has been waited for.
+    pid_t pid() const { return pid_; }
+
     // Waits for the end, killing the game at the deadline.
     GameExit wait(std::chrono::seconds limit) {
         GameExit exit;

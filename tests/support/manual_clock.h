@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "main/session/session_clock.h"
+#include "session/session_clock.h"
 
 namespace ilvo::test {
 

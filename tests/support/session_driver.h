@@ -22,10 +22,10 @@
 #include <utility>
 #include <vector>
 
-#include "main/session/client_state.h"
-#include "main/session/interpolation.h"
-#include "main/session/message_handling.h"
-#include "main/session/prediction.h"
+#include "session/client_state.h"
+#include "session/interpolation.h"
+#include "session/message_handling.h"
+#include "session/prediction.h"
 #include "net/connections.h"
 #include "protocol/ed25519.h"
 #include "protocol/tags.h"

@@ -60,27 +60,39 @@ TEST_F(VkContextGpu, AnEmptyBufferIsAnErrorNotAnInvalidCall) {
     EXPECT_EQ(buffer.error(), "Cannot create an empty GPU buffer");
 }
 
+// On a device that shares the host's memory the bytes are written in place,
+// large lists on huge pages; elsewhere they go through a staging buffer.
 TEST_F(VkContextGpu, UploadedBytesArriveInAnUnmappedDeviceBuffer) {
-    std::vector<std::uint8_t> bytes(1000);
-    std::iota(bytes.begin(), bytes.end(), std::uint8_t{7});
-    Result<GpuBuffer> uploaded = upload_to_device_buffer(context(), bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-    ASSERT_TRUE(uploaded.ok()) << uploaded.error();
-    EXPECT_EQ(uploaded->mapped, nullptr);
+    struct Case {
+        const char* name;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"a few bytes", 1000},
+        {"several huge pages and a partial one", (std::size_t{5} << 20) + 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes(c.size);
+        std::iota(bytes.begin(), bytes.end(), std::uint8_t{7});
+        Result<GpuBuffer> uploaded = upload_to_device_buffer(context(), bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+        ASSERT_TRUE(uploaded.ok()) << c.name << ": " << uploaded.error();
+        EXPECT_EQ(uploaded->mapped, nullptr) << c.name;
 
-    Result<GpuBuffer> readback =
-        create_gpu_buffer(context(), bytes.size(), VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    ASSERT_TRUE(readback.ok()) << readback.error();
-    Result<VkCommandBuffer> commands = begin_one_shot_commands(context());
-    ASSERT_TRUE(commands.ok()) << commands.error();
-    const VkBufferCopy region{0, 0, bytes.size()};
-    vkCmdCopyBuffer(*commands, uploaded->buffer, readback->buffer, 1, &region);
-    const Status ended = end_one_shot_commands(context(), *commands);
-    ASSERT_TRUE(ended.ok()) << ended.error();
-    EXPECT_EQ(std::memcmp(readback->mapped, bytes.data(), bytes.size()), 0);
+        Result<GpuBuffer> readback =
+            create_gpu_buffer(context(), bytes.size(), VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                              VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+        ASSERT_TRUE(readback.ok()) << c.name << ": " << readback.error();
+        Result<VkCommandBuffer> commands = begin_one_shot_commands(context());
+        ASSERT_TRUE(commands.ok()) << commands.error();
+        const VkBufferCopy region{0, 0, bytes.size()};
+        vkCmdCopyBuffer(*commands, uploaded->buffer, readback->buffer, 1, &region);
+        const Status ended = end_one_shot_commands(context(), *commands);
+        ASSERT_TRUE(ended.ok()) << ended.error();
+        EXPECT_EQ(std::memcmp(readback->mapped, bytes.data(), bytes.size()), 0) << c.name;
 
-    destroy_gpu_buffer(context(), *readback);
-    destroy_gpu_buffer(context(), *uploaded);
+        destroy_gpu_buffer(context(), *readback);
+        destroy_gpu_buffer(context(), *uploaded);
+    }
 }
 
 TEST_F(VkContextGpu, ImagesOfTheRenderTargetKinds) {

@@ -6,7 +6,7 @@
 #include "characters/character_drawing.h"
 #include "characters/character_model.h"
 #include "characters/locomotion.h"
-#include "main/session/client_state.h"
+#include "session/client_state.h"
 #include "protocol/appearance.h"
 #include "renderer/texture_average.h"
 #include "scene/geometry.h"

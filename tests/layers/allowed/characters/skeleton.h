@@ -1,2 +1,2 @@
-// The render modules use the core and one another.
+// The characters stand on the renderer.
 #include "renderer/frame.h"

@@ -1,4 +1,4 @@
-// The render modules use the core and one another.
-#include "characters/skeleton.h"
+// The renderer uses the core and the render modules below it.
+#include "atmosphere/sky.h"
 #include "game/world.h"
 #include <vulkan/vulkan.h>

@@ -1,0 +1,72 @@
+#pragma once
+// The ground items a client has been sent and not told to remove. The tick's
+// changes find an item by id in a hash table; the pass compares the set with
+// the items around the client in one walk of two lists in the order the item
+// grid walks them (by cell, then by id). Between passes the ordered list is
+// left as it was and the ids changed since are noted; the pass brings it up
+// to date from those alone.
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "server/replication/item_cells.h"
+
+namespace ilvo {
+
+class KnownItems {
+public:
+    bool contains(std::uint32_t id) const { return cells_.find(id).has_value(); }
+    // False when the id was not known.
+    bool erase(std::uint32_t id);
+    // `cell` is the item's cell in the grid.
+    void insert(std::uint32_t cell, std::uint32_t id);
+    std::size_t size() const { return cells_.size(); }
+    bool empty() const { return cells_.size() == 0; }
+
+    // The known set becomes `near` (cell and id pairs in walk order, as
+    // keys): `added(id)` for each new one in order, then `removed(id)` for
+    // each one no longer near.
+    template <class Added, class Removed>
+    void replace(std::vector<std::uint64_t>& near, Added&& added, Removed&& removed) {
+        settle();
+        std::vector<std::uint64_t> gone;
+        std::size_t k = 0;
+        for (const std::uint64_t key : near) {
+            while (k < keys_.size() && keys_[k] < key) gone.push_back(keys_[k++]);
+            if (k < keys_.size() && keys_[k] == key) {
+                ++k;
+            } else {
+                cells_.assign(id_of(key), cell_of(key));
+                added(id_of(key));
+            }
+        }
+        gone.insert(gone.end(), keys_.begin() + static_cast<std::ptrdiff_t>(k), keys_.end());
+        for (const std::uint64_t key : gone) {
+            forget(key);
+            removed(id_of(key));
+        }
+        keys_.swap(near);
+    }
+
+    static std::uint64_t key(std::uint32_t cell, std::uint32_t id) { return (std::uint64_t{cell} << 32) | id; }
+
+private:
+    static std::uint32_t id_of(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
+    static std::uint32_t cell_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+
+    // Records where the id stood in `keys_` on its first change since the
+    // last pass.
+    void note_change(std::uint32_t id, std::optional<std::uint32_t> cell);
+    // Removes the id unless it is known in another cell.
+    void forget(std::uint64_t key);
+    // `keys_` becomes the known set again, from the ids changed since.
+    void settle();
+
+    ItemCells cells_;                  // the known set now
+    std::vector<std::uint64_t> keys_;  // ascending: the known set at the last pass
+    std::unordered_map<std::uint32_t, std::optional<std::uint32_t>> changed_;  // id to its cell in `keys_`
+};
+
+}  // namespace ilvo

@@ -1,0 +1,136 @@
+#include "server/upkeep/world_save.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+
+#include "common/console.h"
+#include "db/accounts.h"
+#include "game/machine_save.h"
+#include "game/plot_pieces.h"
+#include "game/resource_node.h"
+#include "server/server.h"
+
+namespace ilvo {
+namespace {
+
+// Bit equality: a NaN that was written is not written again.
+bool same_hp(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Writes those of the rows whose values differ from what the database holds,
+// in one transaction, and notes them on success; prints
+// "[db] save pieces: {}" on a failure.
+bool write_changed_hp(World& world, SaveState& state, std::vector<PieceHp> rows) {
+    std::erase_if(rows, [&](const PieceHp& row) {
+        const auto stored = state.stored_hp.find(static_cast<std::uint32_t>(row.id));
+        return stored != state.stored_hp.end() && same_hp(stored->second, row.hp);
+    });
+    if (Status saved = save_piece_hp(world.db, rows); !saved) {
+        console_err(fmt::format("[db] save pieces: {}", saved.error()));
+        return false;
+    }
+    for (const PieceHp& row : rows) state.stored_hp[static_cast<std::uint32_t>(row.id)] = row.hp;
+    return true;
+}
+
+bool copy_under_way(const SaveState& state) { return state.next_hp_row < state.copied_hp.size(); }
+
+void drop_copy(SaveState& state) {
+    state.copied_hp.clear();
+    state.next_hp_row = 0;
+    state.written_since_copy.clear();
+}
+
+void save_players_and_nodes(Server& server, std::string_view label) {
+    World& world = server.world;
+    const std::vector<AccountSaveRow> rows = collect_account_rows(server.players, world.item_table);
+    if (Status saved = save_players(world.db, rows); !saved) {
+        console_err(fmt::format("[db] {}: {}", label, saved.error()));
+    }
+    save_node_amounts(world, server.deps.clock->unix_now());
+}
+
+void copy_piece_hp(const World& world, SaveState& state) {
+    drop_copy(state);
+    // Into the last copy's memory: a full world's copy is megabytes, and
+    // fresh pages cost more than the copy itself.
+    for (std::size_t slot = 0; slot < world.plot_slots.size(); ++slot) {
+        for (const PlacedPiece& piece : plot_pieces_at_slot(world, slot)) {
+            state.copied_hp.push_back(PieceHp{piece.id, piece.hp});
+        }
+    }
+}
+
+void write_kiln_chunk(World& world, SaveState& state) {
+    if (state.next_kiln >= state.kilns_to_save.size()) return;
+    const std::size_t count = std::min(KILNS_PER_TICK, state.kilns_to_save.size() - state.next_kiln);
+    save_machines(world, std::span(state.kilns_to_save).subspan(state.next_kiln, count));
+    state.next_kiln += count;
+    if (state.next_kiln < state.kilns_to_save.size()) return;
+    state.kilns_to_save.clear();
+    state.next_kiln = 0;
+}
+
+void write_copied_hp_chunk(World& world, SaveState& state) {
+    if (!copy_under_way(state)) return;
+    const auto begin = state.copied_hp.begin() + static_cast<std::ptrdiff_t>(state.next_hp_row);
+    const std::size_t count = std::min(state.hp_rows_per_tick, state.copied_hp.size() - state.next_hp_row);
+    std::vector<PieceHp> chunk(begin, begin + static_cast<std::ptrdiff_t>(count));
+    if (!state.written_since_copy.empty()) {
+        std::erase_if(chunk, [&](const PieceHp& row) {
+            return state.written_since_copy.contains(static_cast<std::uint32_t>(row.id));
+        });
+    }
+    const bool written = write_changed_hp(world, state, std::move(chunk));
+    state.next_hp_row += count;
+    if (!written || !copy_under_way(state)) drop_copy(state);
+}
+
+}  // namespace
+
+bool autosave_under_way(const SaveState& state) {
+    return copy_under_way(state) || state.next_kiln < state.kilns_to_save.size();
+}
+
+void begin_autosave(Server& server) {
+    save_players_and_nodes(server, "autosave");
+    copy_piece_hp(server.world, server.saves);
+    server.saves.kilns_to_save = machines_to_save(server.world);
+    server.saves.next_kiln = 0;
+}
+
+void continue_autosave(World& world, SaveState& state) {
+    write_kiln_chunk(world, state);
+    write_copied_hp_chunk(world, state);
+}
+
+void save_plot_piece_hp(World& world, SaveState& state, std::uint16_t plot) {
+    const std::span<const PlacedPiece> pieces = plot_pieces_at_slot(world, plot);
+    std::vector<PieceHp> rows;
+    rows.reserve(pieces.size());
+    for (const PlacedPiece& piece : pieces) rows.push_back(PieceHp{piece.id, piece.hp});
+    if (!write_changed_hp(world, state, std::move(rows))) return;
+    if (!copy_under_way(state)) return;
+    for (const PlacedPiece& piece : pieces) state.written_since_copy.insert(piece.id);
+}
+
+void forget_stored_pieces(SaveState& state, const TickChanges& changes) {
+    const auto forget = [&](std::uint32_t piece_id) {
+        state.stored_hp.erase(piece_id);
+        if (copy_under_way(state)) state.written_since_copy.insert(piece_id);
+    };
+    for (const std::uint32_t piece_id : changes.pieces_stored) forget(piece_id);
+    for (const auto& [plot, piece_id] : changes.pieces_removed) forget(piece_id);
+}
+
+void save_server_state(Server& server, std::string_view label) {
+    save_players_and_nodes(server, label);
+    server.saves.kilns_to_save.clear();
+    server.saves.next_kiln = 0;
+    save_all_machines(server.world);
+    drop_copy(server.saves);
+    (void)write_changed_hp(server.world, server.saves, loaded_piece_hp_rows(server.world));
+}
+
+}  // namespace ilvo
