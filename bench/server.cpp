@@ -37,6 +37,7 @@
 #include "net/fake_network.h"
 #include "protocol/input_batch.h"
 #include "scene/assembly.h"
+#include "server/connections/logins.h"
 #include "server/replication/item_replication.h"
 #include "server/server.h"
 #include "server/snapshots/snapshot_build.h"
@@ -182,7 +183,12 @@ public:
         Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
         if (!started) return false;
         server_ = std::move(*started);
-        return connect_clients() && log_in();
+        // One address may hold only a few logins under way: the clients
+        // come in waves of that many, each logged in before the next.
+        while (clients_.size() < scenario_.clients) {
+            if (!connect_clients(MAX_PENDING_LOGINS_PER_ADDRESS) || !log_in()) return false;
+        }
+        return true;
     }
 
     // Moves every player into the scenario's layout, at a free spot.
@@ -225,8 +231,10 @@ public:
     const std::vector<std::unique_ptr<test::TestSession>>& clients() const { return clients_; }
 
 private:
-    bool connect_clients() {
-        for (std::size_t i = 0; i < scenario_.clients; ++i) {
+    // Up to `count` more clients.
+    bool connect_clients(std::size_t count) {
+        const std::size_t end = std::min(scenario_.clients, clients_.size() + count);
+        for (std::size_t i = clients_.size(); i < end; ++i) {
             const std::string name = fmt::format("bench{:03}", i);
             std::unique_ptr<ClientConnection> connection;
             if (scenario_.network == Network::enet) {
@@ -408,6 +416,7 @@ void BM_SnapshotBuild(benchmark::State& state) {
     }
     NoNetwork network;
     TickStats stats;
+    const auto tables = std::make_unique<SnapshotTables>();
     std::uint32_t tick = 0;
     const auto next_snapshot = [&] {
         tick += 2;
@@ -420,14 +429,14 @@ void BM_SnapshotBuild(benchmark::State& state) {
     // Full histories, as on a server that has run a while.
     for (std::size_t i = 0; i < SNAPSHOT_HISTORY_LENGTH; ++i) {
         next_snapshot();
-        build_snapshots(tick, players, 160.0f, network, stats);
+        build_snapshots(tick, players, 160.0f, network, stats, *tables);
     }
     stats = TickStats{};
     for (auto _ : state) {
         state.PauseTiming();
         next_snapshot();
         state.ResumeTiming();
-        build_snapshots(tick, players, 160.0f, network, stats);
+        build_snapshots(tick, players, 160.0f, network, stats, *tables);
     }
     state.counters["snap_B"] = static_cast<double>(stats.snapshot_bytes) / static_cast<double>(stats.snapshots);
 }

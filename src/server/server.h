@@ -23,6 +23,7 @@
 #include "server/player_slot.h"
 #include "server/tick/server_clock.h"
 #include "server/server_config.h"
+#include "server/snapshots/snapshot_build.h"
 #include "server/socket_address.h"
 #include "server/tick/tick.h"
 #include "server/tick/tick_schedule.h"
@@ -85,6 +86,7 @@ struct Server {
     StatsWindow stats;
     SaveState saves;
     TickWatch watch_steps;
+    std::unique_ptr<SnapshotTables> snapshot_tables;  // on the heap: some 30 KB
 };
 
 // Start-up: generates the world, loads the catalogues and the stored world,

@@ -66,6 +66,7 @@ Result<std::unique_ptr<Server>> start_server(const ServerConfig& config, ServerD
         .stats = StatsWindow{TickStats{}, now},
         .saves = SaveState{.last_autosave = now, .stored_hp = {}},
         .watch_steps = {},
+        .snapshot_tables = std::make_unique<SnapshotTables>(),
     });
 }
 

@@ -246,7 +246,8 @@ TEST(BuildSnapshots, EveryHumanGetsOneOnTheUnreliableChannelAndTheStatisticsCoun
     place(players, 300, 1000.0f, 0.0f, 0, 503);  // alone, far away
     SentMessages network;
     TickStats stats;
-    build_snapshots(8, players, R, network, stats);
+    const auto tables = std::make_unique<SnapshotTables>();
+    build_snapshots(8, players, R, network, stats, *tables);
 
     ASSERT_EQ(network.sent.size(), 3u);
     std::uint64_t bytes = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <compare>
 #include <limits>
@@ -219,7 +220,8 @@ TEST(SortByPriority, SortsAsTheGeneralStableSortAtEverySize) {
         for (std::size_t i = 0; i < size; ++i) {
             const float priority = random() % 4 == 0 ? static_cast<float>(random() % 1000) / 7.0f
                                                      : priorities[random() % std::size(priorities)];
-            candidates.push_back(SnapshotCandidate{priority, static_cast<std::uint16_t>(random() % 512)});
+            candidates.push_back(
+                SnapshotCandidate{priority, static_cast<std::uint16_t>(random() % 512), random() % 3 == 0});
         }
         std::vector<SnapshotCandidate> expected = candidates;
         std::stable_sort(expected.begin(), expected.end(), [](const SnapshotCandidate& a, const SnapshotCandidate& b) {
@@ -229,6 +231,11 @@ TEST(SortByPriority, SortsAsTheGeneralStableSortAtEverySize) {
         ASSERT_EQ(candidates.size(), expected.size());
         for (std::size_t i = 0; i < size; ++i) {
             EXPECT_EQ(candidates[i].slot, expected[i].slot) << "size " << size << ", place " << i;
+            // The sorted candidates are the given ones to the bit.
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(candidates[i].priority),
+                      std::bit_cast<std::uint32_t>(expected[i].priority))
+                << "size " << size << ", place " << i;
+            EXPECT_EQ(candidates[i].out_of_view, expected[i].out_of_view) << "size " << size << ", place " << i;
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "server/snapshots/snapshot_build.h"
 
 #include <algorithm>
-#include <memory>
 #include <span>
 
 #include "protocol/snapshot.h"
@@ -54,19 +53,16 @@ SnapshotFigures build_snapshot(const CurrentTable& current, PlayerSlot& receiver
 }
 
 void build_snapshots(std::uint32_t tick, Players& players, float interest_radius, ServerConnections& connections,
-                     TickStats& stats) {
-    // Some 25 KB of tables: on the heap rather than the server thread's stack.
-    const auto current = std::make_unique<CurrentTable>();
-    build_current_table(players, *current);
-    const auto work = std::make_unique<SnapshotWork>();
+                     TickStats& stats, SnapshotTables& tables) {
+    build_current_table(players, tables.current);
     for (PlayerSlot& receiver : players.slots) {
         if (receiver.occupant.kind != OccupantKind::human) continue;
-        const SnapshotFigures snapshot = build_snapshot(*current, receiver, tick, interest_radius, *work);
+        const SnapshotFigures snapshot = build_snapshot(tables.current, receiver, tick, interest_radius, tables.work);
         stats.snapshots += 1;
         stats.snapshot_bytes += snapshot.bytes;
         stats.snapshot_deltas += snapshot.deltas;
         if (snapshot.budget_limited) stats.budget_limited += 1;
-        connections.send(receiver.occupant.client, NetChannel::Unreliable, work->message);
+        connections.send(receiver.occupant.client, NetChannel::Unreliable, tables.work.message);
     }
 }
 

@@ -43,9 +43,16 @@ struct SnapshotWork {
 SnapshotFigures build_snapshot(const CurrentTable& current, PlayerSlot& receiver, std::uint32_t tick,
                                float interest_radius, SnapshotWork& work);
 
+// The tables of a snapshot tick, some 30 KB, kept from tick to tick so that
+// once they have grown a snapshot tick allocates nothing.
+struct SnapshotTables {
+    CurrentTable current;
+    SnapshotWork work;
+};
+
 // Builds and sends the snapshot of `tick` to every human, in slot order, and
 // counts them in `stats`.
 void build_snapshots(std::uint32_t tick, Players& players, float interest_radius, ServerConnections& connections,
-                     TickStats& stats);
+                     TickStats& stats, SnapshotTables& tables);
 
 }  // namespace ilvo

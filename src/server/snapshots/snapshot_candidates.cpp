@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "protocol/input_batch.h"
 
@@ -25,6 +26,22 @@ std::uint32_t total_order_bits(float value) {
 // Ascending keys give descending priority.
 std::uint32_t descending_key(const SnapshotCandidate& candidate) { return ~total_order_bits(candidate.priority); }
 
+float from_total_order_bits(std::uint32_t ordered) {
+    return std::bit_cast<float>((ordered & 0x80000000u) != 0 ? ordered & 0x7FFFFFFFu : ~ordered);
+}
+
+// A candidate packed into one integer: bits 63-32 its descending key, bits
+// 15-1 its slot, bit 0 whether it is out of view.
+std::uint64_t sort_key(const SnapshotCandidate& candidate) {
+    return std::uint64_t{descending_key(candidate)} << 32 | std::uint64_t{candidate.slot} << 1 |
+           (candidate.out_of_view ? 1u : 0u);
+}
+
+SnapshotCandidate candidate_of(std::uint64_t key) {
+    return SnapshotCandidate{from_total_order_bits(~static_cast<std::uint32_t>(key >> 32)),
+                             static_cast<std::uint16_t>((key >> 1) & 0x7FFFu), (key & 1u) != 0};
+}
+
 // Below this many candidates an insertion sort is quicker than the passes
 // of the radix sort.
 constexpr std::size_t INSERTION_SORT_LIMIT = 21;
@@ -39,38 +56,48 @@ void insertion_sort(std::span<SnapshotCandidate> candidates) {
     }
 }
 
-// One stable counting pass from `from` into `to` by a digit below `Buckets`.
-// False, with nothing moved, when every candidate has the same digit.
-template <std::size_t Buckets, class Digit>
-bool counting_pass(std::span<const SnapshotCandidate> from, std::span<SnapshotCandidate> to, Digit digit) {
-    std::array<std::uint32_t, Buckets + 1> starts{};
-    for (const SnapshotCandidate& candidate : from) ++starts[digit(candidate) + 1];
-    if (starts[digit(from.front()) + 1] == from.size()) return false;
-    for (std::size_t b = 1; b <= Buckets; ++b) starts[b] += starts[b - 1];
-    for (const SnapshotCandidate& candidate : from) to[starts[digit(candidate)]++] = candidate;
-    return true;
+constexpr unsigned RADIX_BITS = 8;
+constexpr std::size_t RADIX_BUCKETS = std::size_t{1} << RADIX_BITS;
+constexpr unsigned RADIX_PASSES = 32 / RADIX_BITS;
+
+unsigned radix_digit(std::uint64_t key, unsigned pass) {
+    return static_cast<unsigned>(key >> (32 + pass * RADIX_BITS)) & (RADIX_BUCKETS - 1);
 }
 
-// A stable sort from the least significant byte of the descending key up:
-// candidates that come in ascending slot order leave ordered by key, equal
-// keys in ascending slot order. Integer passes without comparisons: a crowd's
-// few hundred candidates sort without a mispredicted branch per step.
+// A stable sort of the packed candidates from the least significant byte of
+// the priority bits up, the counts of every pass taken in one read: integer
+// passes without comparisons, so a crowd's few hundred candidates sort
+// without a mispredicted branch per step. A pass whose digit is the same for
+// every candidate is skipped.
 void radix_sort(std::span<SnapshotCandidate> candidates) {
-    std::array<SnapshotCandidate, MAX_PLAYER_SLOTS> spare_storage;
-    std::span<SnapshotCandidate> from = candidates;
-    std::span<SnapshotCandidate> to(spare_storage.data(), candidates.size());
-    for (const unsigned shift : {0u, 8u, 16u, 24u}) {
-        const auto digit = [shift](const SnapshotCandidate& c) { return (descending_key(c) >> shift) & 0xFFu; };
-        if (counting_pass<256>(from, to, digit)) std::swap(from, to);
+    // Trivial buffers: nothing is initialised that is about to be written.
+    std::array<std::uint64_t, MAX_PLAYER_SLOTS> first;
+    std::array<std::uint64_t, MAX_PLAYER_SLOTS> second;
+    std::array<std::array<std::uint32_t, RADIX_BUCKETS>, RADIX_PASSES> counts{};
+    const std::size_t size = candidates.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint64_t key = sort_key(candidates[i]);
+        first[i] = key;
+        for (unsigned pass = 0; pass < RADIX_PASSES; ++pass) ++counts[pass][radix_digit(key, pass)];
     }
-    if (from.data() != candidates.data()) std::copy(from.begin(), from.end(), candidates.begin());
+    std::uint64_t* from = first.data();
+    std::uint64_t* to = second.data();
+    for (unsigned pass = 0; pass < RADIX_PASSES; ++pass) {
+        std::array<std::uint32_t, RADIX_BUCKETS>& starts = counts[pass];
+        if (starts[radix_digit(from[0], pass)] == size) continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& start : starts) sum += std::exchange(start, sum);
+        for (std::size_t i = 0; i < size; ++i) to[starts[radix_digit(from[i], pass)]++] = from[i];
+        std::swap(from, to);
+    }
+    for (std::size_t i = 0; i < size; ++i) candidates[i] = candidate_of(from[i]);
 }
 
 }  // namespace
 
 void build_current_table(const Players& players, CurrentTable& table) {
-    std::vector<std::uint16_t> occupied;
-    occupied.reserve(players.slots.size());
+    std::vector<std::uint16_t>& occupied = table.occupied;
+    occupied.clear();
     for (const PlayerSlot& slot : players.slots) {
         if (!slot.occupied()) {
             table.states[slot.index] = EntityState{};

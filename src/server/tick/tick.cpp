@@ -48,7 +48,7 @@ void take_client_messages(Server& server, Tick& tick) {
 // Each client's view of the players around it.
 void send_snapshots(Server& server) {
     build_snapshots(server.schedule.count, server.players, server.config.interest_radius, *server.connections,
-                    server.stats.stats);
+                    server.stats.stats, *server.snapshot_tables);
 }
 
 void send_packets(Server& server, Tick& tick) {
