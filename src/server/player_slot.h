@@ -65,8 +65,8 @@ struct PlayerSlot {
     std::optional<std::uint32_t> open_machine;  // the kiln whose panel the client shows
     bool skills_changed = false;                // a Skills message is due
 
-    // Movement input as it arrives (server/input_intake.h) and is applied
-    // (server/move_bodies.h).
+    // Movement input as it arrives (server/movement/input_intake.h) and is applied
+    // (server/movement/move_bodies.h).
     std::deque<InputQueueEntry> input_queue;  // oldest first
     std::uint32_t last_queued_seq = 0;
     std::uint32_t last_applied_seq = 0;
@@ -74,7 +74,7 @@ struct PlayerSlot {
     // The newest snapshot tick the client reported.
     std::optional<std::uint32_t> last_acked_tick;
 
-    // What the client was sent (server/snapshot_build.h): its baselines, and
+    // What the client was sent (server/snapshots/snapshot_build.h): its baselines, and
     // per other slot the priority it has been waiting with.
     SparseSnapshotHistory snapshot_history;
     std::array<float, MAX_PLAYER_SLOTS> snapshot_priorities{};

@@ -3,7 +3,7 @@
 // not logged in yet has one PendingLogin, kept under its own connection's
 // id. A client names itself with its public key, gets a random challenge,
 // and proves the key by signing it; a verified proof goes on to
-// accept_login (server/join.h).
+// accept_login (server/connections/join.h).
 
 #include <chrono>
 #include <cstddef>
