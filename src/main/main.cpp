@@ -1,5 +1,5 @@
+#include "common/caught.h"
 #include "common/console.h"
-#include "main/caught.h"
 #include "main/program.h"
 
 #include <fmt/format.h>

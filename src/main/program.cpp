@@ -5,7 +5,7 @@
 #include "common/environment.h"
 #include "common/processors.h"
 #include "items/game_files.h"
-#include "main/caught.h"
+#include "common/caught.h"
 #include "main/client_run.h"
 #include "main/frame_loop.h"
 #include "main/hosted_scene.h"

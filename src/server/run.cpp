@@ -1,7 +1,6 @@
-#include <exception>
-
 #include <fmt/format.h>
 
+#include "common/caught.h"
 #include "common/console.h"
 #include "items/game_files.h"
 #include "net/enet_server.h"
@@ -40,35 +39,18 @@ void run_loop(Server& server, const ShutdownFlag& stop) {
     }
 }
 
-namespace {
-
-// Runs `step`; whatever escapes it becomes the error. Nothing that goes
-// wrong in a step may end the process.
-template <class Step>
-Status catching(Step&& step) {
-    try {
-        return step();
-    } catch (const std::exception& error) {
-        return Error{error.what()};
-    } catch (...) {
-        return Error{"unknown exception"};
-    }
-}
-
-}  // namespace
-
 Status run_server(const ServerConfig& config, const ShutdownFlag& stop, ServerDeps deps) {
     // The server's state is released on the way out, whatever happened:
     // the connections close, the database too.
     std::unique_ptr<Server> server;
-    const Status started = catching([&]() -> Status {
+    const Status started = run_caught([&]() -> Status {
         Result<std::unique_ptr<Server>> made = start_server(config, std::move(deps));
         if (!made) return std::move(made).take_error();
         server = std::move(*made);
         return {};
     });
     if (!started) return started;
-    const Status ran = catching([&] {
+    const Status ran = run_caught([&] {
         run_loop(*server, stop);
         return Status{};
     });
@@ -76,13 +58,13 @@ Status run_server(const ServerConfig& config, const ShutdownFlag& stop, ServerDe
         // A failed tick skips the rest of the stop, but not its save: what
         // was played since the last autosave stays, and the logout times
         // keep the next login's offline training to time really offline.
-        (void)catching([&] {
+        (void)run_caught([&] {
             save_for_stop(*server);
             return Status{};
         });
         return ran;
     }
-    return catching([&] {
+    return run_caught([&] {
         stop_server(*server);
         return Status{};
     });

@@ -1,4 +1,4 @@
-#include "main/caught.h"
+#include "common/caught.h"
 
 #include <gtest/gtest.h>
 
