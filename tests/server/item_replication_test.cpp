@@ -229,7 +229,13 @@ TEST_F(ItemsOfADepartingPlayer, LeaveTheGroundInTheTickSheLeavesAndComeBackWhenS
         }
     }
     ASSERT_TRUE(back);
-    EXPECT_EQ(item_messages(*bia, bia_read), std::vector<ServerMessage>{added})
+    // A plot's items are stored relative to its corner: back on the plot, an
+    // item lies at the corner plus that offset, to the float.
+    const PlotCorner& corner = server.world.plot_corners[*plot];
+    WorldItemAdded returned = added;
+    returned.x = corner.x + (added.x - corner.x);
+    returned.z = corner.z + (added.z - corner.z);
+    EXPECT_EQ(item_messages(*bia, bia_read), std::vector<ServerMessage>{returned})
         << "in the tick that lets her in, where it lay";
 }
 
