@@ -18,13 +18,13 @@
 
 #include "common/console.h"
 #include "hud/draw_ui.h"
+#include "main/targeting.h"
+#include "protocol/input_batch.h"
+#include "scene/layout.h"
 #include "session/client_state.h"
 #include "session/interpolation.h"
 #include "session/message_handling.h"
 #include "session/prediction.h"
-#include "main/targeting.h"
-#include "protocol/input_batch.h"
-#include "scene/layout.h"
 #include "ui/glyph_atlas.h"
 #include "ui/ui_batch.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "hud/hud_layout.h"
-#include "session/client_state.h"
 #include "hud/ui_state.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

@@ -2,8 +2,8 @@
 // The chest view: the own inventory beside the open chest's slots.
 
 #include "hud/hud_layout.h"
-#include "session/client_state.h"
 #include "hud/ui_state.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

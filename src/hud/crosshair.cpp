@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "items/item_catalog.h"
 #include "hud/piece_tooltip.h"
+#include "items/item_catalog.h"
 #include "ui/palette.h"
 
 namespace ilvo {

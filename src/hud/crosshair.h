@@ -6,8 +6,8 @@
 #include <string>
 
 #include "hud/hud_layout.h"
-#include "session/client_state.h"
 #include "hud/ui_state.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

@@ -5,10 +5,10 @@
 // build display or the key help, the hand-work progress and at most one
 // panel. Reports what lies under the mouse in the panel back into the UiState.
 
-#include "ui/input_snapshot.h"
-#include "session/client_state.h"
 #include "hud/ui_state.h"
 #include "scene/geometry.h"
+#include "session/client_state.h"
+#include "ui/input_snapshot.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

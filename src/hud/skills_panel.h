@@ -3,8 +3,8 @@
 // next level, the offline-training choice, and the rules of practice.
 
 #include "hud/hud_layout.h"
-#include "session/client_state.h"
 #include "hud/ui_state.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

@@ -4,8 +4,8 @@
 // ingredients and tool.
 
 #include "hud/hud_layout.h"
-#include "session/client_state.h"
 #include "hud/ui_state.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "session/client_state.h"
 #include "scene/geometry.h"
+#include "session/client_state.h"
 #include "ui/ui_batch.h"
 
 namespace ilvo {

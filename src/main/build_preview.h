@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "session/client_state.h"
 #include "hud/ui_state.h"
 #include "scene/geometry.h"
+#include "session/client_state.h"
 
 namespace ilvo {
 

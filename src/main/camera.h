@@ -3,9 +3,9 @@
 // simulation step packs the movement keys and the view angles into an
 // InputCommand; offline, F switches to free flight.
 
-#include "ui/input_snapshot.h"
 #include "scene/geometry.h"
 #include "sim/movement.h"
+#include "ui/input_snapshot.h"
 
 #include <cstdint>
 

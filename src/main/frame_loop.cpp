@@ -7,12 +7,12 @@
 #include "main/frame_timing.h"
 #include "main/key_actions.h"
 #include "main/screenshot_attempts.h"
+#include "main/targeting.h"
 #include "session/interpolation.h"
 #include "session/message_handling.h"
 #include "session/net_stats.h"
 #include "session/prediction.h"
 #include "session/requests.h"
-#include "main/targeting.h"
 #include "sim/collision.h"
 
 #include <fmt/format.h>
@@ -219,8 +219,7 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
 
         if (run.session) {
             const Duration frame_time = network_step(now, loop.previous_time);
-            if (Status passed = online_pass(run, *run.session, loop, options, input, window, dt, frame_time);
-                !passed) {
+            if (Status passed = online_pass(run, *run.session, loop, options, input, window, dt, frame_time); !passed) {
                 return passed;
             }
         } else {

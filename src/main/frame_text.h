@@ -2,8 +2,8 @@
 // The window title, refreshed once a second, and the online statistics line
 // printed every 5 s.
 
-#include "session/net_stats.h"
 #include "scene/geometry.h"
+#include "session/net_stats.h"
 
 #include <chrono>
 #include <cstddef>

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "ui/input_snapshot.h"
-#include "session/client_state.h"
 #include "hud/ui_state.h"
+#include "session/client_state.h"
+#include "ui/input_snapshot.h"
 
 namespace ilvo {
 

@@ -1,11 +1,11 @@
 #include "main/program.h"
 
 #include "characters/character_loading.h"
+#include "common/caught.h"
 #include "common/console.h"
 #include "common/environment.h"
 #include "common/processors.h"
 #include "items/game_files.h"
-#include "common/caught.h"
 #include "main/client_run.h"
 #include "main/frame_loop.h"
 #include "main/hosted_scene.h"

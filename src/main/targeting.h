@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "session/client_state.h"
 #include "hud/ui_state.h"
 #include "scene/geometry.h"
 #include "scene/layout.h"
+#include "session/client_state.h"
 
 namespace ilvo {
 

@@ -39,7 +39,8 @@ void record_draw_list(DrawCommandSink& sink, const DrawSource& source, std::span
         const std::uint32_t key =
             pass == DrawPass::main ? pipeline_key(*material) : (material->alpha_mode != AlphaMode::opaque ? 1u : 0u);
         if (bound_key != key) {
-            sink.bind_pipeline(pass == DrawPass::main ? main_pipeline(skinned, key) : pass_pipeline(pass, skinned, key));
+            sink.bind_pipeline(pass == DrawPass::main ? main_pipeline(skinned, key)
+                                                      : pass_pipeline(pass, skinned, key));
             bound_key = key;
         }
         if (bound_material != draw.material) {

@@ -193,8 +193,9 @@ void record_shadow_pass(const Renderer& renderer, const SceneGpu& gpu, const Pas
         AtlasDrawing sampled;
         for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
             const CascadeWork& work = plan.cascades[i];
-            const std::span<const std::uint32_t> still =
-                work.redraw_sampled ? std::span<const std::uint32_t>(casters.still[i]) : std::span<const std::uint32_t>();
+            const std::span<const std::uint32_t> still = work.redraw_sampled
+                                                             ? std::span<const std::uint32_t>(casters.still[i])
+                                                             : std::span<const std::uint32_t>();
             sampled[i] = {work.redraw_sampled || work.draw_moving, work.redraw_sampled, {still, casters.moving[i]}};
         }
         record_atlas_pass(renderer, gpu, pass, renderer.passes.shadow, renderer.shadow_framebuffer, sampled);

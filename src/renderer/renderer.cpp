@@ -43,8 +43,7 @@ Status set_atlas_layouts(const Renderer& renderer, const VkContext& context) {
 }
 
 Status create_shadow_atlas(Renderer& renderer, const VkContext& context) {
-    Result<GpuImage> atlas =
-        create_atlas_image(context, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT);
+    Result<GpuImage> atlas = create_atlas_image(context, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT);
     if (!atlas) return std::move(atlas).take_error();
     renderer.shadow_atlas = *atlas;
     Result<GpuImage> kept = create_atlas_image(context, VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
@@ -54,9 +53,9 @@ Status create_shadow_atlas(Renderer& renderer, const VkContext& context) {
         context, renderer.passes.shadow, std::array{renderer.shadow_atlas.view}, SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE);
     if (!framebuffer) return std::move(framebuffer).take_error();
     renderer.shadow_framebuffer = *framebuffer;
-    Result<VkFramebuffer> kept_framebuffer = create_framebuffer(
-        context, renderer.passes.kept_shadow, std::array{renderer.kept_shadows.view}, SHADOW_ATLAS_SIZE,
-        SHADOW_ATLAS_SIZE);
+    Result<VkFramebuffer> kept_framebuffer =
+        create_framebuffer(context, renderer.passes.kept_shadow, std::array{renderer.kept_shadows.view},
+                           SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE);
     if (!kept_framebuffer) return std::move(kept_framebuffer).take_error();
     renderer.kept_shadow_framebuffer = *kept_framebuffer;
     Result<VkSampler> sampler = create_shadow_sampler(context);

@@ -26,9 +26,6 @@
 #include "construction/placed_piece.h"
 #include "crafting/recipe_catalog.h"
 #include "items/item_stack.h"
-#include "session/input_history.h"
-#include "session/remote_player.h"
-#include "session/session_clock.h"
 #include "net/connections.h"
 #include "protocol/appearance.h"
 #include "protocol/ed25519.h"
@@ -36,6 +33,9 @@
 #include "protocol/snapshot.h"
 #include "scene/geometry.h"
 #include "scene/zone.h"
+#include "session/input_history.h"
+#include "session/remote_player.h"
+#include "session/session_clock.h"
 #include "sim/movement.h"
 
 namespace ilvo {

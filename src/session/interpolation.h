@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "session/client_state.h"
 #include "protocol/entity_delta.h"
+#include "session/client_state.h"
 
 namespace ilvo {
 

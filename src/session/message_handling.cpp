@@ -7,11 +7,11 @@
 
 #include "common/console.h"
 #include "construction/piece_geometry.h"
-#include "session/interpolation.h"
-#include "session/prediction.h"
 #include "protocol/login.h"
 #include "protocol/server_reader.h"
 #include "scene/zone.h"
+#include "session/interpolation.h"
+#include "session/prediction.h"
 
 namespace ilvo {
 namespace {

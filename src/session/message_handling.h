@@ -5,8 +5,8 @@
 // ignored whole and silently; only snapshot decode failures are counted.
 
 #include "common/result.h"
-#include "session/client_state.h"
 #include "protocol/message.h"
+#include "session/client_state.h"
 #include "sim/collision.h"
 
 namespace ilvo {

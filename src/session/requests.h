@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "construction/placement.h"
-#include "session/client_state.h"
 #include "protocol/client_messages.h"
 #include "protocol/fields.h"
+#include "session/client_state.h"
 #include "skills/skill_set.h"
 
 namespace ilvo {

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "hud_fixture.h"
-#include "session/message_handling.h"
 #include "protocol/server_messages.h"
+#include "session/message_handling.h"
 
 namespace ilvo {
 namespace {

@@ -14,8 +14,8 @@
 #include "../support/client_fixture.h"
 #include "../support/piece_fixture.h"
 #include "main/camera.h"
-#include "session/message_handling.h"
 #include "protocol/plot_pieces.h"
+#include "session/message_handling.h"
 
 namespace ilvo {
 namespace {

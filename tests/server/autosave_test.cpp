@@ -7,8 +7,8 @@
 #include "../support/db_triggers.h"
 #include "db/accounts.h"
 #include "db/pieces.h"
-#include "server/upkeep/autosave.h"
 #include "server/connections/leave.h"
+#include "server/upkeep/autosave.h"
 #include "server_fixture.h"
 
 namespace ilvo {

@@ -26,12 +26,12 @@
 #include "db/database.h"
 #include "db/pieces.h"
 #include "hosted_server.h"
-#include "session/net_stats.h"
-#include "session/requests.h"
 #include "net/enet_client.h"
 #include "net/lossy_connection.h"
 #include "protocol/client_messages.h"
 #include "server_fixture.h"
+#include "session/net_stats.h"
+#include "session/requests.h"
 
 namespace ilvo {
 namespace {

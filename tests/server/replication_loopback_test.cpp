@@ -13,9 +13,9 @@
 #include "../support/session_driver.h"
 #include "game/plot_pieces.h"
 #include "hosted_server.h"
-#include "session/requests.h"
 #include "net/enet_client.h"
 #include "server_fixture.h"
+#include "session/requests.h"
 
 namespace ilvo::test {
 namespace {

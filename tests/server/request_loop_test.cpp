@@ -14,10 +14,10 @@
 #include "../support/polling.h"
 #include "../support/session_driver.h"
 #include "hosted_server.h"
-#include "session/requests.h"
 #include "net/enet_client.h"
 #include "server/tick/tick.h"
 #include "server_fixture.h"
+#include "session/requests.h"
 
 namespace ilvo::test {
 namespace {

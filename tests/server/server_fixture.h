@@ -24,9 +24,9 @@
 #include "protocol/server_reader.h"
 #include "server/connections/join.h"
 #include "server/connections/plot_spawn.h"
+#include "server/connections/test_kit.h"
 #include "server/server.h"
 #include "server/system_random.h"
-#include "server/connections/test_kit.h"
 #include "server/tick/tick.h"
 
 namespace ilvo::test {

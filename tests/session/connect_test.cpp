@@ -8,14 +8,14 @@
 #include <thread>
 
 #include "common/console.h"
-#include "session/client_state.h"
-#include "session/message_handling.h"
-#include "session/net_stats.h"
-#include "session/prediction.h"
 #include "net/enet_server.h"
 #include "protocol/login.h"
 #include "protocol/server_messages.h"
 #include "scene/layout.h"
+#include "session/client_state.h"
+#include "session/message_handling.h"
+#include "session/net_stats.h"
+#include "session/prediction.h"
 
 namespace ilvo {
 namespace {

@@ -11,9 +11,9 @@
 #include "../support/session_driver.h"
 #include "../support/snapshot_source.h"
 #include "common/console.h"
-#include "session/message_handling.h"
 #include "net/fake_network.h"
 #include "protocol/server_messages.h"
+#include "session/message_handling.h"
 
 namespace ilvo {
 namespace {

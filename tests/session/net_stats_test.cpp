@@ -7,8 +7,8 @@
 
 #include "../support/session_driver.h"
 #include "../support/snapshot_source.h"
-#include "session/message_handling.h"
 #include "net/fake_network.h"
+#include "session/message_handling.h"
 
 namespace ilvo {
 namespace {

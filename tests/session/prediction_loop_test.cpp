@@ -12,7 +12,6 @@
 
 #include "../support/session_driver.h"
 #include "common/console.h"
-#include "session/net_stats.h"
 #include "net/fake_network.h"
 #include "net/lossy_connection.h"
 #include "policy/input_acceptance.h"
@@ -20,6 +19,7 @@
 #include "protocol/server_messages.h"
 #include "protocol/snapshot.h"
 #include "protocol/tags.h"
+#include "session/net_stats.h"
 
 namespace ilvo {
 namespace {

@@ -15,11 +15,11 @@
 #include <memory>
 #include <vector>
 
-#include "ui/input_snapshot.h"
-#include "session/client_state.h"
 #include "net/fake_network.h"
 #include "protocol/client_messages.h"
+#include "session/client_state.h"
 #include "session_driver.h"
+#include "ui/input_snapshot.h"
 
 namespace ilvo::test {
 

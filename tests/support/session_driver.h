@@ -22,14 +22,14 @@
 #include <utility>
 #include <vector>
 
-#include "session/client_state.h"
-#include "session/interpolation.h"
-#include "session/message_handling.h"
-#include "session/prediction.h"
 #include "net/connections.h"
 #include "protocol/ed25519.h"
 #include "protocol/tags.h"
 #include "scene/layout.h"
+#include "session/client_state.h"
+#include "session/interpolation.h"
+#include "session/message_handling.h"
+#include "session/prediction.h"
 #include "sim/collision.h"
 
 #include "manual_clock.h"

@@ -6,11 +6,11 @@
 #include "characters/character_drawing.h"
 #include "characters/character_model.h"
 #include "characters/locomotion.h"
-#include "session/client_state.h"
 #include "protocol/appearance.h"
 #include "renderer/texture_average.h"
 #include "scene/geometry.h"
 #include "scene/render_data.h"
+#include "session/client_state.h"
 
 #include <cstdint>
 #include <map>

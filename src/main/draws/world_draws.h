@@ -4,10 +4,10 @@
 // darkened by their wear, and the translucent ghost of the build preview.
 
 #include "construction/placed_piece.h"
-#include "session/client_state.h"
 #include "scene/geometry.h"
 #include "scene/render_data.h"
 #include "scene/scene.h"
+#include "session/client_state.h"
 
 #include <cstdint>
 #include <vector>

@@ -10,10 +10,10 @@
 #include "game/plot_pieces.h"
 #include "items/inventory_text.h"
 #include "server/connections/logins.h"
-#include "server/requests/offline_training.h"
 #include "server/connections/plot_spawn.h"
-#include "server/server.h"
 #include "server/connections/test_kit.h"
+#include "server/requests/offline_training.h"
+#include "server/server.h"
 #include "server/tick/tick.h"
 #include "skills/skills_text.h"
 

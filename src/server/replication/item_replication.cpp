@@ -5,8 +5,8 @@
 #include "protocol/fields.h"
 #include "protocol/server_messages.h"
 #include "server/replication/item_grid.h"
-#include "server/requests/replies.h"
 #include "server/replication/world_messages.h"
+#include "server/requests/replies.h"
 
 namespace ilvo {
 namespace {

@@ -15,14 +15,14 @@
 #include "game/repair_request.h"
 #include "protocol/client_messages.h"
 #include "protocol/server_messages.h"
+#include "server/connections/plot_spawn.h"
+#include "server/replication/world_messages.h"
 #include "server/requests/hand_work.h"
 #include "server/requests/offline_training.h"
-#include "server/connections/plot_spawn.h"
 #include "server/requests/replies.h"
-#include "server/server.h"
 #include "server/requests/slot_actor.h"
+#include "server/server.h"
 #include "server/tick/tick.h"
-#include "server/replication/world_messages.h"
 
 namespace ilvo {
 namespace {

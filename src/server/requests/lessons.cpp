@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "server/requests/replies.h"
-#include "server/server.h"
 #include "server/requests/slot_actor.h"
+#include "server/server.h"
 
 namespace ilvo {
 namespace {

@@ -5,8 +5,8 @@
 #include "game/machine_permissions.h"
 #include "server/requests/lessons.h"
 #include "server/requests/replies.h"
-#include "server/server.h"
 #include "server/requests/slot_actor.h"
+#include "server/server.h"
 #include "server/tick/tick.h"
 
 namespace ilvo {

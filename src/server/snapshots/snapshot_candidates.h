@@ -13,8 +13,8 @@
 
 #include "protocol/entity_state.h"
 #include "scene/geometry.h"
-#include "server/snapshots/player_grid.h"
 #include "server/player_slot.h"
+#include "server/snapshots/player_grid.h"
 #include "server/snapshots/snapshot_history.h"
 
 namespace ilvo {

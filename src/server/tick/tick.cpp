@@ -3,17 +3,17 @@
 #include <string_view>
 
 #include "common/console.h"
-#include "server/upkeep/autosave.h"
+#include "server/movement/input_intake.h"
+#include "server/movement/move_bodies.h"
+#include "server/replication/item_replication.h"
+#include "server/replication/plot_replication.h"
 #include "server/requests/dispatch.h"
 #include "server/requests/hand_work.h"
-#include "server/movement/input_intake.h"
-#include "server/replication/item_replication.h"
-#include "server/movement/move_bodies.h"
-#include "server/replication/plot_replication.h"
+#include "server/requests/social_actions.h"
 #include "server/server.h"
 #include "server/snapshots/snapshot_build.h"
-#include "server/requests/social_actions.h"
 #include "server/tick/tick.h"
+#include "server/upkeep/autosave.h"
 #include "server/upkeep/upkeep.h"
 
 namespace ilvo {
