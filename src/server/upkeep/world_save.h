@@ -27,6 +27,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/bulk_memory.h"
 #include "db/pieces.h"
 #include "server/tick/server_clock.h"
 #include "server/tick/tick_changes.h"
@@ -50,8 +51,9 @@ struct SaveState {
     // Piece id to the hit points the database holds, as far as known.
     std::unordered_map<std::uint32_t, float> stored_hp;
     // The hit points of the autosave under way, as copied when it began; the
-    // rows before `next_hp_row` are done.
-    std::vector<PieceHp> copied_hp{};
+    // rows before `next_hp_row` are done. A full world's copy is megabytes:
+    // on huge pages, its first save does not pay a page fault per 4 KiB.
+    std::vector<PieceHp, BulkAllocator<PieceHp>> copied_hp{};
     std::size_t next_hp_row = 0;
     // Pieces whose rows were written after the copy was taken, by a rule or a
     // departure: their copied value is older than what the row holds.
