@@ -82,6 +82,9 @@ struct Server {
     World world;  // the database connection, held for this server alone
     std::unique_ptr<ServerConnections> connections;
     Players players;
+    // Every ground item a client was sent, by the cell it lay in then: the
+    // cell in which whoever knows the item knows it.
+    ItemCells told_item_cells;
     TickSchedule schedule;
     StatsWindow stats;
     SaveState saves;

@@ -62,6 +62,7 @@ Result<std::unique_ptr<Server>> start_server(const ServerConfig& config, ServerD
         .world = std::move(*world),
         .connections = std::move(*connections),
         .players = std::move(players),
+        .told_item_cells = {},
         .schedule = TickSchedule{0, now},
         .stats = StatsWindow{TickStats{}, now},
         .saves = SaveState{.last_autosave = now, .stored_hp = {}},

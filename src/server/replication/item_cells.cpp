@@ -20,6 +20,10 @@ std::size_t ItemCells::probe(std::uint32_t id) const {
     return at;
 }
 
+void ItemCells::prefetch(std::uint32_t id) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home_of(id)]);
+}
+
 std::optional<std::uint32_t> ItemCells::find(std::uint32_t id) const {
     if (slots_.empty()) return std::nullopt;
     const Slot& slot = slots_[probe(id)];

@@ -20,6 +20,9 @@ public:
     // False when the id was not there.
     bool erase(std::uint32_t id);
     std::size_t size() const { return size_; }
+    // Starts loading the slot where the id's probe begins, so that lookups
+    // of several ids wait for memory together rather than one after another.
+    void prefetch(std::uint32_t id) const;
 
     static constexpr std::uint32_t NO_CELL = std::numeric_limits<std::uint32_t>::max();
 

@@ -18,10 +18,9 @@ std::uint32_t GroundItemGrid::cell_at(float x, float z) {
 
 GroundItemGrid::GroundItemGrid(const GroundItems& items) {
     // One walk over the table, then a counting sort of its copy by cell.
-    constexpr std::size_t cells = static_cast<std::size_t>(CELLS_PER_SIDE) * CELLS_PER_SIDE;
     std::vector<Entry> placed;
     placed.reserve(items.size());
-    cell_start_.assign(cells + 1, 0);
+    cell_start_.assign(CELL_COUNT + 1, 0);
     for (const auto& [id, item] : items) {
         const float x = item.position.x;
         const float z = item.position.z;
@@ -29,7 +28,7 @@ GroundItemGrid::GroundItemGrid(const GroundItems& items) {
         placed.push_back(Entry{cell, id, x, z});
         ++cell_start_[cell + 1];
     }
-    for (std::size_t cell = 0; cell < cells; ++cell) cell_start_[cell + 1] += cell_start_[cell];
+    for (std::size_t cell = 0; cell < CELL_COUNT; ++cell) cell_start_[cell + 1] += cell_start_[cell];
     std::vector<std::uint32_t> next(cell_start_.begin(), cell_start_.end() - 1);
     entries_.resize(placed.size());
     for (const Entry& entry : placed) entries_[next[entry.cell]++] = entry;

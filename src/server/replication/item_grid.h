@@ -50,6 +50,7 @@ public:
     static constexpr float ORIGIN = -800.0f;  // the city spans -800 to +800 m on X and Z
     static constexpr float CELL = 40.0f;
     static constexpr int CELLS_PER_SIDE = 40;
+    static constexpr std::size_t CELL_COUNT = static_cast<std::size_t>(CELLS_PER_SIDE) * CELLS_PER_SIDE;
 
     // The cell holding (x, z): rows along Z, columns along X.
     static std::uint32_t cell_at(float x, float z);

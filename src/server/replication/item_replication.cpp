@@ -1,6 +1,7 @@
 #include "server/replication/item_replication.h"
 
 #include <optional>
+#include <vector>
 
 #include "protocol/fields.h"
 #include "protocol/server_messages.h"
@@ -13,32 +14,73 @@ namespace {
 
 constexpr float ITEM_INTEREST_RADIUS_SQ = ITEM_INTEREST_RADIUS * ITEM_INTEREST_RADIUS;
 
+// A changed or removed item of the tick, looked up once for all clients.
+struct ItemChange {
+    std::uint32_t id = 0;
+    std::uint32_t told_cell = ItemCells::NO_CELL;  // where its knowers know it; NO_CELL when nobody was sent it
+    const WorldItem* on_ground = nullptr;          // none once it left the ground
+};
+
 struct ItemReceiver {
     Server& server;
     PlayerSlot& slot;
 
-    // False when the item is not on the ground.
-    bool send_item(const World& world, std::uint32_t id) const {
-        const std::optional<Message> added = encode_world_item(world, id);
-        if (added) send_to_player(server, slot, *added);
-        return added.has_value();
+    // The item's cell: every client that is sent an item holds it there.
+    std::uint32_t send_item(std::uint32_t id, const WorldItem& item) const {
+        send_to_player(server, slot, encode_world_item(id, item));
+        const std::uint32_t cell = GroundItemGrid::cell_at(item.position.x, item.position.z);
+        server.told_item_cells.assign(id, cell);
+        return cell;
     }
     void send_removed(std::uint32_t id) const { send_to_player(server, slot, encode_tagged(WorldItemRemoved{id})); }
+    // False when the client cannot know the item: its table is left unread.
+    bool may_know(const ItemChange& change) const {
+        return change.told_cell != ItemCells::NO_CELL && slot.known_items.may_hold_in(change.told_cell);
+    }
 };
 
-void forward_item_changes(const World& world, const TickChanges& changes, const ItemReceiver& receiver) {
-    KnownItems& known = receiver.slot.known_items;
-    for (const std::uint32_t id : changes.items_removed) {
-        if (known.erase(id)) receiver.send_removed(id);
-    }
-    for (const std::uint32_t id : changes.items_changed) {
+std::uint32_t told_cell_of(const ItemCells& told, std::uint32_t id) {
+    return told.find(id).value_or(ItemCells::NO_CELL);
+}
+
+// Every client that knows a removed item forgets it this tick, so the item
+// is told of no more unless it is sent again.
+std::vector<ItemChange> take_removed(ItemCells& told, const std::vector<std::uint32_t>& removed) {
+    std::vector<ItemChange> changes;
+    changes.reserve(removed.size());
+    for (const std::uint32_t id : removed) changes.push_back(ItemChange{id, told_cell_of(told, id), nullptr});
+    for (const std::uint32_t id : removed) told.erase(id);
+    return changes;
+}
+
+std::vector<ItemChange> look_up_changed(const ItemCells& told, const World& world,
+                                        const std::vector<std::uint32_t>& changed) {
+    std::vector<ItemChange> changes;
+    changes.reserve(changed.size());
+    for (const std::uint32_t id : changed) {
         const auto item = world.ground_items.find(id);
-        const bool on_ground = item != world.ground_items.end();
-        const Vec3& position = on_ground ? item->second.position : Vec3{};
-        const bool near = on_ground && within_horizontal_radius(position.x, position.z, receiver.slot.pose.x,
-                                                                receiver.slot.pose.z, ITEM_INTEREST_RADIUS_SQ);
-        if (!near && !known.contains(id)) continue;
-        if (receiver.send_item(world, id)) known.insert(GroundItemGrid::cell_at(position.x, position.z), id);
+        const WorldItem* on_ground = item == world.ground_items.end() ? nullptr : &item->second;
+        changes.push_back(ItemChange{id, told_cell_of(told, id), on_ground});
+    }
+    return changes;
+}
+
+void forward_item_changes(const std::vector<ItemChange>& removed, const std::vector<ItemChange>& changed,
+                          const ItemReceiver& receiver) {
+    KnownItems& known = receiver.slot.known_items;
+    for (const ItemChange& change : removed) {
+        if (receiver.may_know(change)) known.prefetch(change.id);
+    }
+    for (const ItemChange& change : removed) {
+        if (receiver.may_know(change) && known.erase(change.id)) receiver.send_removed(change.id);
+    }
+    for (const ItemChange& change : changed) {
+        if (!change.on_ground) continue;
+        const Vec3& position = change.on_ground->position;
+        const bool near = within_horizontal_radius(position.x, position.z, receiver.slot.pose.x, receiver.slot.pose.z,
+                                                   ITEM_INTEREST_RADIUS_SQ);
+        if (!near && !(receiver.may_know(change) && known.contains(change.id))) continue;
+        known.insert(receiver.send_item(change.id, *change.on_ground), change.id);
     }
 }
 
@@ -51,7 +93,11 @@ void recompute_known_items(const World& world, const GroundItemGrid& grid, const
         receiver.slot.pose.x, receiver.slot.pose.z, ITEM_INTEREST_RADIUS,
         [&near](std::uint32_t cell, std::uint32_t id) { near.push_back(KnownItems::key(cell, id)); });
     receiver.slot.known_items.replace(
-        near, [&](std::uint32_t id) { receiver.send_item(world, id); },
+        near,
+        [&](std::uint32_t id) {
+            const auto item = world.ground_items.find(id);
+            if (item != world.ground_items.end()) receiver.send_item(id, item->second);
+        },
         [&](std::uint32_t id) { receiver.send_removed(id); });
 }
 
@@ -62,12 +108,15 @@ void replicate_ground_items(Server& server, const Tick& tick) {
     const bool recompute = server.schedule.count % ITEM_PASS_PERIOD == 0;
     std::optional<GroundItemGrid> grid;
     if (recompute && !server.players.logged_in.empty()) grid.emplace(world.ground_items);
+    // Read before any client is sent an item again this tick.
+    const std::vector<ItemChange> removed = take_removed(server.told_item_cells, tick.changes.items_removed);
+    const std::vector<ItemChange> changed = look_up_changed(server.told_item_cells, world, tick.changes.items_changed);
     std::vector<std::uint64_t> near;
     for (const auto& [client, slot_index] : server.players.logged_in) {
         PlayerSlot& slot = server.players.slots[slot_index];
         if (!slot.occupied()) continue;
         const ItemReceiver receiver{server, slot};
-        forward_item_changes(world, tick.changes, receiver);
+        forward_item_changes(removed, changed, receiver);
         if (grid) recompute_known_items(world, *grid, receiver, near);
     }
 }

@@ -14,13 +14,14 @@ bool KnownItems::erase(std::uint32_t id) {
 }
 
 void KnownItems::insert(std::uint32_t cell, std::uint32_t id) {
+    held_cells_.set(bit_of(cell));
     const std::optional<std::uint32_t> known = cells_.find(id);
     if (known == cell) return;
     note_change(id, known);
     cells_.assign(id, cell);
 }
 
-void KnownItems::note_change(std::uint32_t id, std::optional<std::uint32_t> cell) { changed_.try_emplace(id, cell); }
+void KnownItems::note_change(std::uint32_t id, std::optional<std::uint32_t> cell) { changed_.emplace_back(id, cell); }
 
 void KnownItems::forget(std::uint64_t key) {
     if (cells_.find(id_of(key)) == cell_of(key)) cells_.erase(id_of(key));
@@ -28,9 +29,14 @@ void KnownItems::forget(std::uint64_t key) {
 
 void KnownItems::settle() {
     if (changed_.empty()) return;
+    // Each id's first entry stays first among its own.
+    std::stable_sort(changed_.begin(), changed_.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
     std::vector<std::uint64_t> gone;
     std::vector<std::uint64_t> came;
-    for (const auto& [id, before] : changed_) {
+    for (std::size_t i = 0; i < changed_.size(); ++i) {
+        const auto& [id, before] = changed_[i];
+        if (i > 0 && changed_[i - 1].first == id) continue;
         const std::optional<std::uint32_t> after = cells_.find(id);
         if (before == after) continue;
         if (before) gone.push_back(key(*before, id));

@@ -4,20 +4,27 @@
 // the items around the client in one walk of two lists in the order the item
 // grid walks them (by cell, then by id). Between passes the ordered list is
 // left as it was and the ids changed since are noted; the pass brings it up
-// to date from those alone.
+// to date from those alone. Beside them, a bit per grid cell that may hold a
+// known item lets the tick pass over a client that cannot know an item
+// without reading its table.
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "server/replication/item_cells.h"
+#include "server/replication/item_grid.h"
 
 namespace ilvo {
 
 class KnownItems {
 public:
     bool contains(std::uint32_t id) const { return cells_.find(id).has_value(); }
+    void prefetch(std::uint32_t id) const { cells_.prefetch(id); }
+    // False when no known item lies in the cell; true may be wrong.
+    bool may_hold_in(std::uint32_t cell) const { return held_cells_[bit_of(cell)]; }
     // False when the id was not known.
     bool erase(std::uint32_t id);
     // `cell` is the item's cell in the grid.
@@ -31,9 +38,11 @@ public:
     template <class Added, class Removed>
     void replace(std::vector<std::uint64_t>& near, Added&& added, Removed&& removed) {
         settle();
+        held_cells_.reset();
         std::vector<std::uint64_t> gone;
         std::size_t k = 0;
         for (const std::uint64_t key : near) {
+            held_cells_.set(bit_of(cell_of(key)));
             while (k < keys_.size() && keys_[k] < key) gone.push_back(keys_[k++]);
             if (k < keys_.size() && keys_[k] == key) {
                 ++k;
@@ -55,9 +64,10 @@ public:
 private:
     static std::uint32_t id_of(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
     static std::uint32_t cell_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+    // Cells beyond the grid share the bits of cells within it.
+    static std::size_t bit_of(std::uint32_t cell) { return cell % GroundItemGrid::CELL_COUNT; }
 
-    // Records where the id stood in `keys_` on its first change since the
-    // last pass.
+    // Records where the id stood before this change.
     void note_change(std::uint32_t id, std::optional<std::uint32_t> cell);
     // Removes the id unless it is known in another cell.
     void forget(std::uint64_t key);
@@ -66,7 +76,12 @@ private:
 
     ItemCells cells_;                  // the known set now
     std::vector<std::uint64_t> keys_;  // ascending: the known set at the last pass
-    std::unordered_map<std::uint32_t, std::optional<std::uint32_t>> changed_;  // id to its cell in `keys_`
+    // Every change since the last pass in order: the id and its cell before
+    // it. An id's first entry gives its cell in `keys_`.
+    std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> changed_;
+    // Set for every cell of `keys_` and every cell inserted since; cleared
+    // by the pass alone.
+    std::bitset<GroundItemGrid::CELL_COUNT> held_cells_;
 };
 
 }  // namespace ilvo

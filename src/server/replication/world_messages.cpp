@@ -6,13 +6,16 @@
 
 namespace ilvo {
 
-std::optional<Message> encode_world_item(const World& world, std::uint32_t id) {
-    const auto found = world.ground_items.find(id);
-    if (found == world.ground_items.end()) return std::nullopt;
-    const WorldItem& item = found->second;
+Message encode_world_item(std::uint32_t id, const WorldItem& item) {
     // The uses left of a tool do not travel.
     return encode_tagged(
         WorldItemAdded{id, item.item, item.qty, item.quality, item.position.x, item.position.y, item.position.z});
+}
+
+std::optional<Message> encode_world_item(const World& world, std::uint32_t id) {
+    const auto found = world.ground_items.find(id);
+    if (found == world.ground_items.end()) return std::nullopt;
+    return encode_world_item(id, found->second);
 }
 
 std::optional<Message> encode_machine_status(const World& world, std::uint32_t piece_id) {

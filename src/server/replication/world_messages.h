@@ -10,6 +10,10 @@
 namespace ilvo {
 
 struct World;
+struct WorldItem;
+
+// The WorldItemAdded message of the ground item.
+Message encode_world_item(std::uint32_t id, const WorldItem& item);
 
 // The WorldItemAdded message of the ground item, or none when no item on the
 // ground has that id.
