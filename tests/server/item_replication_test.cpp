@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
+#include <iterator>
 #include <map>
+#include <random>
 #include <set>
 
 #include "login_fixture.h"
-#include "session/requests.h"
 #include "server/replication/item_cells.h"
 #include "server/replication/item_grid.h"
 #include "server/replication/item_replication.h"
 #include "server/replication/known_items.h"
 #include "server_fixture.h"
+#include "session/requests.h"
 
 namespace ilvo {
 namespace {
@@ -160,6 +161,116 @@ TEST_F(ItemReplication, AfterEveryPassTheClientHoldsWhatAPlainScanFinds) {
     }
 }
 
+// Whatever the drops, pickups, items taken and put back elsewhere, and
+// clients walking off from what they hold, every client is told in every tick
+// what a plain model tells it: between passes the same messages in the same
+// order; at a pass, the same items added and removed.
+TEST_F(ItemReplication, EveryClientIsToldWhatAPlainModelTellsIt) {
+    std::mt19937 random(21);
+    // Beyond the city's edge too, where cells are shared.
+    std::uniform_real_distribution<float> coordinate(-900.0f, 900.0f);
+    std::uniform_real_distribution<float> nearby(-150.0f, 150.0f);
+    std::uniform_real_distribution<float> step(-12.0f, 12.0f);
+    std::uniform_int_distribution<int> any_op(0, 5);
+    std::vector<FakeClient*> clients = {ana_, bia_};
+    for (std::uint16_t slot = 2; slot < 6; ++slot) {
+        human_at(slot, 21 + slot, 1 + slot, coordinate(random) / 2.0f, coordinate(random) / 2.0f);
+        clients.push_back(clients_.back().get());
+    }
+    std::vector<std::set<std::uint32_t>> views(clients.size());
+    std::map<std::uint32_t, WorldItem> taken;  // off the ground, to come back elsewhere
+    const auto slot_of = [&](std::size_t client) -> PlayerSlot& { return server_->players.slots[client]; };
+    const auto any_on_ground = [&] {
+        std::uniform_int_distribution<std::size_t> index(0, server_->world.ground_items.size() - 1);
+        return std::next(server_->world.ground_items.begin(), static_cast<std::ptrdiff_t>(index(random)))->first;
+    };
+    const auto near_a_client = [&] {
+        const PlayerSlot& slot = slot_of(std::uniform_int_distribution<std::size_t>(0, clients.size() - 1)(random));
+        return std::pair(slot.pose.x + nearby(random), slot.pose.z + nearby(random));
+    };
+    for (int i = 0; i < 300; ++i) put_item(coordinate(random) / 2.0f, coordinate(random) / 2.0f);
+
+    for (std::uint32_t count = 0; count <= 330; ++count) {
+        TickChanges changes;
+        for (int change = 0; change < 4; ++change) {
+            const int op = any_op(random);
+            if (op == 0) {
+                const auto [x, z] = near_a_client();
+                changes.items_changed.push_back(put_item(x, z));
+            } else if (op == 1 || op == 2) {
+                const std::uint32_t id = any_on_ground();
+                if (op == 2) taken[id] = server_->world.ground_items.at(id);
+                server_->world.ground_items.erase(id);
+                changes.items_removed.push_back(id);
+            } else if (op == 3) {
+                const std::uint32_t id = any_on_ground();
+                server_->world.ground_items.at(id).qty -= 1;
+                changes.items_changed.push_back(id);
+            } else if (op == 4 && !taken.empty()) {
+                // Back on the ground elsewhere, now or in the same tick it left.
+                const auto back = std::next(taken.begin(), static_cast<std::ptrdiff_t>(taken.size() / 2));
+                WorldItem item = back->second;
+                const auto [x, z] = near_a_client();
+                item.position = Vec3{x, 0.5f, z};
+                server_->world.ground_items[back->first] = item;
+                changes.items_changed.push_back(back->first);
+                taken.erase(back);
+            } else {
+                for (std::size_t client = 0; client < clients.size(); ++client) {
+                    slot_of(client).pose.x += step(random) * 4.0f;
+                    slot_of(client).pose.z += step(random) * 4.0f;
+                }
+            }
+        }
+        replicate(count, changes);
+
+        for (std::size_t client = 0; client < clients.size(); ++client) {
+            std::set<std::uint32_t>& view = views[client];
+            const PlayerSlot& slot = slot_of(client);
+            const auto near = [&](const WorldItem& item) {
+                const float dx = item.position.x - slot.pose.x;
+                const float dz = item.position.z - slot.pose.z;
+                return dx * dx + dz * dz <= 14400.0f;
+            };
+            std::vector<ServerMessage> expected;
+            for (const std::uint32_t id : changes.items_removed) {
+                if (view.erase(id) == 1) expected.push_back(WorldItemRemoved{id});
+            }
+            for (const std::uint32_t id : changes.items_changed) {
+                const auto item = server_->world.ground_items.find(id);
+                if (item == server_->world.ground_items.end()) continue;
+                if (!near(item->second) && !view.contains(id)) continue;
+                expected.push_back(added(id));
+                view.insert(id);
+            }
+            const std::vector<ServerMessage> told = messages_to(*clients[client]);
+            ASSERT_GE(told.size(), expected.size()) << "tick " << count << ", client " << client;
+            ASSERT_EQ(std::vector(told.begin(), told.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
+                << "tick " << count << ", client " << client;
+            std::set<std::uint32_t> pass_added;
+            std::set<std::uint32_t> pass_removed;
+            for (std::size_t m = expected.size(); m < told.size(); ++m) {
+                if (const auto* item = std::get_if<WorldItemAdded>(&told[m])) pass_added.insert(item->id);
+                if (const auto* item = std::get_if<WorldItemRemoved>(&told[m])) pass_removed.insert(item->id);
+            }
+            std::set<std::uint32_t> should_add;
+            std::set<std::uint32_t> should_remove;
+            if (count % ITEM_PASS_PERIOD == 0) {
+                std::set<std::uint32_t> plain;
+                for (const auto& [id, item] : server_->world.ground_items) {
+                    if (near(item)) plain.insert(id);
+                }
+                std::ranges::set_difference(plain, view, std::inserter(should_add, should_add.end()));
+                std::ranges::set_difference(view, plain, std::inserter(should_remove, should_remove.end()));
+                view = plain;
+            }
+            ASSERT_EQ(pass_added, should_add) << "tick " << count << ", client " << client;
+            ASSERT_EQ(pass_removed, should_remove) << "tick " << count << ", client " << client;
+            ASSERT_EQ(slot.known_items.size(), view.size()) << "tick " << count << ", client " << client;
+        }
+    }
+}
+
 // Ana drops an item on her plot with Bia beside her. When Ana leaves, the
 // item is stored with her plot; when she comes back to it, so does the item.
 class ItemsOfADepartingPlayer : public test::LoginTest {
@@ -281,7 +392,8 @@ TEST(KnownItems, APassComparesWithWhatTheClientHoldsNow) {
     for (const Case& c : cases) {
         KnownItems known;
         std::vector<std::uint64_t> near = first;
-        known.replace(near, [](std::uint32_t) {}, [](std::uint32_t) {});
+        known.replace(
+            near, [](std::uint32_t) {}, [](std::uint32_t) {});
         for (const Step& step : c.between) {
             if (step.op == Op::erase) {
                 EXPECT_TRUE(known.erase(step.id)) << c.what;
