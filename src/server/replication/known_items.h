@@ -8,6 +8,7 @@
 // known item lets the tick pass over a client that cannot know an item
 // without reading its table.
 
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -65,7 +66,8 @@ private:
     static std::uint32_t id_of(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
     static std::uint32_t cell_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
     // Cells beyond the grid share the bits of cells within it.
-    static std::size_t bit_of(std::uint32_t cell) { return cell % GroundItemGrid::CELL_COUNT; }
+    static std::size_t bit_of(std::uint32_t cell) { return cell & (HELD_BITS - 1); }
+    static constexpr std::size_t HELD_BITS = std::bit_ceil(GroundItemGrid::CELL_COUNT);
 
     // Records where the id stood before this change.
     void note_change(std::uint32_t id, std::optional<std::uint32_t> cell);
@@ -81,7 +83,7 @@ private:
     std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> changed_;
     // Set for every cell of `keys_` and every cell inserted since; cleared
     // by the pass alone.
-    std::bitset<GroundItemGrid::CELL_COUNT> held_cells_;
+    std::bitset<HELD_BITS> held_cells_;
 };
 
 }  // namespace ilvo
