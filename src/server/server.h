@@ -21,6 +21,7 @@
 #include "scene/scene.h"
 #include "server/movement/bots.h"
 #include "server/player_slot.h"
+#include "server/replication/item_cells.h"
 #include "server/server_config.h"
 #include "server/snapshots/snapshot_build.h"
 #include "server/socket_address.h"
