@@ -102,7 +102,7 @@ SaveState initial_save_state(const World& world, const Instant now) {
     }
     state.copied_hp.resize(count);
     state.copied_hp.clear();
-    state.stored_hp.reserve_ids(max_id);
+    state.stored_hp.reserve_ids(max_id, count);
     return state;
 }
 
