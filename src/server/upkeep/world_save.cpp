@@ -8,6 +8,7 @@
 #include <span>
 
 #include "common/console.h"
+#include "construction/place_piece.h"
 #include "db/accounts.h"
 #include "game/machine_save.h"
 #include "game/plot_pieces.h"
@@ -100,7 +101,8 @@ SaveState initial_save_state(const World& world, const Instant now) {
         count += pieces.size();
         for (const PlacedPiece& piece : pieces) max_id = std::max(max_id, piece.id);
     }
-    state.copied_hp.resize(count);
+    // A copy holds the pieces of the plots held by players alone.
+    state.copied_hp.resize(std::min(count, world.plot_slots.size() * MAX_PIECES_PER_PLOT));
     state.copied_hp.clear();
     state.stored_hp.reserve_ids(max_id, count);
     return state;
