@@ -48,6 +48,7 @@ constexpr std::size_t KILNS_PER_TICK = 64;
 struct SaveState {
     // The monotonic instant the last autosave ended; the server's start at first.
     Instant last_autosave{};
+    // The hit points the database holds, as far as known.
     StoredHp stored_hp{};
     // The hit points of the autosave under way, as copied when it began; the
     // rows before `next_hp_row` are done. A full world's copy is megabytes:
@@ -63,10 +64,10 @@ struct SaveState {
     std::size_t next_kiln = 0;
 };
 
-// The save state of a server that has just loaded its world. The memory a
-// save of every stored piece needs is taken and written now, at start-up: in
-// the tick that begins the first autosave, fresh pages for a full world's
-// copy cost several milliseconds.
+// The save state of a server that has just loaded its world. The memory its
+// saves need is taken and written now, at start-up: in the tick that begins
+// the first autosave, fresh pages for a full world's copy cost several
+// milliseconds.
 SaveState initial_save_state(const World& world, Instant now);
 
 bool autosave_under_way(const SaveState& state);
