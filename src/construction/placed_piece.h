@@ -28,4 +28,19 @@ float piece_max_hp(const PieceDef& def, const PlacedPiece& piece);
 // type outside the table.
 std::uint8_t hp_percent(const PieceTable& table, const PlacedPiece& piece);
 
+// hp_percent of `hp` out of a maximum already worked out. Inline: the piece
+// check asks it twice for every piece of a full world.
+inline std::uint8_t hp_percent_of(float hp, float max_hp) {
+    const float share = hp / max_hp;
+    const float percent = share * 100.0f;
+    // Rounded half away from zero and clamped to 1 to 100, without a call to
+    // round: whatever rounds to 1 or less (NaN included) gives 1, whatever
+    // rounds to 100 or more gives 100, and in between the fraction above the
+    // truncated value is exact.
+    if (!(percent >= 1.5f)) return 1;
+    if (percent >= 99.5f) return 100;
+    const auto whole = static_cast<std::uint8_t>(percent);
+    return percent - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole;
+}
+
 }  // namespace ilvo

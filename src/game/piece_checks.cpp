@@ -12,17 +12,14 @@ std::vector<PlotPieceUpdate> tick_piece_checks(World& world, float dt) {
     const float elapsed = construction.check_timer;
     construction.check_timer = 0.0f;
 
+    const PieceWear wear(construction.piece_table, elapsed);
     std::vector<PlotPieceUpdate> updates;
     for (std::size_t slot = 0; slot < world.plot_slots.size(); ++slot) {
         const PlotSlot& holder = world.plot_slots[slot];
         if (holder.kind != PlotSlotKind::player) continue;
         const auto owned = construction.pieces_by_owner.find(holder.account);
         if (owned == construction.pieces_by_owner.end()) continue;
-        std::vector<PlacedPiece> decayed = decay_pieces(owned->second, construction.piece_table, elapsed);
-        const std::vector<PlotPieceUpdate> changed =
-            changed_piece_entries(owned->second, decayed, construction.piece_table, static_cast<std::uint16_t>(slot));
-        updates.insert(updates.end(), changed.begin(), changed.end());
-        owned->second = std::move(decayed);
+        wear_pieces(owned->second, wear, static_cast<std::uint16_t>(slot), updates);
     }
     return updates;
 }

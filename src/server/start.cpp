@@ -7,6 +7,7 @@
 #include "items/item_catalog.h"
 #include "scene/assembly.h"
 #include "server/server.h"
+#include "server/upkeep/world_save.h"
 
 namespace ilvo {
 namespace {
@@ -52,6 +53,7 @@ Result<std::unique_ptr<Server>> start_server(const ServerConfig& config, ServerD
     }
 
     const Instant now = deps.clock->now();
+    SaveState saves = initial_save_state(*world, now);
     return std::make_unique<Server>(Server{
         .config = config,
         .deps = std::move(deps),
@@ -65,7 +67,7 @@ Result<std::unique_ptr<Server>> start_server(const ServerConfig& config, ServerD
         .told_item_cells = {},
         .schedule = TickSchedule{0, now},
         .stats = StatsWindow{TickStats{}, now},
-        .saves = SaveState{.last_autosave = now, .stored_hp = {}},
+        .saves = std::move(saves),
         .watch_steps = {},
         .snapshot_tables = std::make_unique<SnapshotTables>(),
     });

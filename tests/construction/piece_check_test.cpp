@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace ilvo {
@@ -62,6 +65,33 @@ TEST(ChangedPieceEntries, OnlyAChangedPercentage) {
     const std::vector<PlacedPiece> after = decay_pieces(before, table, 10.0f);
     EXPECT_THAT(changed_piece_entries(before, after, table, 17),
                 ElementsAre(PlotPieceUpdate{17, after[1]}, PlotPieceUpdate{17, after[4]}));
+}
+
+TEST(WearPieces, WearsInPlaceAsDecayPiecesAndReportsAsChangedPieceEntries) {
+    PieceTable table = test::one_type_per_kind();
+    table.pieces[test::WALL].hp = 333.0f;
+    const std::vector<PlacedPiece> before = {
+        test::at_hp(1, 99.51f),
+        test::at_hp(2, 99.502f),
+        PlacedPiece{3, 200.0f, test::WALL, 2, 1, 0, 1, 73},
+        PlacedPiece{4, 1.0f, test::WALL, 2, 2, 0, 1, 1},
+        PlacedPiece{5, 70.0f, test::UNKNOWN_TYPE, 1, 1, 0, 0, 50},
+        PlacedPiece{6, std::numeric_limits<float>::quiet_NaN(), test::FLOOR, 1, 2, 0, 0, 100},
+        test::at_hp(7, 50.5f),
+    };
+    for (const float elapsed : {10.0f, 10.016667f, 3600.0f, 360000.0f}) {
+        const std::vector<PlacedPiece> expected = decay_pieces(before, table, elapsed);
+        std::vector<PlacedPiece> worn = before;
+        std::vector<PlotPieceUpdate> changed;
+        wear_pieces(worn, PieceWear(table, elapsed), 17, changed);
+        ASSERT_EQ(worn.size(), expected.size());
+        for (std::size_t i = 0; i < worn.size(); ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(worn[i].hp), std::bit_cast<std::uint32_t>(expected[i].hp))
+                << "piece " << worn[i].id << " after " << elapsed << " s";
+        }
+        EXPECT_EQ(changed, changed_piece_entries(before, expected, table, 17)) << elapsed << " s";
+        EXPECT_EQ(worn[5].hp, PIECE_MIN_HP) << "NaN hit points wear to the last one, as std::fmax gives";
+    }
 }
 
 }  // namespace

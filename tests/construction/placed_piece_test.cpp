@@ -54,5 +54,32 @@ TEST(HpPercent, RoundsAndClamps) {
     }
 }
 
+// The percentage as round() and a saturating conversion give it, which the
+// form without a call must match to the bit.
+std::uint8_t rounded_percent(float hp, float max_hp) {
+    const float percent = std::round(hp / max_hp * 100.0f);
+    if (std::isnan(percent) || percent < 1.0f) return 1;
+    return percent > 100.0f ? 100 : static_cast<std::uint8_t>(percent);
+}
+
+TEST(HpPercent, MatchesRoundingHalfAwayFromZeroAtEveryBoundary) {
+    for (const float max_hp : {100.0f, 51.0f, 333.0f, 0.0f, -40.0f}) {
+        for (int boundary = -2; boundary <= 102; ++boundary) {
+            // Hit points whose percentage lies a few steps either side of k + 0.5.
+            float hp = (static_cast<float>(boundary) + 0.5f) * max_hp / 100.0f;
+            for (int step = 0; step < 8; ++step) hp = std::nextafter(hp, -std::numeric_limits<float>::infinity());
+            for (int step = 0; step < 16; ++step) {
+                EXPECT_EQ(hp_percent_of(hp, max_hp), rounded_percent(hp, max_hp)) << hp << " of " << max_hp;
+                hp = std::nextafter(hp, std::numeric_limits<float>::infinity());
+            }
+        }
+    }
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), 3.0e38f, -0.0f, 1.0e-30f};
+    for (const float hp : odd) {
+        EXPECT_EQ(hp_percent_of(hp, 100.0f), rounded_percent(hp, 100.0f)) << hp;
+    }
+}
+
 }  // namespace
 }  // namespace ilvo

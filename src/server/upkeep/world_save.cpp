@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
+#include <span>
 
 #include "common/console.h"
+#include "construction/place_piece.h"
 #include "db/accounts.h"
 #include "game/machine_save.h"
 #include "game/plot_pieces.h"
@@ -23,14 +26,14 @@ bool same_hp(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::
 // "[db] save pieces: {}" on a failure.
 bool write_changed_hp(World& world, SaveState& state, std::vector<PieceHp> rows) {
     std::erase_if(rows, [&](const PieceHp& row) {
-        const auto stored = state.stored_hp.find(static_cast<std::uint32_t>(row.id));
-        return stored != state.stored_hp.end() && same_hp(stored->second, row.hp);
+        const std::optional<float> stored = state.stored_hp.find(static_cast<std::uint32_t>(row.id));
+        return stored && same_hp(*stored, row.hp);
     });
     if (Status saved = save_piece_hp(world.db, rows); !saved) {
         console_err(fmt::format("[db] save pieces: {}", saved.error()));
         return false;
     }
-    for (const PieceHp& row : rows) state.stored_hp[static_cast<std::uint32_t>(row.id)] = row.hp;
+    for (const PieceHp& row : rows) state.stored_hp.remember(static_cast<std::uint32_t>(row.id), row.hp);
     return true;
 }
 
@@ -53,8 +56,9 @@ void save_players_and_nodes(Server& server, std::string_view label) {
 
 void copy_piece_hp(const World& world, SaveState& state) {
     drop_copy(state);
-    // Into the last copy's memory: a full world's copy is megabytes, and
-    // fresh pages cost more than the copy itself.
+    // Into the last copy's memory (at first the one taken at start-up): a
+    // full world's copy is megabytes, and fresh pages cost more than the copy
+    // itself.
     for (std::size_t slot = 0; slot < world.plot_slots.size(); ++slot) {
         for (const PlacedPiece& piece : plot_pieces_at_slot(world, slot)) {
             state.copied_hp.push_back(PieceHp{piece.id, piece.hp});
@@ -89,6 +93,21 @@ void write_copied_hp_chunk(World& world, SaveState& state) {
 
 }  // namespace
 
+SaveState initial_save_state(const World& world, const Instant now) {
+    SaveState state{.last_autosave = now};
+    std::size_t count = 0;
+    std::uint32_t max_id = 0;
+    for (const auto& [account, pieces] : world.construction.pieces_by_owner) {
+        count += pieces.size();
+        for (const PlacedPiece& piece : pieces) max_id = std::max(max_id, piece.id);
+    }
+    // A copy holds the pieces of the plots held by players alone.
+    state.copied_hp.resize(std::min(count, world.plot_slots.size() * MAX_PIECES_PER_PLOT));
+    state.copied_hp.clear();
+    state.stored_hp.reserve_ids(max_id, count);
+    return state;
+}
+
 bool autosave_under_way(const SaveState& state) {
     return copy_under_way(state) || state.next_kiln < state.kilns_to_save.size();
 }
@@ -117,7 +136,7 @@ void save_plot_piece_hp(World& world, SaveState& state, std::uint16_t plot) {
 
 void forget_stored_pieces(SaveState& state, const TickChanges& changes) {
     const auto forget = [&](std::uint32_t piece_id) {
-        state.stored_hp.erase(piece_id);
+        state.stored_hp.forget(piece_id);
         if (copy_under_way(state)) state.written_since_copy.insert(piece_id);
     };
     for (const std::uint32_t piece_id : changes.pieces_stored) forget(piece_id);

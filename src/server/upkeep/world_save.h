@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "db/pieces.h"
 #include "server/tick/server_clock.h"
 #include "server/tick/tick_changes.h"
+#include "server/upkeep/stored_hp.h"
 
 namespace ilvo {
 
@@ -48,8 +48,8 @@ constexpr std::size_t KILNS_PER_TICK = 64;
 struct SaveState {
     // The monotonic instant the last autosave ended; the server's start at first.
     Instant last_autosave{};
-    // Piece id to the hit points the database holds, as far as known.
-    std::unordered_map<std::uint32_t, float> stored_hp;
+    // The hit points the database holds, as far as known.
+    StoredHp stored_hp{};
     // The hit points of the autosave under way, as copied when it began; the
     // rows before `next_hp_row` are done. A full world's copy is megabytes:
     // on huge pages, its first save does not pay a page fault per 4 KiB.
@@ -63,6 +63,12 @@ struct SaveState {
     std::vector<std::uint32_t> kilns_to_save{};
     std::size_t next_kiln = 0;
 };
+
+// The save state of a server that has just loaded its world. The memory its
+// saves need is taken and written now, at start-up: in the tick that begins
+// the first autosave, fresh pages for a full world's copy cost several
+// milliseconds.
+SaveState initial_save_state(const World& world, Instant now);
 
 bool autosave_under_way(const SaveState& state);
 
