@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "renderer/draw_batches.h"
 #include "renderer/draw_order.h"
 #include "renderer/vk_draw_sink.h"
 #include "vk_context/image_barrier.h"
@@ -73,28 +74,77 @@ struct CascadeDrawing {
 };
 using AtlasDrawing = std::array<CascadeDrawing, CASCADE_COUNT>;
 
+// An atlas pass that ends and begins again between batches of draws.
+class AtlasRecording {
+public:
+    AtlasRecording(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass, VkRenderPass render_pass,
+                   VkFramebuffer framebuffer)
+        : renderer_(renderer),
+          pass_(pass),
+          render_pass_(render_pass),
+          framebuffer_(framebuffer),
+          sink_(pass.commands, renderer, gpu) {
+        begin();
+    }
+    void end() const { vkCmdEndRenderPass(pass_.commands); }
+
+    void begin_cascade(std::uint32_t cascade, bool clear) {
+        cascade_ = cascade;
+        set_cascade_rect();
+        if (!clear) return;
+        VkClearAttachment attachment{};
+        attachment.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+        attachment.clearValue.depthStencil = {1.0f, 0};
+        const VkClearRect rect{{cascade_corner(cascade), {CASCADE_SIZE, CASCADE_SIZE}}, 0, 1};
+        vkCmdClearAttachments(pass_.commands, 1, &attachment, 1, &rect);
+    }
+
+    void draw(std::span<const std::uint32_t> list) {
+        while (!list.empty()) {
+            const DrawBatch batch = shadow_batch(pass_.source, list, used_, renderer_.shadow_batch_triangles);
+            if (batch.draws == 0) {
+                end();
+                begin();
+                set_cascade_rect();
+                continue;
+            }
+            record_draw_list(sink_, pass_.source, list.first(batch.draws), DrawPass::shadow, cascade_,
+                             pass_.uploaded_joints);
+            used_ += batch.triangles;
+            list = list.subspan(batch.draws);
+        }
+    }
+
+private:
+    void begin() {
+        begin_pass(pass_.commands, render_pass_, framebuffer_, {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {});
+        bind_frame_set(renderer_, pass_);
+        used_ = 0;
+    }
+    void set_cascade_rect() {
+        const VkOffset2D corner = cascade_corner(cascade_);
+        set_view_rect(pass_.commands, corner.x, corner.y, CASCADE_SIZE, CASCADE_SIZE);
+    }
+
+    const Renderer& renderer_;
+    const PassRecording& pass_;
+    VkRenderPass render_pass_;
+    VkFramebuffer framebuffer_;
+    VkDrawSink sink_;
+    std::uint32_t cascade_ = 0;
+    std::uint64_t used_ = 0;  // triangles drawn in the open render pass
+};
+
 void record_atlas_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass,
                        VkRenderPass render_pass, VkFramebuffer framebuffer, const AtlasDrawing& drawing) {
-    begin_pass(pass.commands, render_pass, framebuffer, {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {});
-    bind_frame_set(renderer, pass);
-    VkDrawSink sink(pass.commands, renderer, gpu);
+    AtlasRecording atlas(renderer, gpu, pass, render_pass, framebuffer);
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
         const CascadeDrawing& cascade = drawing[i];
         if (!cascade.active) continue;
-        const VkOffset2D corner = cascade_corner(i);
-        set_view_rect(pass.commands, corner.x, corner.y, CASCADE_SIZE, CASCADE_SIZE);
-        if (cascade.clear) {
-            VkClearAttachment clear{};
-            clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
-            clear.clearValue.depthStencil = {1.0f, 0};
-            const VkClearRect rect{{corner, {CASCADE_SIZE, CASCADE_SIZE}}, 0, 1};
-            vkCmdClearAttachments(pass.commands, 1, &clear, 1, &rect);
-        }
-        for (const std::span<const std::uint32_t> list : cascade.lists) {
-            record_draw_list(sink, pass.source, list, DrawPass::shadow, i, pass.uploaded_joints);
-        }
+        atlas.begin_cascade(i, cascade.clear);
+        for (const std::span<const std::uint32_t> list : cascade.lists) atlas.draw(list);
     }
-    vkCmdEndRenderPass(pass.commands);
+    atlas.end();
 }
 
 // Copies the kept depth of the cascades the plan names into the sampled atlas.

@@ -108,11 +108,13 @@ Result<VkRenderPass> create_shadow_render_pass(const VkContext& context, VkImage
     subpass.pDepthStencilAttachment = &depth;
     constexpr VkPipelineStageFlags tests =
         VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
-    // Before: the last frame's sampling and copies, and the copy into the atlas.
+    // Before: the last frame's sampling and copies, the copy into the atlas
+    // and the earlier batches of draws into it.
     // After: this frame's sampling and the next copy out of it.
     const std::array<VkSubpassDependency, 2> dependencies{
-        dependency(VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
-                   VK_ACCESS_TRANSFER_WRITE_BIT, tests,
+        dependency(VK_SUBPASS_EXTERNAL, 0,
+                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT | tests,
+                   VK_ACCESS_TRANSFER_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, tests,
                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT),
         dependency(0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,

@@ -17,6 +17,7 @@
 #include "atmosphere/sky_texture.h"
 #include "common/result.h"
 #include "renderer/culling.h"
+#include "renderer/draw_batches.h"
 #include "renderer/draw_recording.h"
 #include "renderer/frame_uniforms.h"
 #include "renderer/hud_vertex.h"
@@ -82,6 +83,7 @@ struct Renderer {
     CascadeCasters casters;  // this frame's cascade lists, split
     ShadowPlan shadow_plan;  // this frame's shadow work
     std::uint64_t keep_shadows_from = KEEP_FROM_TRIANGLES;
+    std::uint64_t shadow_batch_triangles = SHADOW_BATCH_TRIANGLES;  // at most per atlas render pass
     VkSampler shadow_sampler = VK_NULL_HANDLE;  // compares: the atlas is never filtered as plain depth
     SkyTexture sky;
     VkSampler target_sampler = VK_NULL_HANDLE;  // nearest: depth and AO targets are fetched, not filtered

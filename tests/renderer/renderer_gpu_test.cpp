@@ -334,6 +334,24 @@ TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
     }
 }
 
+TEST_F(RendererGpu, ShadowsDrawnInBatchesGiveThePictureOfOnePass) {
+    ASSERT_TRUE(make_city_renderer());
+    FrameInput input;
+    input.camera = BY_THE_HOUSE;
+    const auto picture = [&](std::uint64_t batch) {
+        renderer_->shadow_batch_triangles = batch;
+        forget_shadows(renderer_->shadow_cache);
+        return draw(input);
+    };
+    const std::optional<DecodedImage> one_pass = picture(UINT64_MAX);
+    ASSERT_TRUE(one_pass);
+    for (const std::uint64_t batch : {SHADOW_BATCH_TRIANGLES, std::uint64_t{1}}) {
+        const std::optional<DecodedImage> batched = picture(batch);
+        ASSERT_TRUE(batched) << batch;
+        EXPECT_TRUE(batched->rgba == one_pass->rgba) << "batches of " << batch << " triangles";
+    }
+}
+
 // An atlas whose left half is empty and whose right half is fully covered.
 constexpr std::uint32_t ATLAS_SIZE = 8;
 std::vector<std::uint8_t> half_covered_atlas() {
