@@ -74,75 +74,79 @@ struct CascadeDrawing {
 };
 using AtlasDrawing = std::array<CascadeDrawing, CASCADE_COUNT>;
 
-// An atlas pass that ends and begins again between batches of draws.
-class AtlasRecording {
+// A render pass that ends and begins again between batches of draws: its
+// first part may clear, the parts after it keep what the last one drew.
+struct PassParts {
+    VkRenderPass first = VK_NULL_HANDLE;
+    VkRenderPass more = VK_NULL_HANDLE;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    Extent extent;
+    std::span<const VkClearValue> clears;  // of the first part
+};
+
+class BatchedPass {
 public:
-    AtlasRecording(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass, VkRenderPass render_pass,
-                   VkFramebuffer framebuffer)
-        : renderer_(renderer),
-          pass_(pass),
-          render_pass_(render_pass),
-          framebuffer_(framebuffer),
-          sink_(pass.commands, renderer, gpu) {
-        begin();
-    }
-    void end() const { vkCmdEndRenderPass(pass_.commands); }
-
-    void begin_cascade(std::uint32_t cascade, bool clear) {
-        cascade_ = cascade;
-        set_cascade_rect();
-        if (!clear) return;
-        VkClearAttachment attachment{};
-        attachment.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
-        attachment.clearValue.depthStencil = {1.0f, 0};
-        const VkClearRect rect{{cascade_corner(cascade), {CASCADE_SIZE, CASCADE_SIZE}}, 0, 1};
-        vkCmdClearAttachments(pass_.commands, 1, &attachment, 1, &rect);
+    BatchedPass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass, const PassParts& parts,
+                DrawPass draw_pass)
+        : renderer_(renderer), pass_(pass), parts_(parts), draw_pass_(draw_pass), sink_(pass.commands, renderer, gpu) {
+        begin(parts.first, parts.clears);
     }
 
-    void draw(std::span<const std::uint32_t> list) {
+    void set_rect(VkOffset2D corner, std::uint32_t width, std::uint32_t height) {
+        rect_ = {corner, {width, height}};
+        set_view_rect(pass_.commands, corner.x, corner.y, width, height);
+    }
+
+    void draw(std::span<const std::uint32_t> list, std::uint32_t cascade) {
         while (!list.empty()) {
-            const DrawBatch batch = shadow_batch(pass_.source, list, used_, renderer_.shadow_batch_triangles);
+            const DrawBatch batch = draw_batch(pass_.source, list, draw_pass_, used_, renderer_.batch_triangles);
             if (batch.draws == 0) {
                 end();
-                begin();
-                set_cascade_rect();
+                begin(parts_.more, {});
+                set_rect(rect_.offset, rect_.extent.width, rect_.extent.height);
                 continue;
             }
-            record_draw_list(sink_, pass_.source, list.first(batch.draws), DrawPass::shadow, cascade_,
-                             pass_.uploaded_joints);
+            record_draw_list(sink_, pass_.source, list.first(batch.draws), draw_pass_, cascade, pass_.uploaded_joints);
             used_ += batch.triangles;
             list = list.subspan(batch.draws);
         }
     }
 
+    void end() const { vkCmdEndRenderPass(pass_.commands); }
+
 private:
-    void begin() {
-        begin_pass(pass_.commands, render_pass_, framebuffer_, {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {});
+    void begin(VkRenderPass render_pass, std::span<const VkClearValue> clears) {
+        begin_pass(pass_.commands, render_pass, parts_.framebuffer, parts_.extent, clears);
         bind_frame_set(renderer_, pass_);
         used_ = 0;
-    }
-    void set_cascade_rect() {
-        const VkOffset2D corner = cascade_corner(cascade_);
-        set_view_rect(pass_.commands, corner.x, corner.y, CASCADE_SIZE, CASCADE_SIZE);
     }
 
     const Renderer& renderer_;
     const PassRecording& pass_;
-    VkRenderPass render_pass_;
-    VkFramebuffer framebuffer_;
+    PassParts parts_;
+    DrawPass draw_pass_;
     VkDrawSink sink_;
-    std::uint32_t cascade_ = 0;
-    std::uint64_t used_ = 0;  // triangles drawn in the open render pass
+    VkRect2D rect_{};
+    std::uint64_t used_ = 0;  // triangles drawn in the open part
 };
 
 void record_atlas_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass,
                        VkRenderPass render_pass, VkFramebuffer framebuffer, const AtlasDrawing& drawing) {
-    AtlasRecording atlas(renderer, gpu, pass, render_pass, framebuffer);
+    const PassParts parts{render_pass, render_pass, framebuffer, {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {}};
+    BatchedPass atlas(renderer, gpu, pass, parts, DrawPass::shadow);
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
         const CascadeDrawing& cascade = drawing[i];
         if (!cascade.active) continue;
-        atlas.begin_cascade(i, cascade.clear);
-        for (const std::span<const std::uint32_t> list : cascade.lists) atlas.draw(list);
+        const VkOffset2D corner = cascade_corner(i);
+        atlas.set_rect(corner, CASCADE_SIZE, CASCADE_SIZE);
+        if (cascade.clear) {
+            VkClearAttachment clear{};
+            clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+            clear.clearValue.depthStencil = {1.0f, 0};
+            const VkClearRect rect{{corner, {CASCADE_SIZE, CASCADE_SIZE}}, 0, 1};
+            vkCmdClearAttachments(pass.commands, 1, &clear, 1, &rect);
+        }
+        for (const std::span<const std::uint32_t> list : cascade.lists) atlas.draw(list, i);
     }
     atlas.end();
 }
@@ -256,12 +260,12 @@ void record_depth_prepass(const Renderer& renderer, const SceneGpu& gpu, const P
     const Extent extent = renderer.swapchain.extent;
     VkClearValue clear{};
     clear.depthStencil = {0.0f, 0};
-    begin_pass(pass.commands, renderer.passes.depth, renderer.targets.depth_framebuffer, extent, std::span(&clear, 1));
-    set_view_rect(pass.commands, 0, 0, extent.width, extent.height);
-    bind_frame_set(renderer, pass);
-    VkDrawSink sink(pass.commands, renderer, gpu);
-    record_draw_list(sink, pass.source, renderer.lists.depth, DrawPass::depth, 0, pass.uploaded_joints);
-    vkCmdEndRenderPass(pass.commands);
+    const PassParts parts{renderer.passes.depth, renderer.passes.more_depth, renderer.targets.depth_framebuffer, extent,
+                          std::span(&clear, 1)};
+    BatchedPass depth(renderer, gpu, pass, parts, DrawPass::depth);
+    depth.set_rect({0, 0}, extent.width, extent.height);
+    depth.draw(renderer.lists.depth, 0);
+    depth.end();
 }
 
 void record_ao_pass(const Renderer& renderer, const PassRecording& pass) {

@@ -67,6 +67,7 @@ struct RenderPasses {
     VkRenderPass shadow = VK_NULL_HANDLE;       // into the sampled shadow atlas
     VkRenderPass kept_shadow = VK_NULL_HANDLE;  // into the kept one
     VkRenderPass depth = VK_NULL_HANDLE;
+    VkRenderPass more_depth = VK_NULL_HANDLE;  // the depth pre-pass past its first batch
     VkRenderPass ao = VK_NULL_HANDLE;
 };
 
@@ -83,8 +84,8 @@ struct Renderer {
     CascadeCasters casters;  // this frame's cascade lists, split
     ShadowPlan shadow_plan;  // this frame's shadow work
     std::uint64_t keep_shadows_from = KEEP_FROM_TRIANGLES;
-    std::uint64_t shadow_batch_triangles = SHADOW_BATCH_TRIANGLES;  // at most per atlas render pass
-    VkSampler shadow_sampler = VK_NULL_HANDLE;  // compares: the atlas is never filtered as plain depth
+    std::uint64_t batch_triangles = BATCH_TRIANGLES;  // at most per render pass of the depth-only passes
+    VkSampler shadow_sampler = VK_NULL_HANDLE;        // compares: the atlas is never filtered as plain depth
     SkyTexture sky;
     VkSampler target_sampler = VK_NULL_HANDLE;  // nearest: depth and AO targets are fetched, not filtered
     VkDescriptorSetLayout frame_set_layout = VK_NULL_HANDLE;

@@ -15,12 +15,14 @@ SceneDraw with_triangles(std::uint32_t triangles) {
     return d;
 }
 
-TEST(DrawBatches, TheShadowRangeCountsInPlaceOfTheDrawRange) {
+TEST(DrawBatches, TheShadowRangeCountsInPlaceOfTheDrawRangeInTheShadowPassOnly) {
     SceneDraw d = with_triangles(100);
-    EXPECT_EQ(shadow_triangles(d), 100u);
     d.shadow_range = 1;
     d.shadow_index_count = 3 * 40;
-    EXPECT_EQ(shadow_triangles(d), 40u);
+    EXPECT_EQ(pass_triangles(d, DrawPass::shadow), 40u);
+    EXPECT_EQ(pass_triangles(d, DrawPass::depth), 100u);
+    d.shadow_range = 0;
+    EXPECT_EQ(pass_triangles(d, DrawPass::shadow), 100u);
 }
 
 TEST(DrawBatches, ARunTakesTheDrawsThatFitInWhatIsLeftOfThePass) {
@@ -44,7 +46,7 @@ TEST(DrawBatches, ARunTakesTheDrawsThatFitInWhatIsLeftOfThePass) {
         {"the run stops at the first draw that does not fit", {0, 3, 1}, 0, 1, 10},
     };
     for (const auto& c : cases) {
-        const DrawBatch batch = shadow_batch(source, c.list, c.used, 100);
+        const DrawBatch batch = draw_batch(source, c.list, DrawPass::depth, c.used, 100);
         EXPECT_EQ(batch.draws, c.draws) << c.name;
         EXPECT_EQ(batch.triangles, c.triangles) << c.name;
     }

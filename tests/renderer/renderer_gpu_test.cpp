@@ -334,18 +334,18 @@ TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
     }
 }
 
-TEST_F(RendererGpu, ShadowsDrawnInBatchesGiveThePictureOfOnePass) {
+TEST_F(RendererGpu, DepthOnlyPassesDrawnInBatchesGiveThePictureOfOnePass) {
     ASSERT_TRUE(make_city_renderer());
     FrameInput input;
     input.camera = BY_THE_HOUSE;
     const auto picture = [&](std::uint64_t batch) {
-        renderer_->shadow_batch_triangles = batch;
+        renderer_->batch_triangles = batch;
         forget_shadows(renderer_->shadow_cache);
         return draw(input);
     };
     const std::optional<DecodedImage> one_pass = picture(UINT64_MAX);
     ASSERT_TRUE(one_pass);
-    for (const std::uint64_t batch : {SHADOW_BATCH_TRIANGLES, std::uint64_t{1}}) {
+    for (const std::uint64_t batch : {BATCH_TRIANGLES, std::uint64_t{1}}) {
         const std::optional<DecodedImage> batched = picture(batch);
         ASSERT_TRUE(batched) << batch;
         EXPECT_TRUE(batched->rgba == one_pass->rgba) << "batches of " << batch << " triangles";
