@@ -24,6 +24,7 @@
 #include "renderer/scene_gpu.h"
 #include "renderer/shadow_cache.h"
 #include "renderer/ui_overlay.h"
+#include "renderer/uncovered_casters.h"
 #include "scene/render_data.h"
 #include "swapchain/swapchain.h"
 #include "vk_context/gpu_memory.h"
@@ -81,8 +82,10 @@ struct Renderer {
     GpuImage kept_shadows;  // the still casters' depth of each cascade, copied into the atlas
     VkFramebuffer kept_shadow_framebuffer = VK_NULL_HANDLE;
     ShadowCache shadow_cache;
-    CascadeCasters casters;  // this frame's cascade lists, split
-    ShadowPlan shadow_plan;  // this frame's shadow work
+    CascadeCasters casters;                                 // this frame's cascade lists, split
+    ShadowPlan shadow_plan;                                 // this frame's shadow work
+    std::array<UncoveredDrawing, CASCADE_COUNT> uncovered;  // this frame's, where a cascade's copy is shifted
+    std::vector<std::uint8_t> caster_marks;                 // scratch: the kept casters among the draws
     std::uint64_t keep_shadows_from = KEEP_FROM_TRIANGLES;
     std::uint64_t batch_triangles = BATCH_TRIANGLES;  // at most per render pass of the depth-only passes
     VkSampler shadow_sampler = VK_NULL_HANDLE;        // compares: the atlas is never filtered as plain depth
