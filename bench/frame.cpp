@@ -8,7 +8,9 @@
 //     xvfb-run -a -s "-screen 0 1920x1080x24" ./build/bench/bench_frame
 // Two poses: the city's start pose looking along its yaw, and street level
 // among the ruins. The shadow pass is timed as a full redraw of every
-// cascade; a still camera redraws none, a walking one all that moved. On
+// cascade into the kept atlas and its copy into the sampled one; a still
+// camera redraws none, a walking one copies each cascade's kept depth
+// shifted by the texels walked and draws only the strips that uncovers. On
 // lavapipe the lighting's 5 x 5 shadow lookups are the main pass's largest
 // cost; the anisotropic filtering of the material textures costs it little.
 

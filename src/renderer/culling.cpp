@@ -15,6 +15,10 @@ float squared_distance_to_box(Vec3 p, const Aabb& box) {
 
 }  // namespace
 
+bool beyond_draw_distance(Vec3 camera_position, const Aabb& box) {
+    return squared_distance_to_box(camera_position, box) > DRAW_DISTANCE * DRAW_DISTANCE;
+}
+
 bool shadow_may_reach(const FrustumPlanes& view, const Aabb& box, Vec3 away_from_sun, float reach) {
     for (const Plane& p : view) {
         const float x = p[0] >= 0.0f ? box.max.x : box.min.x;
@@ -38,7 +42,7 @@ void cull_draws(const DrawSource& source, const CullView& view, DrawLists& lists
         const SceneDraw& draw = source.draw(index);
         const SceneMaterial* material = source.material_of(draw);
         if (material == nullptr) continue;
-        if (squared_distance_to_box(view.camera_position, draw.world_bounds) > DRAW_DISTANCE * DRAW_DISTANCE) continue;
+        if (beyond_draw_distance(view.camera_position, draw.world_bounds)) continue;
         const bool blended = material->alpha_mode == AlphaMode::blend;
         if (aabb_in_frustum(view.view, draw.world_bounds)) {
             lists.main.push_back(index);

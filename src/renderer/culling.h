@@ -32,6 +32,9 @@ struct CullView {
     std::array<float, CASCADE_COUNT> shadow_reach{};
 };
 
+// True when the box's nearest point is more than DRAW_DISTANCE away.
+bool beyond_draw_distance(Vec3 camera_position, const Aabb& box);
+
 // False when the box, swept from where it is along `away_from_sun`, stays
 // more than `reach` metres outside one of the planes: its shadow then falls
 // on nothing the camera can see.

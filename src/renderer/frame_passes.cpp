@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
+#include "renderer/draw_batches.h"
 #include "renderer/draw_order.h"
+#include "renderer/uncovered_casters.h"
 #include "renderer/vk_draw_sink.h"
 #include "vk_context/image_barrier.h"
 
@@ -69,32 +72,116 @@ VkOffset2D cascade_corner(std::uint32_t cascade) {
 struct CascadeDrawing {
     bool active = false;
     bool clear = false;
+    const UncoveredDrawing* uncovered = nullptr;  // first, over a shifted copy
     std::array<std::span<const std::uint32_t>, 2> lists;
 };
 using AtlasDrawing = std::array<CascadeDrawing, CASCADE_COUNT>;
 
+// A render pass that ends and begins again between batches of draws: its
+// first part may clear, the parts after it keep what the last one drew.
+struct PassParts {
+    VkRenderPass first = VK_NULL_HANDLE;
+    VkRenderPass more = VK_NULL_HANDLE;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    Extent extent;
+    std::span<const VkClearValue> clears;  // of the first part
+};
+
+class BatchedPass {
+public:
+    BatchedPass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass, const PassParts& parts,
+                DrawPass draw_pass)
+        : renderer_(renderer), pass_(pass), parts_(parts), draw_pass_(draw_pass), sink_(pass.commands, renderer, gpu) {
+        begin(parts.first, parts.clears);
+    }
+
+    void set_rect(VkOffset2D corner, std::uint32_t width, std::uint32_t height) {
+        rect_ = {corner, {width, height}};
+        scissor_ = rect_;
+        set_view_rect(pass_.commands, corner.x, corner.y, width, height);
+    }
+
+    // Within the rect: draws land only here.
+    void set_scissor(const VkRect2D& scissor) {
+        scissor_ = scissor;
+        vkCmdSetScissor(pass_.commands, 0, 1, &scissor_);
+    }
+
+    void draw(std::span<const std::uint32_t> list, std::uint32_t cascade) {
+        while (!list.empty()) {
+            const DrawBatch batch = draw_batch(pass_.source, list, draw_pass_, used_, renderer_.batch_triangles);
+            if (batch.draws == 0) {
+                end();
+                begin(parts_.more, {});
+                const VkRect2D scissor = scissor_;
+                set_rect(rect_.offset, rect_.extent.width, rect_.extent.height);
+                set_scissor(scissor);
+                continue;
+            }
+            record_draw_list(sink_, pass_.source, list.first(batch.draws), draw_pass_, cascade, pass_.uploaded_joints);
+            used_ += batch.triangles;
+            list = list.subspan(batch.draws);
+        }
+    }
+
+    void end() const { vkCmdEndRenderPass(pass_.commands); }
+
+private:
+    void begin(VkRenderPass render_pass, std::span<const VkClearValue> clears) {
+        begin_pass(pass_.commands, render_pass, parts_.framebuffer, parts_.extent, clears);
+        bind_frame_set(renderer_, pass_);
+        used_ = 0;
+    }
+
+    const Renderer& renderer_;
+    const PassRecording& pass_;
+    PassParts parts_;
+    DrawPass draw_pass_;
+    VkDrawSink sink_;
+    VkRect2D rect_{};
+    VkRect2D scissor_{};
+    std::uint64_t used_ = 0;  // triangles drawn in the open part
+};
+
+void clear_depth(VkCommandBuffer commands, const VkRect2D& area) {
+    VkClearAttachment clear{};
+    clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+    clear.clearValue.depthStencil = {1.0f, 0};
+    const VkClearRect rect{area, 0, 1};
+    vkCmdClearAttachments(commands, 1, &clear, 1, &rect);
+}
+
+// The strips a shifted copy left uncovered, cleared and drawn, then what
+// the kept depth lacks over the whole cascade.
+void draw_uncovered(BatchedPass& atlas, VkCommandBuffer commands, const UncoveredDrawing& uncovered,
+                    std::uint32_t cascade, const VkRect2D& whole) {
+    for (std::size_t s = 0; s < uncovered.strips.size(); ++s) {
+        const TexelRect& strip = uncovered.strips[s];
+        if (strip.width == 0) continue;
+        const VkRect2D area{{whole.offset.x + strip.x, whole.offset.y + strip.y},
+                            {static_cast<std::uint32_t>(strip.width), static_cast<std::uint32_t>(strip.height)}};
+        clear_depth(commands, area);
+        atlas.set_scissor(area);
+        atlas.draw(uncovered.strip_casters[s], cascade);
+    }
+    atlas.set_scissor(whole);
+    atlas.draw(uncovered.added, cascade);
+}
+
 void record_atlas_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass,
                        VkRenderPass render_pass, VkFramebuffer framebuffer, const AtlasDrawing& drawing) {
-    begin_pass(pass.commands, render_pass, framebuffer, {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {});
-    bind_frame_set(renderer, pass);
-    VkDrawSink sink(pass.commands, renderer, gpu);
+    const PassParts parts{render_pass, render_pass, framebuffer, {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {}};
+    BatchedPass atlas(renderer, gpu, pass, parts, DrawPass::shadow);
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
         const CascadeDrawing& cascade = drawing[i];
         if (!cascade.active) continue;
-        const VkOffset2D corner = cascade_corner(i);
-        set_view_rect(pass.commands, corner.x, corner.y, CASCADE_SIZE, CASCADE_SIZE);
-        if (cascade.clear) {
-            VkClearAttachment clear{};
-            clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
-            clear.clearValue.depthStencil = {1.0f, 0};
-            const VkClearRect rect{{corner, {CASCADE_SIZE, CASCADE_SIZE}}, 0, 1};
-            vkCmdClearAttachments(pass.commands, 1, &clear, 1, &rect);
-        }
-        for (const std::span<const std::uint32_t> list : cascade.lists) {
-            record_draw_list(sink, pass.source, list, DrawPass::shadow, i, pass.uploaded_joints);
-        }
+        const VkRect2D whole{cascade_corner(i), {CASCADE_SIZE, CASCADE_SIZE}};
+        atlas.set_rect(whole.offset, CASCADE_SIZE, CASCADE_SIZE);
+        if (cascade.clear) clear_depth(pass.commands, whole);
+        if (cascade.uncovered != nullptr) draw_uncovered(atlas, pass.commands, *cascade.uncovered, i, whole);
+        for (const std::span<const std::uint32_t> list : cascade.lists) atlas.draw(list, i);
     }
-    vkCmdEndRenderPass(pass.commands);
+    atlas.end();
 }
 
 // Copies the kept depth of the cascades the plan names into the sampled atlas.
@@ -113,14 +200,16 @@ void record_kept_shadow_copy(const Renderer& renderer, VkCommandBuffer commands)
     std::array<VkImageCopy, CASCADE_COUNT> regions{};
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
-        if (!renderer.shadow_plan.cascades[i].copy) continue;
+        const CascadeWork& work = renderer.shadow_plan.cascades[i];
+        if (!work.copy) continue;
         const VkOffset2D corner = cascade_corner(i);
         VkImageCopy& region = regions[count++];
         region.srcSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 0, 1};
-        region.srcOffset = {corner.x, corner.y, 0};
+        region.srcOffset = {corner.x + std::max(work.shift_x, 0), corner.y + std::max(work.shift_y, 0), 0};
         region.dstSubresource = region.srcSubresource;
-        region.dstOffset = region.srcOffset;
-        region.extent = {CASCADE_SIZE, CASCADE_SIZE, 1};
+        region.dstOffset = {corner.x + std::max(-work.shift_x, 0), corner.y + std::max(-work.shift_y, 0), 0};
+        region.extent = {CASCADE_SIZE - static_cast<std::uint32_t>(std::abs(work.shift_x)),
+                         CASCADE_SIZE - static_cast<std::uint32_t>(std::abs(work.shift_y)), 1};
     }
     vkCmdCopyImage(commands, renderer.kept_shadows.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                    renderer.shadow_atlas.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, count, regions.data());
@@ -157,23 +246,36 @@ CullView cull_view(const FrameUniforms& uniforms, Vec3 camera) {
 
 std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, const DrawSource& source,
                                  const FrameInput& input) {
-    const FrameView view{input.camera, renderer.swapchain.extent.width, renderer.swapchain.extent.height,
-                         renderer.ao_debug};
+    FrameView view{input.camera, renderer.swapchain.extent.width, renderer.swapchain.extent.height, renderer.ao_debug,
+                   cascade_places(input.camera)};
+    hold_places(renderer.shadow_cache, view.cascades);
     const FrameUniforms uniforms = frame_uniforms(view, renderer.sky.bake);
     std::memcpy(frame.uniforms.mapped, &uniforms, sizeof(uniforms));
     const auto uploaded = static_cast<std::uint32_t>(std::min<std::size_t>(input.joints.size(), MAX_JOINTS));
     if (uploaded > 0) std::memcpy(frame.joints.mapped, input.joints.data(), std::size_t{uploaded} * sizeof(Mat4));
 
-    cull_draws(source, cull_view(uniforms, input.camera.position), renderer.lists);
+    const CullView culling = cull_view(uniforms, input.camera.position);
+    cull_draws(source, culling, renderer.lists);
     sort_main_list(renderer.lists.main, source);
     sort_shadow_list(renderer.lists.depth, source);
     for (std::vector<std::uint32_t>& cascade : renderer.lists.cascades) sort_shadow_list(cascade, source);
     renderer.draw_count = static_cast<std::uint32_t>(renderer.lists.main.size());
 
     split_casters(source, renderer.lists.cascades, renderer.casters);
-    const std::span<const Mat4, CASCADE_COUNT> lights(uniforms.cascade_view_proj);
-    renderer.shadow_plan = plan_shadows(renderer.shadow_cache, lights, renderer.casters, renderer.keep_shadows_from);
-    commit_shadows(renderer.shadow_cache, renderer.shadow_plan, lights, renderer.casters);
+    const ShadowCache& cache = renderer.shadow_cache;
+    CascadeFrame cascades{view.cascades, uniforms.cascade_view_proj, {}};
+    for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+        cascades.lost[i] = cache.kept[i] && kept_casters_lost(source, cache.kept[i]->casters, input.camera.position,
+                                                              culling.cascades[i]);
+    }
+    renderer.shadow_plan = plan_shadows(cache, cascades, renderer.casters, renderer.keep_shadows_from);
+    for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+        const CascadeWork& work = renderer.shadow_plan.cascades[i];
+        if (!work.draw_uncovered) continue;
+        find_uncovered(source, cascades.lights[i], static_cast<std::int32_t>(CASCADE_SIZE), work,
+                       renderer.casters.still[i], cache.kept[i]->casters, renderer.uncovered[i], renderer.caster_marks);
+    }
+    commit_shadows(renderer.shadow_cache, renderer.shadow_plan, cascades, renderer.casters);
     return uploaded;
 }
 
@@ -184,7 +286,7 @@ void record_shadow_pass(const Renderer& renderer, const SceneGpu& gpu, const Pas
         AtlasDrawing kept;
         for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
             const bool redraw = plan.cascades[i].redraw_kept;
-            kept[i] = {redraw, redraw, {casters.still[i], {}}};
+            kept[i] = {redraw, redraw, nullptr, {casters.still[i], {}}};
         }
         record_atlas_pass(renderer, gpu, pass, renderer.passes.kept_shadow, renderer.kept_shadow_framebuffer, kept);
     }
@@ -196,7 +298,11 @@ void record_shadow_pass(const Renderer& renderer, const SceneGpu& gpu, const Pas
             const std::span<const std::uint32_t> still = work.redraw_sampled
                                                              ? std::span<const std::uint32_t>(casters.still[i])
                                                              : std::span<const std::uint32_t>();
-            sampled[i] = {work.redraw_sampled || work.draw_moving, work.redraw_sampled, {still, casters.moving[i]}};
+            const UncoveredDrawing* uncovered = work.draw_uncovered ? &renderer.uncovered[i] : nullptr;
+            sampled[i] = {work.redraw_sampled || work.draw_moving || work.draw_uncovered,
+                          work.redraw_sampled,
+                          uncovered,
+                          {still, casters.moving[i]}};
         }
         record_atlas_pass(renderer, gpu, pass, renderer.passes.shadow, renderer.shadow_framebuffer, sampled);
     }
@@ -206,12 +312,12 @@ void record_depth_prepass(const Renderer& renderer, const SceneGpu& gpu, const P
     const Extent extent = renderer.swapchain.extent;
     VkClearValue clear{};
     clear.depthStencil = {0.0f, 0};
-    begin_pass(pass.commands, renderer.passes.depth, renderer.targets.depth_framebuffer, extent, std::span(&clear, 1));
-    set_view_rect(pass.commands, 0, 0, extent.width, extent.height);
-    bind_frame_set(renderer, pass);
-    VkDrawSink sink(pass.commands, renderer, gpu);
-    record_draw_list(sink, pass.source, renderer.lists.depth, DrawPass::depth, 0, pass.uploaded_joints);
-    vkCmdEndRenderPass(pass.commands);
+    const PassParts parts{renderer.passes.depth, renderer.passes.more_depth, renderer.targets.depth_framebuffer, extent,
+                          std::span(&clear, 1)};
+    BatchedPass depth(renderer, gpu, pass, parts, DrawPass::depth);
+    depth.set_rect({0, 0}, extent.width, extent.height);
+    depth.draw(renderer.lists.depth, 0);
+    depth.end();
 }
 
 void record_ao_pass(const Renderer& renderer, const PassRecording& pass) {

@@ -17,6 +17,15 @@ Vec4 rgb_w(Rgb c, float w) { return {c.r, c.g, c.b, w}; }
 
 }  // namespace
 
+CascadePlaces cascade_places(const CameraPose& camera) {
+    const Vec3 forward = camera_forward(camera.yaw, camera.pitch);
+    CascadePlaces places;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        places[i] = cascade_place(SUN_DIRECTION, camera.position, forward, CASCADE_EXTENTS[i], CASCADE_RESOLUTION);
+    }
+    return places;
+}
+
 FrameUniforms frame_uniforms(const FrameView& view, const SkyBake& sky) {
     FrameUniforms u{};
     const Vec3 eye = view.camera.position;
@@ -31,7 +40,7 @@ FrameUniforms frame_uniforms(const FrameView& view, const SkyBake& sky) {
     u.inv_proj = mat4_inverse(u.proj);
     for (std::size_t i = 0; i < u.cascade_view_proj.size(); ++i) {
         u.cascade_view_proj[i] =
-            cascade_light_matrix(SUN_DIRECTION, eye, forward, CASCADE_EXTENTS[i], CASCADE_RESOLUTION);
+            cascade_matrix(SUN_DIRECTION, view.cascades[i], CASCADE_EXTENTS[i], CASCADE_RESOLUTION);
     }
     u.camera_pos = {eye.x, eye.y, eye.z, 1.0f};
     u.sun_dir = {SUN_DIRECTION.x, SUN_DIRECTION.y, SUN_DIRECTION.z, 0.0f};

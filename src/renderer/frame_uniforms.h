@@ -49,11 +49,17 @@ static_assert(offsetof(FrameUniforms, viewport) == 688);
 static_assert(offsetof(FrameUniforms, ao) == 704);
 static_assert(offsetof(FrameUniforms, sh_irradiance) == 720);
 
+using CascadePlaces = std::array<CascadePlace, 4>;
+
+// Each shadow cascade's place for the camera.
+CascadePlaces cascade_places(const CameraPose& camera);
+
 struct FrameView {
     CameraPose camera;
     std::uint32_t width = 0;  // of the swapchain extent, pixels
     std::uint32_t height = 0;
-    bool ao_debug = false;  // the scene shows its ambient occlusion as grey
+    bool ao_debug = false;     // the scene shows its ambient occlusion as grey
+    CascadePlaces cascades{};  // the camera's, or held where kept shadows are reused
 };
 
 FrameUniforms frame_uniforms(const FrameView& view, const SkyBake& sky);

@@ -110,30 +110,50 @@ Mat4 orthographic(float left, float right, float bottom, float top, float near, 
     return m;
 }
 
-Mat4 cascade_light_matrix(Vec3 sun_direction, Vec3 camera_position, Vec3 forward, float half_width, float resolution) {
+namespace {
+
+Mat4 light_view_of(Vec3 sun_direction) { return look_at({}, -normalize(sun_direction), {0.0f, 1.0f, 0.0f}); }
+
+}  // namespace
+
+CascadePlace cascade_place(Vec3 sun_direction, Vec3 camera_position, Vec3 forward, float half_width, float resolution) {
     const Vec3 centre = camera_position + forward * (0.45f * half_width);
-    const Vec3 along = -normalize(sun_direction);
-    const Mat4 light_view = look_at({}, along, {0.0f, 1.0f, 0.0f});
-    const Vec4 c = mat4_transform(light_view, {centre.x, centre.y, centre.z, 1.0f});
+    const Vec4 c = mat4_transform(light_view_of(sun_direction), {centre.x, centre.y, centre.z, 1.0f});
     const float texel = 2.0f * half_width / resolution;
-    const float x0 = std::floor(c[0] / texel) * texel;
-    const float y0 = std::floor(c[1] / texel) * texel;
-    const float depth_reach = 300.0f + half_width;
-    const Mat4 projection = orthographic(x0 - half_width, x0 + half_width, y0 - half_width, y0 + half_width,
-                                         -c[2] - depth_reach, -c[2] + depth_reach);
-    return mat4_mul(projection, light_view);
+    return {static_cast<std::int32_t>(std::floor(c[0] / texel)), static_cast<std::int32_t>(std::floor(c[1] / texel)),
+            c[2]};
 }
 
-FrustumPlanes frustum_planes(const Mat4& m) {
+Mat4 cascade_matrix(Vec3 sun_direction, const CascadePlace& place, float half_width, float resolution) {
+    // A whole number of texels, as a float it is the floor the place was taken from.
+    const float texel = 2.0f * half_width / resolution;
+    const float x0 = static_cast<float>(place.column) * texel;
+    const float y0 = static_cast<float>(place.row) * texel;
+    const float depth_reach = 300.0f + half_width;
+    const Mat4 projection = orthographic(x0 - half_width, x0 + half_width, y0 - half_width, y0 + half_width,
+                                         -place.depth - depth_reach, -place.depth + depth_reach);
+    return mat4_mul(projection, light_view_of(sun_direction));
+}
+
+Mat4 cascade_light_matrix(Vec3 sun_direction, Vec3 camera_position, Vec3 forward, float half_width, float resolution) {
+    return cascade_matrix(sun_direction, cascade_place(sun_direction, camera_position, forward, half_width, resolution),
+                          half_width, resolution);
+}
+
+FrustumPlanes frustum_planes(const Mat4& m) { return frustum_planes(m, -1.0f, 1.0f, -1.0f, 1.0f); }
+
+FrustumPlanes frustum_planes(const Mat4& m, float x_low, float x_high, float y_low, float y_high) {
     const auto row = [&](int r) { return Plane{at(m, 0, r), at(m, 1, r), at(m, 2, r), at(m, 3, r)}; };
     const Plane r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    const auto add = [](const Plane& a, const Plane& b) {
-        return Plane{a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]};
+    // Inside where low <= row / w and row / w <= high; with bounds of -1 and 1
+    // these are the sums and differences of rows, to the bit.
+    const auto above = [&](const Plane& r, float low) {
+        return Plane{r[0] - low * r3[0], r[1] - low * r3[1], r[2] - low * r3[2], r[3] - low * r3[3]};
     };
-    const auto sub = [](const Plane& a, const Plane& b) {
-        return Plane{a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
+    const auto below = [&](const Plane& r, float high) {
+        return Plane{high * r3[0] - r[0], high * r3[1] - r[1], high * r3[2] - r[2], high * r3[3] - r[3]};
     };
-    return {add(r3, r0), sub(r3, r0), add(r3, r1), sub(r3, r1), r2, sub(r3, r2)};
+    return {above(r0, x_low), below(r0, x_high), above(r1, y_low), below(r1, y_high), r2, below(r2, 1.0f)};
 }
 
 bool aabb_in_frustum(const FrustumPlanes& planes, const Aabb& box) {

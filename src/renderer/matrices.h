@@ -5,6 +5,7 @@
 // cover it.
 
 #include <array>
+#include <cstdint>
 
 #include "scene/geometry.h"
 
@@ -35,6 +36,22 @@ Mat4 perspective_reverse_z(float vertical_fov, float aspect, float near, float f
 // Right-handed orthographic projection to depth 0..1, no y flip.
 Mat4 orthographic(float left, float right, float bottom, float top, float near, float far);
 
+// Where a shadow cascade lies in a light view without translation: the
+// column and row of the texel its centre is snapped to, and the light-space
+// depth its depth range is centred on.
+struct CascadePlace {
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    float depth = 0.0f;
+};
+
+// The place of a cascade of half-width `half_width` metres, `resolution`
+// texels across, centred ahead of the camera.
+CascadePlace cascade_place(Vec3 sun_direction, Vec3 camera_position, Vec3 forward, float half_width, float resolution);
+
+// The light view-projection of a cascade at `place`.
+Mat4 cascade_matrix(Vec3 sun_direction, const CascadePlace& place, float half_width, float resolution);
+
 // The light view-projection of one shadow cascade of half-width
 // `half_width` metres, `resolution` texels across. Its origin is snapped to
 // whole texels of a light view without translation, so the cascade stays
@@ -47,6 +64,10 @@ using FrustumPlanes = std::array<Plane, 6>;
 
 // Left, right, bottom, top, near and far of clip = m x point, with depth 0 to 1.
 FrustumPlanes frustum_planes(const Mat4& m);
+
+// The same for the part of the clip volume with x / w in `x_low` to
+// `x_high` and y / w in `y_low` to `y_high`.
+FrustumPlanes frustum_planes(const Mat4& m, float x_low, float x_high, float y_low, float y_high);
 
 // False only when the box lies wholly outside one plane.
 bool aabb_in_frustum(const FrustumPlanes& planes, const Aabb& box);

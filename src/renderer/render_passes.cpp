@@ -80,17 +80,23 @@ Result<VkRenderPass> create_main_render_pass(const VkContext& context, VkFormat 
     return make_pass(context, attachments, subpass, dependencies);
 }
 
-Result<VkRenderPass> create_depth_only_render_pass(const VkContext& context) {
-    const std::array<VkAttachmentDescription, 1> attachments{
-        attachment(VK_FORMAT_D32_SFLOAT, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_CLEAR,
-                   VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL)};
+Result<VkRenderPass> create_depth_only_render_pass(const VkContext& context, VkAttachmentLoadOp load) {
+    VkAttachmentDescription target = attachment(VK_FORMAT_D32_SFLOAT, VK_SAMPLE_COUNT_1_BIT, load,
+                                                VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    // A pass that goes on from the last one's depth finds it as that one left it.
+    if (load == VK_ATTACHMENT_LOAD_OP_LOAD) target.initialLayout = target.finalLayout;
+    const std::array<VkAttachmentDescription, 1> attachments{target};
     const VkAttachmentReference depth{0, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
     VkSubpassDescription subpass{};
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     subpass.pDepthStencilAttachment = &depth;
+    constexpr VkPipelineStageFlags tests =
+        VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+    // Before: the last frame's sampling, and the earlier batches of draws.
     const std::array<VkSubpassDependency, 2> dependencies{
-        dependency(VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
-                   VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT, VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT),
+        dependency(VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | tests,
+                   VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, tests,
+                   VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT),
         dependency(0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
                    VK_ACCESS_SHADER_READ_BIT)};
@@ -108,11 +114,13 @@ Result<VkRenderPass> create_shadow_render_pass(const VkContext& context, VkImage
     subpass.pDepthStencilAttachment = &depth;
     constexpr VkPipelineStageFlags tests =
         VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
-    // Before: the last frame's sampling and copies, and the copy into the atlas.
+    // Before: the last frame's sampling and copies, the copy into the atlas
+    // and the earlier batches of draws into it.
     // After: this frame's sampling and the next copy out of it.
     const std::array<VkSubpassDependency, 2> dependencies{
-        dependency(VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
-                   VK_ACCESS_TRANSFER_WRITE_BIT, tests,
+        dependency(VK_SUBPASS_EXTERNAL, 0,
+                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT | tests,
+                   VK_ACCESS_TRANSFER_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, tests,
                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT),
         dependency(0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
@@ -152,9 +160,12 @@ Status create_render_passes(const VkContext& context, VkFormat swapchain_format,
     Result<VkRenderPass> kept_shadow = create_shadow_render_pass(context, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     if (!kept_shadow) return std::move(kept_shadow).take_error();
     passes.kept_shadow = *kept_shadow;
-    Result<VkRenderPass> depth = create_depth_only_render_pass(context);
+    Result<VkRenderPass> depth = create_depth_only_render_pass(context, VK_ATTACHMENT_LOAD_OP_CLEAR);
     if (!depth) return std::move(depth).take_error();
     passes.depth = *depth;
+    Result<VkRenderPass> more_depth = create_depth_only_render_pass(context, VK_ATTACHMENT_LOAD_OP_LOAD);
+    if (!more_depth) return std::move(more_depth).take_error();
+    passes.more_depth = *more_depth;
     Result<VkRenderPass> ao = create_ao_render_pass(context);
     if (!ao) return std::move(ao).take_error();
     passes.ao = *ao;
@@ -162,7 +173,8 @@ Status create_render_passes(const VkContext& context, VkFormat swapchain_format,
 }
 
 void destroy_render_passes(const VkContext& context, RenderPasses& passes) {
-    for (VkRenderPass pass : {passes.main, passes.shadow, passes.kept_shadow, passes.depth, passes.ao}) {
+    for (VkRenderPass pass :
+         {passes.main, passes.shadow, passes.kept_shadow, passes.depth, passes.more_depth, passes.ao}) {
         if (pass != VK_NULL_HANDLE) vkDestroyRenderPass(context.device, pass, nullptr);
     }
     passes = RenderPasses{};

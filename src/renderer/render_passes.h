@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's render passes: the multisampled main pass resolving into
-// the swapchain image, the depth pre-pass, the two shadow passes (into the
+// the swapchain image, the depth pre-pass (clearing, and going on from an
+// earlier batch of draws), the two shadow passes (into the
 // kept atlas and into the sampled one, both loading what the atlas holds),
 // and the one-channel AO pass.
 
@@ -13,7 +14,7 @@
 namespace ilvo {
 
 Result<VkRenderPass> create_main_render_pass(const VkContext& context, VkFormat swapchain_format);
-Result<VkRenderPass> create_depth_only_render_pass(const VkContext& context);
+Result<VkRenderPass> create_depth_only_render_pass(const VkContext& context, VkAttachmentLoadOp load);
 Result<VkRenderPass> create_ao_render_pass(const VkContext& context);
 
 // The main, shadow, depth pre-pass and AO passes, in that order.

@@ -17,12 +17,14 @@
 #include "atmosphere/sky_texture.h"
 #include "common/result.h"
 #include "renderer/culling.h"
+#include "renderer/draw_batches.h"
 #include "renderer/draw_recording.h"
 #include "renderer/frame_uniforms.h"
 #include "renderer/hud_vertex.h"
 #include "renderer/scene_gpu.h"
 #include "renderer/shadow_cache.h"
 #include "renderer/ui_overlay.h"
+#include "renderer/uncovered_casters.h"
 #include "scene/render_data.h"
 #include "swapchain/swapchain.h"
 #include "vk_context/gpu_memory.h"
@@ -66,6 +68,7 @@ struct RenderPasses {
     VkRenderPass shadow = VK_NULL_HANDLE;       // into the sampled shadow atlas
     VkRenderPass kept_shadow = VK_NULL_HANDLE;  // into the kept one
     VkRenderPass depth = VK_NULL_HANDLE;
+    VkRenderPass more_depth = VK_NULL_HANDLE;  // the depth pre-pass past its first batch
     VkRenderPass ao = VK_NULL_HANDLE;
 };
 
@@ -79,10 +82,13 @@ struct Renderer {
     GpuImage kept_shadows;  // the still casters' depth of each cascade, copied into the atlas
     VkFramebuffer kept_shadow_framebuffer = VK_NULL_HANDLE;
     ShadowCache shadow_cache;
-    CascadeCasters casters;  // this frame's cascade lists, split
-    ShadowPlan shadow_plan;  // this frame's shadow work
+    CascadeCasters casters;                                 // this frame's cascade lists, split
+    ShadowPlan shadow_plan;                                 // this frame's shadow work
+    std::array<UncoveredDrawing, CASCADE_COUNT> uncovered;  // this frame's, where a cascade's copy is shifted
+    std::vector<std::uint8_t> caster_marks;                 // scratch: the kept casters among the draws
     std::uint64_t keep_shadows_from = KEEP_FROM_TRIANGLES;
-    VkSampler shadow_sampler = VK_NULL_HANDLE;  // compares: the atlas is never filtered as plain depth
+    std::uint64_t batch_triangles = BATCH_TRIANGLES;  // at most per render pass of the depth-only passes
+    VkSampler shadow_sampler = VK_NULL_HANDLE;        // compares: the atlas is never filtered as plain depth
     SkyTexture sky;
     VkSampler target_sampler = VK_NULL_HANDLE;  // nearest: depth and AO targets are fetched, not filtered
     VkDescriptorSetLayout frame_set_layout = VK_NULL_HANDLE;

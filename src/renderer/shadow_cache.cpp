@@ -1,7 +1,9 @@
 #include "renderer/shadow_cache.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace ilvo {
 namespace {
@@ -14,10 +16,23 @@ bool holds(const std::optional<StillDepth>& depth, const Mat4& light, const std:
 }
 
 // Assigned in place: the lists keep their capacity from frame to frame.
-void remember(std::optional<StillDepth>& depth, const Mat4& light, const std::vector<std::uint32_t>& casters) {
+void remember(std::optional<StillDepth>& depth, const Mat4& light, const CascadePlace& place,
+              const std::vector<std::uint32_t>& casters) {
     if (!depth) depth.emplace();
     depth->light = light;
+    depth->place = place;
     depth->casters = casters;
+}
+
+bool within_shift(const CascadePlace& kept, const CascadePlace& place) {
+    return std::abs(place.column - kept.column) <= SHIFT_LIMIT && std::abs(place.row - kept.row) <= SHIFT_LIMIT;
+}
+
+// A shifted copy of the kept depth serves: the same depth range, not too
+// far, and no caster lost whose shadow the copy would keep.
+bool shiftable(const std::optional<StillDepth>& kept, const CascadePlace& place, bool lost) {
+    return kept && std::memcmp(&kept->place.depth, &place.depth, sizeof(float)) == 0 &&
+           within_shift(kept->place, place) && !lost;
 }
 
 }  // namespace
@@ -54,41 +69,65 @@ bool ShadowPlan::any_copy() const {
 
 bool ShadowPlan::any_sampled_drawing() const {
     return std::any_of(cascades.begin(), cascades.end(),
-                       [](const CascadeWork& w) { return w.redraw_sampled || w.draw_moving; });
+                       [](const CascadeWork& w) { return w.redraw_sampled || w.draw_moving || w.draw_uncovered; });
 }
 
-ShadowPlan plan_shadows(const ShadowCache& cache, std::span<const Mat4, CASCADE_COUNT> lights,
-                        const CascadeCasters& casters, std::uint64_t keep_from) {
+void hold_places(const ShadowCache& cache, CascadePlaces& places) {
+    for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+        const std::optional<StillDepth>& kept = cache.kept[i];
+        if (kept && within_shift(kept->place, places[i]) &&
+            std::abs(places[i].depth - kept->place.depth) <= DEPTH_HOLD) {
+            places[i].depth = kept->place.depth;
+        }
+    }
+}
+
+ShadowPlan plan_shadows(const ShadowCache& cache, const CascadeFrame& frame, const CascadeCasters& casters,
+                        std::uint64_t keep_from) {
     ShadowPlan plan;
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
         CascadeWork& work = plan.cascades[i];
         const std::vector<std::uint32_t>& still = casters.still[i];
-        const bool kept = holds(cache.kept[i], lights[i], still);
         work.draw_moving = !casters.moving[i].empty();
         if (work.draw_moving && casters.still_triangles[i] < keep_from) {
             work.redraw_sampled = true;
-        } else if (work.draw_moving) {
-            work.redraw_kept = !kept;
-            work.copy = true;
-        } else if (!holds(cache.sampled[i], lights[i], still)) {
-            work.copy = kept;
-            work.redraw_sampled = !kept;
+            continue;
+        }
+        if (!work.draw_moving && holds(cache.sampled[i], frame.lights[i], still)) continue;
+        work.copy = true;
+        if (holds(cache.kept[i], frame.lights[i], still)) continue;
+        if (shiftable(cache.kept[i], frame.places[i], frame.lost[i])) {
+            work.draw_uncovered = true;
+            work.shift_x = frame.places[i].column - cache.kept[i]->place.column;
+            work.shift_y = frame.places[i].row - cache.kept[i]->place.row;
+        } else {
+            work.redraw_kept = true;
         }
     }
     return plan;
 }
 
-void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, std::span<const Mat4, CASCADE_COUNT> lights,
+void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, const CascadeFrame& frame,
                     const CascadeCasters& casters) {
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
         const CascadeWork& work = plan.cascades[i];
-        if (work.redraw_kept) remember(cache.kept[i], lights[i], casters.still[i]);
+        if (work.redraw_kept) remember(cache.kept[i], frame.lights[i], frame.places[i], casters.still[i]);
         if (work.draw_moving) {
             cache.sampled[i].reset();
         } else if (work.copy || work.redraw_sampled) {
-            remember(cache.sampled[i], lights[i], casters.still[i]);
+            remember(cache.sampled[i], frame.lights[i], frame.places[i], casters.still[i]);
         }
     }
+}
+
+std::array<TexelRect, 2> uncovered_strips(std::int32_t shift_x, std::int32_t shift_y, std::int32_t size) {
+    const auto span = [size](std::int32_t shift) {
+        const std::int32_t width = std::min(std::abs(shift), size);
+        return std::pair{shift > 0 ? size - width : 0, width};
+    };
+    const auto [x, width] = span(shift_x);
+    const auto [y, height] = span(shift_y);
+    return {TexelRect{x, 0, width, width > 0 ? size : 0}, TexelRect{0, y, height > 0 ? size : 0, height}};
 }
 
 void forget_shadows(ShadowCache& cache) { cache = ShadowCache{}; }

@@ -20,7 +20,10 @@ SkyBake small_bake() {
     return bake;
 }
 
-FrameView test_view(bool ao_debug) { return {{{10.0f, 1.7f, -30.0f}, 0.5f, -0.1f}, 1920, 1080, ao_debug}; }
+FrameView test_view(bool ao_debug) {
+    const CameraPose camera{{10.0f, 1.7f, -30.0f}, 0.5f, -0.1f};
+    return {camera, 1920, 1080, ao_debug, cascade_places(camera)};
+}
 
 TEST(FrameUniforms, LayoutMatchesTheShadersBlock) {
     EXPECT_EQ(sizeof(FrameUniforms), 864u);

@@ -136,6 +136,40 @@ TEST(CascadeLightMatrix, CoversTheCentreAheadOfTheCamera) {
     }
 }
 
+TEST(CascadeMatrix, AHeldDepthMovesOnlyTheDepthRangeAndAShiftOnlyTheCentre) {
+    const CascadePlace place = cascade_place(SUN_DIRECTION, {30.0f, 1.7f, -20.0f}, camera_forward(0.4f, -0.05f),
+                                             CASCADE_EXTENTS[3], CASCADE_RESOLUTION);
+    const Mat4 at_place = cascade_matrix(SUN_DIRECTION, place, CASCADE_EXTENTS[3], CASCADE_RESOLUTION);
+    CascadePlace deeper = place;
+    deeper.depth += 5.0f;
+    CascadePlace shifted = place;
+    shifted.column += 3;
+    shifted.row -= 2;
+    const Mat4 held = cascade_matrix(SUN_DIRECTION, deeper, CASCADE_EXTENTS[3], CASCADE_RESOLUTION);
+    const Mat4 moved = cascade_matrix(SUN_DIRECTION, shifted, CASCADE_EXTENTS[3], CASCADE_RESOLUTION);
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (k != 14) {
+            EXPECT_EQ(held[k], at_place[k]) << k;
+        }
+        if (k != 12 && k != 13) {
+            EXPECT_EQ(moved[k], at_place[k]) << k;
+        }
+    }
+    EXPECT_NE(held[14], at_place[14]);
+    // Three texels right and two down of clip space, 2 / 2048 each.
+    EXPECT_NEAR(moved[12] - at_place[12], -3.0f * 2.0f / CASCADE_RESOLUTION, 1e-5f);
+    EXPECT_NEAR(moved[13] - at_place[13], 2.0f * 2.0f / CASCADE_RESOLUTION, 1e-5f);
+}
+
+TEST(FrustumPlanes, OfAPartOfTheClipVolumeKeepOnlyBoxesReachingIt) {
+    // Clip x and y from 0.5 to 1 of the identity.
+    const FrustumPlanes corner = frustum_planes(IDENTITY_MAT4, 0.5f, 1.0f, 0.5f, 1.0f);
+    EXPECT_TRUE(aabb_in_frustum(corner, {{0.6f, 0.6f, 0.2f}, {0.7f, 0.7f, 0.3f}}));
+    EXPECT_TRUE(aabb_in_frustum(corner, {{0.0f, 0.0f, 0.2f}, {0.5f, 0.5f, 0.3f}})) << "touching the corner";
+    EXPECT_FALSE(aabb_in_frustum(corner, {{0.0f, 0.6f, 0.2f}, {0.4f, 0.7f, 0.3f}})) << "left of it";
+    EXPECT_FALSE(aabb_in_frustum(corner, {{0.6f, 1.1f, 0.2f}, {0.7f, 1.2f, 0.3f}})) << "above it";
+}
+
 TEST(FrustumPlanes, OfTheIdentityAreTheClipVolume) {
     const FrustumPlanes planes = frustum_planes(IDENTITY_MAT4);
     const FrustumPlanes expected{

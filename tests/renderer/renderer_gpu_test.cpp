@@ -293,6 +293,18 @@ SceneDraw moved_copy(const Scene& city, Vec3 point, float offset) {
     return draw;
 }
 
+// At most one level apart in at most one byte in 2000.
+bool nearly_same(const DecodedImage& a, const DecodedImage& b) {
+    if (a.rgba.size() != b.rgba.size()) return false;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        const int d = std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+        if (d > 1) return false;
+        if (d == 1) ++differing;
+    }
+    return differing * 2000 <= a.rgba.size();
+}
+
 TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
     ASSERT_TRUE(make_city_renderer());
     // Every cascade with a figure in it takes the copy of its kept depth.
@@ -300,37 +312,77 @@ TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
     const Vec3 ahead = BY_THE_HOUSE.position + camera_forward(BY_THE_HOUSE.yaw, 0.0f) * 6.0f;
     const std::vector<SceneDraw> figure_before{moved_copy(city(), ahead, -1.0f)};
     const std::vector<SceneDraw> figure_now{moved_copy(city(), ahead, 1.0f)};
-    CameraPose a_step_back = BY_THE_HOUSE;
-    a_step_back.position = a_step_back.position - camera_forward(BY_THE_HOUSE.yaw, 0.0f) * 0.7f;
+    const auto steps_back = [](float steps) {
+        CameraPose pose = BY_THE_HOUSE;
+        pose.position = pose.position - camera_forward(BY_THE_HOUSE.yaw, 0.0f) * (0.7f * steps);
+        return pose;
+    };
+    CameraPose turned = BY_THE_HOUSE;
+    turned.yaw -= 2.0f * DEGREES;
 
+    enum class Shadows { kept, shifted, redrawn };
     const struct {
         const char* name;
-        CameraPose before;
+        std::vector<CameraPose> before;
         std::span<const SceneDraw> extra_before;
         std::span<const SceneDraw> extra_now;
-        bool kept;  // the last frame draws no still caster
+        Shadows last;  // how the last frame's still depth came about
     } cases[] = {
-        {"a still camera", BY_THE_HOUSE, {}, {}, true},
-        {"a figure moving over the kept depth", BY_THE_HOUSE, figure_before, figure_now, true},
-        {"a figure that has gone", BY_THE_HOUSE, figure_now, {}, true},
-        {"a step forward", a_step_back, figure_before, figure_now, false},
+        {"a still camera", {BY_THE_HOUSE}, {}, {}, Shadows::kept},
+        {"a figure moving over the kept depth", {BY_THE_HOUSE}, figure_before, figure_now, Shadows::kept},
+        {"a figure that has gone", {BY_THE_HOUSE}, figure_now, {}, Shadows::kept},
+        {"a step forward", {steps_back(1.0f)}, figure_before, figure_now, Shadows::shifted},
+        {"three steps forward", {steps_back(3.0f), steps_back(2.0f), steps_back(1.0f)}, {}, {}, Shadows::shifted},
+        {"a step and a small turn", {steps_back(1.0f), turned}, {}, {}, Shadows::shifted},
+        {"a stride past the shift limit", {steps_back(40.0f)}, {}, {}, Shadows::redrawn},
     };
     for (const auto& c : cases) {
+        forget_shadows(renderer_->shadow_cache);
         FrameInput input;
-        input.camera = c.before;
         input.extra_draws = c.extra_before;
-        ASSERT_TRUE(draw(input)) << c.name;
+        for (const CameraPose& pose : c.before) {
+            input.camera = pose;
+            ASSERT_TRUE(draw(input)) << c.name;
+        }
         input.camera = BY_THE_HOUSE;
         input.extra_draws = c.extra_now;
         const std::optional<DecodedImage> kept = draw(input);
         ASSERT_TRUE(kept) << c.name;
-        EXPECT_EQ(!renderer_->shadow_plan.any_redraw(), c.kept) << c.name;
+        const ShadowPlan& plan = renderer_->shadow_plan;
+        const bool shifted = std::any_of(plan.cascades.begin(), plan.cascades.end(),
+                                         [](const CascadeWork& w) { return w.draw_uncovered && w.shift_x != 0; });
+        EXPECT_EQ(plan.any_redraw(), c.last == Shadows::redrawn) << c.name;
+        EXPECT_EQ(shifted, c.last == Shadows::shifted) << c.name;
 
         forget_shadows(renderer_->shadow_cache);
         const std::optional<DecodedImage> redrawn = draw(input);
         ASSERT_TRUE(redrawn) << c.name;
         EXPECT_TRUE(renderer_->shadow_plan.any_redraw()) << c.name;
-        EXPECT_TRUE(kept->rgba == redrawn->rgba) << c.name;
+        if (c.last == Shadows::shifted) {
+            // The depth range stays where the kept depth was drawn: the
+            // comparisons round otherwise in a few texels.
+            EXPECT_TRUE(nearly_same(*kept, *redrawn)) << c.name;
+        } else {
+            EXPECT_TRUE(kept->rgba == redrawn->rgba) << c.name;
+        }
+    }
+}
+
+TEST_F(RendererGpu, DepthOnlyPassesDrawnInBatchesGiveThePictureOfOnePass) {
+    ASSERT_TRUE(make_city_renderer());
+    FrameInput input;
+    input.camera = BY_THE_HOUSE;
+    const auto picture = [&](std::uint64_t batch) {
+        renderer_->batch_triangles = batch;
+        forget_shadows(renderer_->shadow_cache);
+        return draw(input);
+    };
+    const std::optional<DecodedImage> one_pass = picture(UINT64_MAX);
+    ASSERT_TRUE(one_pass);
+    for (const std::uint64_t batch : {BATCH_TRIANGLES, std::uint64_t{1}}) {
+        const std::optional<DecodedImage> batched = picture(batch);
+        ASSERT_TRUE(batched) << batch;
+        EXPECT_TRUE(batched->rgba == one_pass->rgba) << "batches of " << batch << " triangles";
     }
 }
 

@@ -14,8 +14,6 @@ Mat4 light_at(float x) {
     return m;
 }
 
-std::array<Mat4, CASCADE_COUNT> lights_at(float x) { return {light_at(x), light_at(x), light_at(x), light_at(x)}; }
-
 // Every cascade with these casters, the still ones 1000 triangles each.
 CascadeCasters casters(const List& still, const List& moving) {
     CascadeCasters c;
@@ -50,20 +48,41 @@ TEST(ShadowCache, SplitsEachCascadeAtTheFirstExtraDrawKeepingItsOrder) {
     EXPECT_EQ(split.still_triangles[3], 3u);
 }
 
-// The lights and casters of one frame.
+// A cascade frame whose every cascade lies at `column`, `depth`, with a
+// light matrix that differs with them.
+CascadeFrame frame_at(std::int32_t column, float depth = 5.0f) {
+    CascadeFrame frame;
+    for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+        frame.places[i] = {column, 0, depth};
+        frame.lights[i] = light_at(static_cast<float>(column));
+        frame.lights[i][14] = depth;
+    }
+    return frame;
+}
+
+// The cascades and casters of one frame.
 struct Frame {
-    std::array<Mat4, CASCADE_COUNT> lights;
+    CascadeFrame cascades;
     CascadeCasters casters;
 };
 
-TEST(ShadowCache, RedrawsOnlyWhatTheAtlasesNoLongerHold) {
-    const Frame still{lights_at(1.0f), casters({1, 2}, {})};
-    const Frame with_figure{lights_at(1.0f), casters({1, 2}, {9})};
-    const Frame walked{lights_at(1.5f), casters({1, 2}, {})};
-    const Frame walked_with_figure{lights_at(1.5f), casters({1, 2}, {9})};
-    const Frame other_casters{lights_at(1.0f), casters({1, 3}, {})};
+void draw(ShadowCache& cache, const Frame& frame, std::uint64_t keep_from) {
+    commit_shadows(cache, plan_shadows(cache, frame.cascades, frame.casters, keep_from), frame.cascades, frame.casters);
+}
 
-    // Expected work: redraw kept, copy, redraw sampled, draw moving.
+TEST(ShadowCache, RedrawsOnlyWhatTheAtlasesNoLongerHold) {
+    const Frame still{frame_at(1), casters({1, 2}, {})};
+    const Frame with_figure{frame_at(1), casters({1, 2}, {9})};
+    const Frame walked{frame_at(4), casters({1, 2}, {})};
+    const Frame walked_with_figure{frame_at(4), casters({1, 2}, {9})};
+    const Frame walked_far{frame_at(1 + SHIFT_LIMIT + 1), casters({1, 2}, {})};
+    const Frame other_depth{frame_at(4, 6.0f), casters({1, 2}, {})};
+    const Frame other_casters{frame_at(1), casters({1, 3}, {})};
+    Frame lost = walked;
+    lost.cascades.lost.fill(true);
+
+    // Expected work: redraw kept, copy, redraw sampled, draw moving, draw
+    // uncovered, and the copy's shift along x.
     const struct {
         const char* name;
         std::vector<Frame> before;
@@ -71,60 +90,125 @@ TEST(ShadowCache, RedrawsOnlyWhatTheAtlasesNoLongerHold) {
         std::uint64_t keep_from;
         CascadeWork expected;
     } cases[] = {
-        {"the first frame draws straight into the sampled atlas", {}, still, ALWAYS_KEEP, {false, false, true, false}},
+        {"the first frame fills the kept atlas", {}, still, ALWAYS_KEEP, {true, true, false, false}},
         {"a still camera does nothing", {still}, still, ALWAYS_KEEP, {false, false, false, false}},
-        {"a moved light matrix redraws", {still}, walked, ALWAYS_KEEP, {false, false, true, false}},
-        {"other still casters redraw", {still}, other_casters, ALWAYS_KEEP, {false, false, true, false}},
-        {"a figure arriving fills the kept atlas", {still}, with_figure, ALWAYS_KEEP, {true, true, false, true}},
+        {"a step shifts the copy", {still}, walked, ALWAYS_KEEP, {false, true, false, false, true, 3}},
+        {"steps add up from the kept depth", {still, walked}, walked_far, ALWAYS_KEEP, {true, true, false, false}},
+        {"a step back shifts the other way", {still, walked}, still, ALWAYS_KEEP, {false, true, false, false}},
+        {"a step past the shift limit redraws", {still}, walked_far, ALWAYS_KEEP, {true, true, false, false}},
+        {"another depth range redraws", {still}, other_depth, ALWAYS_KEEP, {true, true, false, false}},
+        {"a lost caster redraws", {still}, lost, ALWAYS_KEEP, {true, true, false, false}},
+        {"other still casters are drawn over the copy",
+         {still},
+         other_casters,
+         ALWAYS_KEEP,
+         {false, true, false, false, true, 0}},
+        {"a figure arriving is drawn over a copy", {still}, with_figure, ALWAYS_KEEP, {false, true, false, true}},
         {"a figure staying is drawn over a copy", {with_figure}, with_figure, ALWAYS_KEEP, {false, true, false, true}},
         {"a figure gone leaves a copy", {with_figure}, still, ALWAYS_KEEP, {false, true, false, false}},
         {"after that copy nothing", {with_figure, still}, still, ALWAYS_KEEP, {false, false, false, false}},
-        {"walking with a figure redraws the kept atlas", {with_figure}, walked_with_figure, ALWAYS_KEEP,
-         {true, true, false, true}},
-        {"a figure among few still triangles is drawn afresh with them", {with_figure}, with_figure, KEEP_FROM_5000,
+        {"walking with a figure shifts the copy",
+         {with_figure},
+         walked_with_figure,
+         ALWAYS_KEEP,
+         {false, true, false, true, true, 3}},
+        {"a figure among few still triangles is drawn afresh with them",
+         {with_figure},
+         with_figure,
+         KEEP_FROM_5000,
          {false, false, true, true}},
-        {"a figure gone from few still triangles leaves them redrawn", {with_figure}, still, KEEP_FROM_5000,
-         {false, false, true, false}},
+        {"a figure gone from few still triangles leaves them redrawn",
+         {still, with_figure},
+         still,
+         KEEP_FROM_5000,
+         {false, true, false, false}},
     };
     for (const auto& c : cases) {
         ShadowCache cache;
-        for (const Frame& frame : c.before) {
-            const ShadowPlan plan = plan_shadows(cache, frame.lights, frame.casters, c.keep_from);
-            commit_shadows(cache, plan, frame.lights, frame.casters);
-        }
-        const ShadowPlan plan = plan_shadows(cache, c.now.lights, c.now.casters, c.keep_from);
+        for (const Frame& frame : c.before) draw(cache, frame, c.keep_from);
+        const ShadowPlan plan = plan_shadows(cache, c.now.cascades, c.now.casters, c.keep_from);
         for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
             const CascadeWork& work = plan.cascades[i];
             EXPECT_EQ(work.redraw_kept, c.expected.redraw_kept) << c.name << ", cascade " << i;
             EXPECT_EQ(work.copy, c.expected.copy) << c.name << ", cascade " << i;
             EXPECT_EQ(work.redraw_sampled, c.expected.redraw_sampled) << c.name << ", cascade " << i;
             EXPECT_EQ(work.draw_moving, c.expected.draw_moving) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.draw_uncovered, c.expected.draw_uncovered) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.shift_x, c.expected.shift_x) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.shift_y, 0) << c.name << ", cascade " << i;
         }
+    }
+}
+
+TEST(ShadowCache, HoldsTheKeptDepthRangeWhileAShiftedCopyMayServe) {
+    ShadowCache cache;
+    draw(cache, {frame_at(10, 100.0f), casters({1}, {})}, ALWAYS_KEEP);
+    const struct {
+        const char* name;
+        CascadePlace place;
+        float depth;
+    } cases[] = {
+        {"nearby", {12, -3, 104.0f}, 100.0f},
+        {"at the depth limit", {12, 0, 100.0f + DEPTH_HOLD}, 100.0f},
+        {"past the depth limit", {12, 0, 100.5f + DEPTH_HOLD}, 100.5f + DEPTH_HOLD},
+        {"at the shift limit", {10 - SHIFT_LIMIT, SHIFT_LIMIT, 99.0f}, 100.0f},
+        {"past the shift limit", {10, SHIFT_LIMIT + 1, 99.0f}, 99.0f},
+    };
+    for (const auto& c : cases) {
+        CascadePlaces places;
+        places.fill(c.place);
+        hold_places(cache, places);
+        EXPECT_EQ(places[1].depth, c.depth) << c.name;
+        EXPECT_EQ(places[1].column, c.place.column) << c.name;
+        EXPECT_EQ(places[1].row, c.place.row) << c.name;
+    }
+    CascadePlaces first;
+    first.fill({0, 0, 7.0f});
+    hold_places(ShadowCache{}, first);
+    EXPECT_EQ(first[0].depth, 7.0f) << "nothing kept holds nothing";
+}
+
+TEST(ShadowCache, AShiftUncoversTheColumnsAndRowsItMovesTowards) {
+    const struct {
+        const char* name;
+        std::int32_t x, y;
+        TexelRect columns, rows;
+    } cases[] = {
+        {"no shift", 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}}, {"right", 3, 0, {97, 0, 3, 100}, {0, 0, 0, 0}},
+        {"left", -3, 0, {0, 0, 3, 100}, {0, 0, 0, 0}},  {"down and left", -2, 5, {0, 0, 2, 100}, {0, 95, 100, 5}},
+        {"up", 0, -4, {0, 0, 0, 0}, {0, 0, 100, 4}},
+    };
+    const auto same = [](const TexelRect& a, const TexelRect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    for (const auto& c : cases) {
+        const std::array<TexelRect, 2> strips = uncovered_strips(c.x, c.y, 100);
+        EXPECT_TRUE(same(strips[0], c.columns)) << c.name;
+        EXPECT_TRUE(same(strips[1], c.rows)) << c.name;
     }
 }
 
 TEST(ShadowCache, ComparesLightMatricesBitForBit) {
     // -0 and +0 compare equal as floats but are other matrices.
-    Frame zero{lights_at(1.0f), casters({1, 2}, {})};
-    zero.lights[2][12] = 0.0f;
+    Frame zero{frame_at(1), casters({1, 2}, {})};
+    zero.cascades.lights[2][12] = 0.0f;
     Frame negative_zero = zero;
-    negative_zero.lights[2][12] = -0.0f;
+    negative_zero.cascades.lights[2][12] = -0.0f;
     ShadowCache cache;
-    commit_shadows(cache, plan_shadows(cache, zero.lights, zero.casters, ALWAYS_KEEP), zero.lights, zero.casters);
-    const ShadowPlan plan = plan_shadows(cache, negative_zero.lights, negative_zero.casters, ALWAYS_KEEP);
-    EXPECT_FALSE(plan.cascades[1].redraw_sampled);
-    EXPECT_TRUE(plan.cascades[2].redraw_sampled);
+    draw(cache, zero, ALWAYS_KEEP);
+    const ShadowPlan plan = plan_shadows(cache, negative_zero.cascades, negative_zero.casters, ALWAYS_KEEP);
+    EXPECT_FALSE(plan.cascades[1].copy);
+    EXPECT_TRUE(plan.cascades[2].copy);
 }
 
 TEST(ShadowCache, ForgettingRedrawsEveryCascade) {
-    const Frame still{lights_at(1.0f), casters({1, 2}, {})};
+    const Frame still{frame_at(1), casters({1, 2}, {})};
     ShadowCache cache;
-    commit_shadows(cache, plan_shadows(cache, still.lights, still.casters, ALWAYS_KEEP), still.lights, still.casters);
+    draw(cache, still, ALWAYS_KEEP);
     forget_shadows(cache);
-    const ShadowPlan plan = plan_shadows(cache, still.lights, still.casters, ALWAYS_KEEP);
+    const ShadowPlan plan = plan_shadows(cache, still.cascades, still.casters, ALWAYS_KEEP);
     EXPECT_TRUE(plan.any_redraw());
-    EXPECT_FALSE(plan.any_copy());
-    EXPECT_TRUE(plan.any_sampled_drawing());
+    EXPECT_TRUE(plan.any_kept_redraw());
 }
 
 }  // namespace
