@@ -76,12 +76,17 @@ Result<VkSampler> create_sky_sampler(const VkContext& context, std::uint32_t lev
 
 }  // namespace
 
-Result<SkyTexture> bake_sky_texture(const VkContext& context) {
-    SkyTexture sky;
+TimedSkyBake bake_game_sky() {
     const auto start = std::chrono::steady_clock::now();
-    sky.bake = bake_sky(GAME_SKY, GAME_SKY_WIDTH, available_processors());
+    SkyBake bake = bake_sky(GAME_SKY, GAME_SKY_WIDTH, available_processors());
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    console_out(sky_baked_line(elapsed.count(), sky.bake));
+    return {std::move(bake), elapsed.count()};
+}
+
+Result<SkyTexture> bake_sky_texture(const VkContext& context, TimedSkyBake baked) {
+    SkyTexture sky;
+    sky.bake = std::move(baked.bake);
+    console_out(sky_baked_line(baked.milliseconds, sky.bake));
 
     Status made = upload_levels(context, sky);
     if (made) {

@@ -19,9 +19,20 @@ struct SkyTexture {
     VkSampler sampler = VK_NULL_HANDLE;
 };
 
-// Bakes the game's sky at 512 x 256 on every available processor, prints
-// "Sky baked in ..." and uploads it. On failure nothing is left behind.
-Result<SkyTexture> bake_sky_texture(const VkContext& context);
+// A bake and the milliseconds it took, for the "Sky baked in ..." line.
+struct TimedSkyBake {
+    SkyBake bake;
+    double milliseconds = 0.0;
+};
+
+// Bakes the game's sky at 512 x 256 on every available processor. Needs no
+// device, so start-up runs it on a thread of its own beside the scene's
+// loading.
+TimedSkyBake bake_game_sky();
+
+// Prints "Sky baked in ..." for `baked` and uploads it. On failure nothing
+// is left behind.
+Result<SkyTexture> bake_sky_texture(const VkContext& context, TimedSkyBake baked);
 
 // Destroys the sampler and the image; the bake stays.
 void destroy_sky_texture(const VkContext& context, SkyTexture& sky);

@@ -16,6 +16,7 @@
 #include "main/startup_choices.h"
 #include "main/window.h"
 #include "net/net_address.h"
+#include "renderer/renderer_start.h"
 #include "scene/assembly.h"
 #include "server/server.h"
 
@@ -60,6 +61,9 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
                        const std::string& assets, SceneHandOff* hand_off) {
     VkContext context = started(create_vk_context(window.get(), options.validation));
     const auto load_start = std::chrono::steady_clock::now();
+    // The sky bake and the pipelines' compiles run on their own threads
+    // while the scene is generated and uploaded.
+    RendererStart renderer_start = started(start_renderer(context));
 
     Scene scene = build_scene(assets);
     if (hand_off != nullptr) hand_off->give(scene);
@@ -67,7 +71,7 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
     CharacterLibrary characters;
     if (server || options.showcase) load_characters(scene, characters, assets);
     SceneGpu scene_gpu = started(upload_scene(context, scene, characters.geometry, available_processors()));
-    Renderer renderer = started(create_renderer(context, window.get(), scene, scene_gpu));
+    Renderer renderer = started(create_renderer(context, window.get(), std::move(renderer_start), scene, scene_gpu));
     renderer.ao_debug = options.ao_debug;
     std::optional<GlyphAtlas> atlas;
     if (server) {
