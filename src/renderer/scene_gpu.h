@@ -37,8 +37,8 @@ struct SceneGpu {
 };
 
 // Moves the geometry into GPU buffers (emptying the scene's and the
-// characters' lists), then decodes and uploads every texture on `processors`
-// threads (at least 2) and makes the sampler. On failure everything made so
+// characters' lists) while it decodes and uploads every texture on
+// `processors` threads (at least 2), then makes the sampler. On failure everything made so
 // far is released again.
 Result<SceneGpu> upload_scene(const VkContext& context, SceneRenderData& scene, SkinnedGeometry& skinned,
                               std::optional<unsigned> processors);
