@@ -79,7 +79,11 @@ Status upload_geometry_and_textures(const VkContext& context, SceneRenderData& s
     Status status = begin_geometry(context, lists, fills);
     if (status) {
         std::future<void> written = std::async(std::launch::async, write_geometry, std::cref(lists), std::cref(fills));
-        status = upload_textures(context, scene.textures, workers, gpu.gpu_textures, gpu.texture_averages);
+        UploadedTextures textures;
+        status = upload_textures(context, scene.textures, workers, textures);
+        gpu.gpu_textures = std::move(textures.images);
+        gpu.texture_averages = std::move(textures.averages);
+        gpu.texture_blocks = std::move(textures.blocks);
         written.get();
     }
     if (status) status = finish_geometry(context, lists, fills, gpu);
@@ -176,6 +180,8 @@ void destroy_scene_gpu(const VkContext& context, SceneGpu& gpu) {
     gpu.texture_sampler = VK_NULL_HANDLE;
     for (GpuImage& image : gpu.gpu_textures) destroy_gpu_image(context, image);
     gpu.gpu_textures.clear();
+    for (VkDeviceMemory block : gpu.texture_blocks) vkFreeMemory(context.device, block, nullptr);
+    gpu.texture_blocks.clear();
     gpu.texture_averages.clear();
     destroy_gpu_buffer(context, gpu.vertex_buffer);
     destroy_gpu_buffer(context, gpu.index_buffer);

@@ -31,6 +31,7 @@ struct SceneGpu {
     GpuBuffer skinned_index_buffer;
     std::vector<GpuImage> gpu_textures;            // by texture index
     std::vector<TextureAverage> texture_averages;  // by texture index
+    std::vector<VkDeviceMemory> texture_blocks;    // the memory the textures live in, a block per upload chunk
     VkSampler texture_sampler = VK_NULL_HANDLE;
     VkDescriptorPool material_pool = VK_NULL_HANDLE;  // none without materials
     std::vector<VkDescriptorSet> material_sets;       // by material index
