@@ -24,6 +24,7 @@
 #include <vulkan/vulkan.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,6 +65,9 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
     // The sky bake and the pipelines' compiles run on their own threads
     // while the scene is generated and uploaded.
     RendererStart renderer_start = started(start_renderer(context));
+    // The font atlas needs nothing else that loads: it is rasterised beside it.
+    std::future<Result<GlyphAtlas>> atlas_build;
+    if (server) atlas_build = std::async(std::launch::async, build_glyph_atlas, font_path());
 
     Scene scene = build_scene(assets);
     if (hand_off != nullptr) hand_off->give(scene);
@@ -75,7 +79,7 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
     renderer.ao_debug = options.ao_debug;
     std::optional<GlyphAtlas> atlas;
     if (server) {
-        atlas = started(build_glyph_atlas(font_path()));
+        atlas = started(atlas_build.get());
         started(create_ui_overlay(renderer, context, AtlasPixels{atlas->width, atlas->height, atlas->pixels}));
     }
     started(glfw_status());
