@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ilvo {
 namespace {
@@ -55,11 +56,26 @@ void print_glfw_errors() {
     for (const std::string& error : take_glfw_errors()) console_err(fmt::format("GLFW Error: {}", error));
 }
 
+// A scene generated with its console lines held back.
+struct GeneratedScene {
+    Scene scene;
+    std::vector<ConsoleLine> lines;
+};
+
+GeneratedScene generate_held(const std::string& assets) {
+    ConsoleHold hold;
+    Scene scene = build_scene(assets);
+    return {std::move(scene), hold.take()};
+}
+
 // Start-up steps 9 to 13: the GPU, the world, its drawing, the connection
 // and the camera. A hosted server gets its world through `hand_off` as soon
 // as the scene exists.
 ClientRun start_client(const LaunchOptions& options, const Window& window, const std::optional<NetAddress>& server,
                        const std::string& assets, SceneHandOff* hand_off) {
+    // The world's generation needs no GPU: it runs while the Vulkan context
+    // is made, and its lines are printed after the context's own.
+    std::future<GeneratedScene> generation = std::async(std::launch::async, generate_held, assets);
     VkContext context = started(create_vk_context(window.get(), options.validation));
     const auto load_start = std::chrono::steady_clock::now();
     // The sky bake and the pipelines' compiles run on their own threads
@@ -69,7 +85,9 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
     std::future<Result<GlyphAtlas>> atlas_build;
     if (server) atlas_build = std::async(std::launch::async, build_glyph_atlas, font_path());
 
-    Scene scene = build_scene(assets);
+    GeneratedScene generated = generation.get();
+    console_write(generated.lines);
+    Scene scene = std::move(generated.scene);
     if (hand_off != nullptr) hand_off->give(scene);
     CollisionWorld collision = build_collision_world(scene);
     CharacterLibrary characters;
