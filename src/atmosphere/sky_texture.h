@@ -6,6 +6,7 @@
 
 #include <vulkan/vulkan.h>
 
+#include "atmosphere/sky_texels.h"
 #include "atmosphere/sky_types.h"
 #include "common/result.h"
 #include "vk_context/gpu_memory.h"
@@ -19,15 +20,17 @@ struct SkyTexture {
     VkSampler sampler = VK_NULL_HANDLE;
 };
 
-// A bake and the milliseconds it took, for the "Sky baked in ..." line.
+// A bake, its levels laid out as the upload copies them, and the
+// milliseconds the bake took, for the "Sky baked in ..." line.
 struct TimedSkyBake {
     SkyBake bake;
+    SkyTexels texels;
     double milliseconds = 0.0;
 };
 
-// Bakes the game's sky at 512 x 256 on every available processor. Needs no
-// device, so start-up runs it on a thread of its own beside the scene's
-// loading.
+// Bakes the game's sky at 512 x 256 on every available processor and lays
+// its levels out. Needs no device, so start-up runs it on a thread of its
+// own beside the scene's loading.
 TimedSkyBake bake_game_sky();
 
 // Prints "Sky baked in ..." for `baked` and uploads it. On failure nothing
