@@ -131,11 +131,10 @@ void BM_TextureUpload(benchmark::State& state) {
     const ConsoleCapture quiet;
     const unsigned workers = texture_decode_workers(available_processors());
     for (auto _ : state) {
-        std::vector<GpuImage> images;
-        std::vector<TextureAverage> averages;
-        const Status uploaded = upload_textures(*setup().context, setup().city.textures, workers, images, averages);
+        UploadedTextures textures;
+        const Status uploaded = upload_textures(*setup().context, setup().city.textures, workers, textures);
         state.PauseTiming();
-        for (GpuImage& image : images) destroy_gpu_image(*setup().context, image);
+        destroy_uploaded_textures(*setup().context, textures);
         state.ResumeTiming();
         if (!uploaded) {
             state.SkipWithError(uploaded.error().c_str());

@@ -34,7 +34,7 @@ void record_level_copies(VkCommandBuffer commands, const SkyTexture& sky, const 
     change_image_layout(commands, sky.image.image, 0, level_count, TRANSFER_DST_TO_SHADER);
 }
 
-Status upload_levels(const VkContext& context, SkyTexture& sky) {
+Status upload_levels(const VkContext& context, SkyTexture& sky, const SkyTexels& texels) {
     const SkyLevel& top = sky.bake.levels.front();
     GpuImageDesc desc;
     desc.width = top.width;
@@ -46,7 +46,6 @@ Status upload_levels(const VkContext& context, SkyTexture& sky) {
     if (!image) return std::move(image).take_error();
     sky.image = *image;
 
-    const SkyTexels texels = flatten_sky_levels(sky.bake.levels);
     const VkDeviceSize bytes = texels.floats.size() * sizeof(float);
     Result<GpuBuffer> staging =
         create_gpu_buffer(context, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
@@ -76,14 +75,20 @@ Result<VkSampler> create_sky_sampler(const VkContext& context, std::uint32_t lev
 
 }  // namespace
 
-Result<SkyTexture> bake_sky_texture(const VkContext& context) {
-    SkyTexture sky;
+TimedSkyBake bake_game_sky() {
     const auto start = std::chrono::steady_clock::now();
-    sky.bake = bake_sky(GAME_SKY, GAME_SKY_WIDTH, available_processors());
+    SkyBake bake = bake_sky(GAME_SKY, GAME_SKY_WIDTH, available_processors());
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    console_out(sky_baked_line(elapsed.count(), sky.bake));
+    SkyTexels texels = flatten_sky_levels(bake.levels);
+    return {std::move(bake), std::move(texels), elapsed.count()};
+}
 
-    Status made = upload_levels(context, sky);
+Result<SkyTexture> bake_sky_texture(const VkContext& context, TimedSkyBake baked) {
+    SkyTexture sky;
+    sky.bake = std::move(baked.bake);
+    console_out(sky_baked_line(baked.milliseconds, sky.bake));
+
+    Status made = upload_levels(context, sky, baked.texels);
     if (made) {
         Result<VkSampler> sampler = create_sky_sampler(context, static_cast<std::uint32_t>(sky.bake.levels.size()));
         if (sampler) {

@@ -6,6 +6,7 @@
 
 #include <vulkan/vulkan.h>
 
+#include "atmosphere/sky_texels.h"
 #include "atmosphere/sky_types.h"
 #include "common/result.h"
 #include "vk_context/gpu_memory.h"
@@ -19,9 +20,22 @@ struct SkyTexture {
     VkSampler sampler = VK_NULL_HANDLE;
 };
 
-// Bakes the game's sky at 512 x 256 on every available processor, prints
-// "Sky baked in ..." and uploads it. On failure nothing is left behind.
-Result<SkyTexture> bake_sky_texture(const VkContext& context);
+// A bake, its levels laid out as the upload copies them, and the
+// milliseconds the bake took, for the "Sky baked in ..." line.
+struct TimedSkyBake {
+    SkyBake bake;
+    SkyTexels texels;
+    double milliseconds = 0.0;
+};
+
+// Bakes the game's sky at 512 x 256 on every available processor and lays
+// its levels out. Needs no device, so start-up runs it on a thread of its
+// own beside the scene's loading.
+TimedSkyBake bake_game_sky();
+
+// Prints "Sky baked in ..." for `baked` and uploads it. On failure nothing
+// is left behind.
+Result<SkyTexture> bake_sky_texture(const VkContext& context, TimedSkyBake baked);
 
 // Destroys the sampler and the image; the bake stays.
 void destroy_sky_texture(const VkContext& context, SkyTexture& sky);

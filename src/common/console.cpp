@@ -8,10 +8,15 @@ namespace {
 
 std::mutex console_mutex;
 ConsoleCapture* active_capture = nullptr;
+thread_local ConsoleHold* active_hold = nullptr;
 
 }  // namespace
 
 void write_line(Stream stream, std::string_view line) {
+    if (active_hold != nullptr) {
+        active_hold->lines_.push_back({stream, std::string(line)});
+        return;
+    }
     const std::lock_guard lock(console_mutex);
     if (active_capture != nullptr) {
         active_capture->lines_.push_back({stream, std::string(line)});
@@ -26,6 +31,20 @@ void write_line(Stream stream, std::string_view line) {
 
 void console_out(std::string_view line) { write_line(Stream::out, line); }
 void console_err(std::string_view line) { write_line(Stream::err, line); }
+
+void console_write(const std::vector<ConsoleLine>& lines) {
+    for (const ConsoleLine& line : lines) write_line(line.stream, line.text);
+}
+
+ConsoleHold::ConsoleHold() : previous_(active_hold) { active_hold = this; }
+
+ConsoleHold::~ConsoleHold() { active_hold = previous_; }
+
+std::vector<ConsoleLine> ConsoleHold::take() {
+    std::vector<ConsoleLine> taken;
+    taken.swap(lines_);
+    return taken;
+}
 
 ConsoleCapture::ConsoleCapture() {
     const std::lock_guard lock(console_mutex);

@@ -37,4 +37,27 @@ private:
     std::vector<ConsoleLine> lines_;
 };
 
+// While alive, the lines of the thread that made it are held here instead
+// of being written, so that work started early on a thread of its own can
+// have its lines printed later, where the sequence of start-up puts them.
+// Other threads write as usual. Make, use and drop it on one thread.
+class ConsoleHold {
+public:
+    ConsoleHold();
+    ~ConsoleHold();
+    ConsoleHold(const ConsoleHold&) = delete;
+    ConsoleHold& operator=(const ConsoleHold&) = delete;
+
+    // The lines held so far, in order; the hold is then empty.
+    std::vector<ConsoleLine> take();
+
+private:
+    friend void write_line(Stream, std::string_view);
+    ConsoleHold* previous_;
+    std::vector<ConsoleLine> lines_;
+};
+
+// Writes lines that were held, each as console_out or console_err would.
+void console_write(const std::vector<ConsoleLine>& lines);
+
 }  // namespace ilvo

@@ -16,6 +16,7 @@
 #include "main/startup_choices.h"
 #include "main/window.h"
 #include "net/net_address.h"
+#include "renderer/renderer_start.h"
 #include "scene/assembly.h"
 #include "server/server.h"
 
@@ -23,9 +24,11 @@
 #include <vulkan/vulkan.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ilvo {
 namespace {
@@ -53,25 +56,55 @@ void print_glfw_errors() {
     for (const std::string& error : take_glfw_errors()) console_err(fmt::format("GLFW Error: {}", error));
 }
 
+// What loading makes before the GPU takes part, with the console lines it
+// printed held back.
+struct GeneratedWorld {
+    Scene scene;
+    CollisionWorld collision;
+    CharacterLibrary characters;
+    std::vector<ConsoleLine> lines;
+};
+
+// Loading steps 1 to 3: the scene (a hosted server gets its copy as soon as
+// it exists), the collision world and, when wanted, the characters.
+GeneratedWorld generate_world(const std::string& assets, SceneHandOff* hand_off, bool with_characters) {
+    ConsoleHold hold;
+    Scene scene = build_scene(assets);
+    if (hand_off != nullptr) hand_off->give(scene);
+    CollisionWorld collision = build_collision_world(scene);
+    CharacterLibrary characters;
+    if (with_characters) load_characters(scene, characters, assets);
+    return {std::move(scene), std::move(collision), std::move(characters), hold.take()};
+}
+
 // Start-up steps 9 to 13: the GPU, the world, its drawing, the connection
 // and the camera. A hosted server gets its world through `hand_off` as soon
 // as the scene exists.
 ClientRun start_client(const LaunchOptions& options, const Window& window, const std::optional<NetAddress>& server,
                        const std::string& assets, SceneHandOff* hand_off) {
+    // The world's generation needs no GPU: it runs while the Vulkan context
+    // is made, and its lines are printed after the context's own.
+    std::future<GeneratedWorld> generation = std::async(std::launch::async, generate_world, assets, hand_off,
+                                                        server.has_value() || options.showcase);
     VkContext context = started(create_vk_context(window.get(), options.validation));
     const auto load_start = std::chrono::steady_clock::now();
+    // The sky bake and the pipelines' compiles run on their own threads
+    // while the scene is generated and uploaded.
+    RendererStart renderer_start = started(start_renderer(context));
+    // The font atlas needs nothing else that loads: it is rasterised beside it.
+    std::future<Result<GlyphAtlas>> atlas_build;
+    if (server) atlas_build = std::async(std::launch::async, build_glyph_atlas, font_path());
 
-    Scene scene = build_scene(assets);
-    if (hand_off != nullptr) hand_off->give(scene);
-    CollisionWorld collision = build_collision_world(scene);
-    CharacterLibrary characters;
-    if (server || options.showcase) load_characters(scene, characters, assets);
+    GeneratedWorld generated = generation.get();
+    console_write(generated.lines);
+    Scene scene = std::move(generated.scene);
+    CharacterLibrary characters = std::move(generated.characters);
     SceneGpu scene_gpu = started(upload_scene(context, scene, characters.geometry, available_processors()));
-    Renderer renderer = started(create_renderer(context, window.get(), scene, scene_gpu));
+    Renderer renderer = started(create_renderer(context, window.get(), std::move(renderer_start), scene, scene_gpu));
     renderer.ao_debug = options.ao_debug;
     std::optional<GlyphAtlas> atlas;
     if (server) {
-        atlas = started(build_glyph_atlas(font_path()));
+        atlas = started(atlas_build.get());
         started(create_ui_overlay(renderer, context, AtlasPixels{atlas->width, atlas->height, atlas->pixels}));
     }
     started(glfw_status());
@@ -90,7 +123,7 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
         .context = context,
         .scene = std::move(scene),
         .characters = std::move(characters),
-        .collision = std::move(collision),
+        .collision = std::move(generated.collision),
         .scene_gpu = std::move(scene_gpu),
         .renderer = std::move(renderer),
         .atlas = std::move(atlas),

@@ -123,16 +123,20 @@ Status create_frame(Renderer& renderer, const VkContext& context, FrameResources
 
 }  // namespace
 
-Status create_frame_resources(Renderer& renderer, const VkContext& context) {
-    Result<VkSampler> sampler = create_target_sampler(context);
-    if (!sampler) return std::move(sampler).take_error();
-    renderer.target_sampler = *sampler;
+Status create_set_layouts(Renderer& renderer, const VkContext& context) {
     Result<VkDescriptorSetLayout> frame_layout = create_frame_set_layout(context);
     if (!frame_layout) return std::move(frame_layout).take_error();
     renderer.frame_set_layout = *frame_layout;
     Result<VkDescriptorSetLayout> material_layout = create_material_set_layout(context);
     if (!material_layout) return std::move(material_layout).take_error();
     renderer.material_set_layout = *material_layout;
+    return {};
+}
+
+Status create_frame_resources(Renderer& renderer, const VkContext& context) {
+    Result<VkSampler> sampler = create_target_sampler(context);
+    if (!sampler) return std::move(sampler).take_error();
+    renderer.target_sampler = *sampler;
     Result<VkDescriptorPool> pool = create_frame_pool(context);
     if (!pool) return std::move(pool).take_error();
     renderer.frame_pool = *pool;

@@ -9,9 +9,12 @@
 
 namespace ilvo {
 
-// The target sampler, set layouts 0 and 1, the frame pool, then per frame
-// its buffers and set 0 with all seven bindings written. Needs the shadow
-// atlas, the sky and the render targets.
+// Set layouts 0 (the frame's) and 1 (a material's).
+Status create_set_layouts(Renderer& renderer, const VkContext& context);
+
+// The target sampler, the frame pool, then per frame its buffers and set 0
+// with all seven bindings written. Needs the set layouts, the shadow atlas,
+// the sky and the render targets.
 Status create_frame_resources(Renderer& renderer, const VkContext& context);
 
 // Points bindings 4, 5 and 6 of both frames' set 0 at the current sampled

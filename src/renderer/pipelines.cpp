@@ -55,8 +55,36 @@ void destroy_modules(const VkContext& context, SceneProgramModules& modules) {
     }
 }
 
-Result<VkPipelineLayout> create_scene_pipeline_layout(const VkContext& context, const Renderer& renderer) {
-    const std::array<VkDescriptorSetLayout, 2> sets{renderer.frame_set_layout, renderer.material_set_layout};
+Result<SceneProgramModules> create_modules(const VkContext& context) {
+    SceneProgramModules modules{};
+    for (std::size_t i = 0; i < program_count; ++i) {
+        Result<VkShaderModule> module = create_shader_module(context, program_bytes()[i]);
+        if (!module) {
+            destroy_modules(context, modules);
+            return std::move(module).take_error();
+        }
+        modules[i] = *module;
+    }
+    return modules;
+}
+
+Status fill_scene_pipelines(const VkContext& context, const RenderPasses& passes, VkPipelineLayout layout,
+                            const SceneProgramModules& modules, ScenePipelines& pipelines) {
+    const SceneVertexLayouts layouts = scene_vertex_layouts();
+    const auto descs = scene_pipeline_descs(passes, layout, modules, layouts);
+    for (std::size_t i = 0; i < descs.size(); ++i) {
+        Result<VkPipeline> pipeline = create_graphics_pipeline(context, descs[i]);
+        if (!pipeline) return std::move(pipeline).take_error();
+        pipelines[i] = *pipeline;
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<VkPipelineLayout> create_scene_pipeline_layout(const VkContext& context, VkDescriptorSetLayout frame_set_layout,
+                                                      VkDescriptorSetLayout material_set_layout) {
+    const std::array<VkDescriptorSetLayout, 2> sets{frame_set_layout, material_set_layout};
     const VkPushConstantRange push{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                                    sizeof(DrawPushConstants)};
     VkPipelineLayoutCreateInfo info{};
@@ -72,23 +100,8 @@ Result<VkPipelineLayout> create_scene_pipeline_layout(const VkContext& context, 
     return layout;
 }
 
-Status create_scene_pipelines(Renderer& renderer, const VkContext& context, const SceneProgramModules& modules) {
-    Result<VkPipelineLayout> layout = create_scene_pipeline_layout(context, renderer);
-    if (!layout) return std::move(layout).take_error();
-    renderer.pipeline_layout = *layout;
-    const SceneVertexLayouts layouts = scene_vertex_layouts();
-    const auto descs = scene_pipeline_descs(renderer, modules, layouts);
-    for (std::size_t i = 0; i < descs.size(); ++i) {
-        Result<VkPipeline> pipeline = create_graphics_pipeline(context, descs[i]);
-        if (!pipeline) return std::move(pipeline).take_error();
-        renderer.pipelines[i] = *pipeline;
-    }
-    return {};
-}
-
-}  // namespace
-
-std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Renderer& renderer,
+std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const RenderPasses& passes,
+                                                                    VkPipelineLayout pipeline_layout,
                                                                     const SceneProgramModules& m,
                                                                     const SceneVertexLayouts& layouts) {
     const VertexLayout& static_layout = layouts.static_vertices;
@@ -110,7 +123,7 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Render
             d.depth_write = true;
             d.depth_compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
             d.colour = ColourOutput::rgba;
-            d.pass = renderer.passes.main;
+            d.pass = passes.main;
         }
     }
     PipelineDesc& sky = descs[static_cast<std::size_t>(ScenePipeline::sky)];
@@ -121,7 +134,7 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Render
     sky.depth_test = true;
     sky.depth_compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
     sky.colour = ColourOutput::rgba;
-    sky.pass = renderer.passes.main;
+    sky.pass = passes.main;
 
     const auto depth_only = [&](ScenePipeline which, Program vertex, bool skinned, bool shadow, bool alpha_tested) {
         PipelineDesc& d = descs[static_cast<std::size_t>(which)];
@@ -132,7 +145,7 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Render
         d.depth_write = true;
         d.depth_compare = shadow ? VK_COMPARE_OP_LESS_OR_EQUAL : VK_COMPARE_OP_GREATER_OR_EQUAL;
         d.depth_bias = shadow;
-        d.pass = shadow ? renderer.passes.shadow : renderer.passes.depth;
+        d.pass = shadow ? passes.shadow : passes.depth;
     };
     depth_only(ScenePipeline::shadow_static, shadow_vs, false, true, true);
     depth_only(ScenePipeline::shadow_skinned, skinned_shadow_vs, true, true, true);
@@ -149,12 +162,12 @@ std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Render
         d.fragment_shader = m[fragment];
         d.vertices = &no_layout;
         d.colour = ColourOutput::red_only;
-        d.pass = renderer.passes.ao;
+        d.pass = passes.ao;
     };
     ao(ScenePipeline::ao, ao_fs);
     ao(ScenePipeline::ao_blur, ao_blur_fs);
 
-    for (PipelineDesc& d : descs) d.layout = renderer.pipeline_layout;
+    for (PipelineDesc& d : descs) d.layout = pipeline_layout;
     return descs;
 }
 
@@ -291,20 +304,25 @@ Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const Pipe
     return pipeline;
 }
 
-Status create_pipelines(Renderer& renderer, const VkContext& context) {
-    SceneProgramModules modules{};
-    Status made;
-    for (std::size_t i = 0; i < program_count && made; ++i) {
-        Result<VkShaderModule> module = create_shader_module(context, program_bytes()[i]);
-        if (module) {
-            modules[i] = *module;
-        } else {
-            made = std::move(module).take_error();
-        }
+Result<ScenePipelines> compile_scene_pipelines(const VkContext& context, const RenderPasses& passes,
+                                               VkPipelineLayout layout) {
+    Result<SceneProgramModules> modules = create_modules(context);
+    if (!modules) return std::move(modules).take_error();
+    ScenePipelines pipelines{};
+    Status made = fill_scene_pipelines(context, passes, layout, *modules, pipelines);
+    destroy_modules(context, *modules);
+    if (!made) {
+        destroy_scene_pipelines(context, pipelines);
+        return std::move(made).take_error();
     }
-    if (made) made = create_scene_pipelines(renderer, context, modules);
-    destroy_modules(context, modules);
-    return made;
+    return pipelines;
+}
+
+void destroy_scene_pipelines(const VkContext& context, ScenePipelines& pipelines) {
+    for (VkPipeline& pipeline : pipelines) {
+        if (pipeline != VK_NULL_HANDLE) vkDestroyPipeline(context.device, pipeline, nullptr);
+        pipeline = VK_NULL_HANDLE;
+    }
 }
 
 }  // namespace ilvo

@@ -68,13 +68,24 @@ struct SceneVertexLayouts {
 SceneVertexLayouts scene_vertex_layouts();
 
 // The descriptions of the nineteen pipelines, by ScenePipeline: what
-// create_pipelines makes, readable without a device.
-std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const Renderer& renderer,
+// compile_scene_pipelines makes, readable without a device.
+std::array<PipelineDesc, SCENE_PIPELINE_COUNT> scene_pipeline_descs(const RenderPasses& passes,
+                                                                    VkPipelineLayout pipeline_layout,
                                                                     const SceneProgramModules& modules,
                                                                     const SceneVertexLayouts& layouts);
 
-// The pipeline layout (sets 0 and 1, 128 bytes of push constants) and the
-// nineteen scene pipelines, from shader modules made and destroyed here.
-Status create_pipelines(Renderer& renderer, const VkContext& context);
+// The scene pipelines' layout: sets 0 and 1, 128 bytes of push constants.
+Result<VkPipelineLayout> create_scene_pipeline_layout(const VkContext& context, VkDescriptorSetLayout frame_set_layout,
+                                                      VkDescriptorSetLayout material_set_layout);
+
+// The nineteen scene pipelines, from shader modules made and destroyed here;
+// on failure none is left behind. It makes only objects of its own and reads
+// the passes and the layout, so it may run on a thread beside the main one
+// as long as those live.
+Result<ScenePipelines> compile_scene_pipelines(const VkContext& context, const RenderPasses& passes,
+                                               VkPipelineLayout layout);
+
+// Destroys the pipelines made and nulls every entry.
+void destroy_scene_pipelines(const VkContext& context, ScenePipelines& pipelines);
 
 }  // namespace ilvo

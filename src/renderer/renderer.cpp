@@ -3,6 +3,7 @@
 #include "renderer/frame_resources.h"
 #include "renderer/pipelines.h"
 #include "renderer/render_passes.h"
+#include "renderer/renderer_start.h"
 #include "renderer/render_targets.h"
 #include "vk_context/image_barrier.h"
 #include "vk_context/one_shot.h"
@@ -86,33 +87,48 @@ Status create_frame_sync(Renderer& renderer, const VkContext& context) {
 }
 
 Status build_renderer(Renderer& renderer, const VkContext& context, GLFWwindow* window, const SceneRenderData& scene,
-                      SceneGpu& gpu) {
+                      SceneGpu& gpu, RendererStart& start) {
     if (Status s = create_command_pool(renderer, context); !s) return s;
     Result<Swapchain> swapchain = create_swapchain(context, framebuffer_size(window));
     if (!swapchain) return std::move(swapchain).take_error();
     renderer.swapchain = std::move(*swapchain);
-    if (Status s = create_render_passes(context, renderer.swapchain.format, renderer.passes); !s) return s;
+    // The passes were made before the swapchain existed, for the format it would get.
+    if (renderer.swapchain.format != start.pass_format) return Error{"Swapchain format changed on create"};
     if (Status s = create_render_targets(context, renderer.swapchain, renderer.passes, renderer.targets); !s) return s;
     if (Status s = create_shadow_atlas(renderer, context); !s) return s;
-    Result<SkyTexture> sky = bake_sky_texture(context);
+    Result<SkyTexture> sky = bake_sky_texture(context, start.sky.get());
     if (!sky) return std::move(sky).take_error();
     renderer.sky = std::move(*sky);
     if (Status s = create_frame_resources(renderer, context); !s) return s;
     if (Status s = create_scene_descriptors(context, scene.materials, renderer.material_set_layout, gpu); !s) return s;
-    if (Status s = create_pipelines(renderer, context); !s) return s;
+    Result<ScenePipelines> pipelines = start.pipelines.get();
+    if (!pipelines) return std::move(pipelines).take_error();
+    renderer.pipelines = *pipelines;
     return create_frame_sync(renderer, context);
 }
 
 }  // namespace
 
-Result<Renderer> create_renderer(const VkContext& context, GLFWwindow* window, const SceneRenderData& scene,
-                                 SceneGpu& gpu) {
-    Renderer renderer;
-    if (Status s = build_renderer(renderer, context, window, scene, gpu); !s) {
+Result<Renderer> create_renderer(const VkContext& context, GLFWwindow* window, RendererStart start,
+                                 const SceneRenderData& scene, SceneGpu& gpu) {
+    Renderer renderer = std::move(start.renderer);
+    if (Status s = build_renderer(renderer, context, window, scene, gpu, start); !s) {
+        // Compiles still running read the passes and the layout: they end
+        // first, and what they made goes with the rest.
+        if (start.pipelines.valid()) {
+            if (Result<ScenePipelines> late = start.pipelines.get(); late) renderer.pipelines = *late;
+        }
         destroy_renderer(renderer, context);
         return std::move(s).take_error();
     }
     return renderer;
+}
+
+Result<Renderer> create_renderer(const VkContext& context, GLFWwindow* window, const SceneRenderData& scene,
+                                 SceneGpu& gpu) {
+    Result<RendererStart> start = start_renderer(context);
+    if (!start) return std::move(start).take_error();
+    return create_renderer(context, window, std::move(*start), scene, gpu);
 }
 
 void destroy_renderer(Renderer& renderer, const VkContext& context) {
@@ -124,9 +140,7 @@ void destroy_renderer(Renderer& renderer, const VkContext& context) {
         destroy_gpu_buffer(context, frame.uniforms);
         destroy_gpu_buffer(context, frame.joints);
     }
-    for (VkPipeline pipeline : renderer.pipelines) {
-        if (pipeline != VK_NULL_HANDLE) vkDestroyPipeline(device, pipeline, nullptr);
-    }
+    destroy_scene_pipelines(context, renderer.pipelines);
     if (renderer.target_sampler != VK_NULL_HANDLE) vkDestroySampler(device, renderer.target_sampler, nullptr);
     if (renderer.pipeline_layout != VK_NULL_HANDLE) vkDestroyPipelineLayout(device, renderer.pipeline_layout, nullptr);
     if (renderer.frame_pool != VK_NULL_HANDLE) vkDestroyDescriptorPool(device, renderer.frame_pool, nullptr);

@@ -72,6 +72,9 @@ struct RenderPasses {
     VkRenderPass ao = VK_NULL_HANDLE;
 };
 
+// The scene passes' pipelines, by ScenePipeline.
+using ScenePipelines = std::array<VkPipeline, SCENE_PIPELINE_COUNT>;
+
 struct Renderer {
     VkCommandPool command_pool = VK_NULL_HANDLE;
     Swapchain swapchain;
@@ -95,7 +98,7 @@ struct Renderer {
     VkDescriptorSetLayout material_set_layout = VK_NULL_HANDLE;
     VkDescriptorPool frame_pool = VK_NULL_HANDLE;
     VkPipelineLayout pipeline_layout = VK_NULL_HANDLE;
-    std::array<VkPipeline, SCENE_PIPELINE_COUNT> pipelines{};  // by ScenePipeline
+    ScenePipelines pipelines{};
     std::array<FrameResources, FRAMES_IN_FLIGHT> frames;
     DrawLists lists;
     std::uint32_t draw_count = 0;  // the last frame's main list length
@@ -114,7 +117,8 @@ struct FrameInput {
 };
 
 // Builds the renderer for `window` and the uploaded `scene`, writing the
-// material descriptor sets into `gpu`.
+// material descriptor sets into `gpu`: start_renderer and the create_renderer
+// of renderer_start.h in one call, for when nothing is to run beside it.
 Result<Renderer> create_renderer(const VkContext& context, GLFWwindow* window, const SceneRenderData& scene,
                                  SceneGpu& gpu);
 

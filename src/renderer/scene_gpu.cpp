@@ -1,6 +1,7 @@
 #include "renderer/scene_gpu.h"
 
 #include <array>
+#include <future>
 
 #include "vk_context/one_shot.h"
 #include "vk_context/vk_result.h"
@@ -8,48 +9,98 @@
 namespace ilvo {
 namespace {
 
-// A device-local copy of `items`, or a null buffer when there are none.
+// One list of the geometry on its way to a buffer of the SceneGpu.
+struct GeometryList {
+    std::span<const std::uint8_t> bytes;
+    VkBufferUsageFlags usage = 0;
+    GpuBuffer SceneGpu::*buffer = nullptr;
+};
+
+constexpr std::size_t GEOMETRY_LISTS = 5;
+
 template <class List>
-Result<GpuBuffer> upload_list(const VkContext& context, const List& items, VkBufferUsageFlags usage) {
-    if (items.empty()) return GpuBuffer{};
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(items.data());
-    return upload_to_device_buffer(context, {bytes, items.size() * sizeof(items[0])}, usage);
+std::span<const std::uint8_t> list_bytes(const List& items) {
+    return {reinterpret_cast<const std::uint8_t*>(items.data()), items.size() * sizeof(items[0])};
 }
 
-// Uploads `items` into `buffer`, then frees the list's memory.
-template <class List>
-Status move_to_gpu(const VkContext& context, List& items, VkBufferUsageFlags usage, GpuBuffer& buffer) {
-    Result<GpuBuffer> uploaded = upload_list(context, items, usage);
-    if (!uploaded) return std::move(uploaded).take_error();
-    buffer = *uploaded;
-    List().swap(items);
+std::array<GeometryList, GEOMETRY_LISTS> geometry_lists(const SceneRenderData& scene, const SkinnedGeometry& skinned) {
+    return {{
+        {list_bytes(scene.vertices), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, &SceneGpu::vertex_buffer},
+        {list_bytes(scene.indices), VK_BUFFER_USAGE_INDEX_BUFFER_BIT, &SceneGpu::index_buffer},
+        {list_bytes(skinned.vertices), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, &SceneGpu::skinned_vertex_buffer},
+        {list_bytes(skinned.skin_attributes), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, &SceneGpu::skin_buffer},
+        {list_bytes(skinned.indices), VK_BUFFER_USAGE_INDEX_BUFFER_BIT, &SceneGpu::skinned_index_buffer},
+    }};
+}
+
+using GeometryFills = std::array<BufferFill, GEOMETRY_LISTS>;
+
+// An empty list gets no fill: its buffer stays null.
+Status begin_geometry(const VkContext& context, const std::array<GeometryList, GEOMETRY_LISTS>& lists,
+                      GeometryFills& fills) {
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        if (lists[k].bytes.empty()) continue;
+        Result<BufferFill> fill = begin_buffer_fill(context, lists[k].bytes.size(), lists[k].usage);
+        if (!fill) return std::move(fill).take_error();
+        fills[k] = *fill;
+    }
     return {};
 }
 
-Status upload_geometry(const VkContext& context, SceneRenderData& scene, SkinnedGeometry& skinned, SceneGpu& gpu) {
-    if (Status s = move_to_gpu(context, scene.vertices, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, gpu.vertex_buffer); !s) {
-        return s;
+void write_geometry(const std::array<GeometryList, GEOMETRY_LISTS>& lists, const GeometryFills& fills) {
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        if (!lists[k].bytes.empty()) write_buffer_fill(fills[k], lists[k].bytes);
     }
-    if (Status s = move_to_gpu(context, scene.indices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT, gpu.index_buffer); !s) {
-        return s;
+}
+
+Status finish_geometry(const VkContext& context, const std::array<GeometryList, GEOMETRY_LISTS>& lists,
+                       GeometryFills& fills, SceneGpu& gpu) {
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        if (lists[k].bytes.empty()) continue;
+        Result<GpuBuffer> finished = finish_buffer_fill(context, fills[k]);
+        if (!finished) return std::move(finished).take_error();
+        gpu.*lists[k].buffer = *finished;
     }
-    if (skinned.vertices.empty()) return {};
-    if (Status s = move_to_gpu(context, skinned.vertices, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, gpu.skinned_vertex_buffer);
-        !s) {
-        return s;
+    return {};
+}
+
+template <class List>
+void release(List& items) {
+    List().swap(items);
+}
+
+// The geometry's bytes are written on a thread of their own while the
+// textures go up on this one: the copy of the city's geometry and the
+// textures' decoding and GPU work no longer wait for each other.
+Status upload_geometry_and_textures(const VkContext& context, SceneRenderData& scene, SkinnedGeometry& skinned,
+                                    unsigned workers, SceneGpu& gpu) {
+    const std::array<GeometryList, GEOMETRY_LISTS> lists = geometry_lists(scene, skinned);
+    GeometryFills fills{};
+    Status status = begin_geometry(context, lists, fills);
+    if (status) {
+        std::future<void> written = std::async(std::launch::async, write_geometry, std::cref(lists), std::cref(fills));
+        UploadedTextures textures;
+        status = upload_textures(context, scene.textures, workers, textures);
+        gpu.gpu_textures = std::move(textures.images);
+        gpu.texture_averages = std::move(textures.averages);
+        gpu.texture_blocks = std::move(textures.blocks);
+        written.get();
     }
-    if (Status s = move_to_gpu(context, skinned.skin_attributes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, gpu.skin_buffer);
-        !s) {
-        return s;
-    }
-    return move_to_gpu(context, skinned.indices, VK_BUFFER_USAGE_INDEX_BUFFER_BIT, gpu.skinned_index_buffer);
+    if (status) status = finish_geometry(context, lists, fills, gpu);
+    for (BufferFill& fill : fills) destroy_buffer_fill(context, fill);
+    if (!status) return status;
+    release(scene.vertices);
+    release(scene.indices);
+    release(skinned.vertices);
+    release(skinned.skin_attributes);
+    release(skinned.indices);
+    return {};
 }
 
 Status fill_scene_gpu(const VkContext& context, SceneRenderData& scene, SkinnedGeometry& skinned,
                       std::optional<unsigned> processors, SceneGpu& gpu) {
-    if (Status s = upload_geometry(context, scene, skinned, gpu); !s) return s;
-    if (Status s = upload_textures(context, scene.textures, texture_decode_workers(processors), gpu.gpu_textures,
-                                   gpu.texture_averages);
+    if (Status s =
+            upload_geometry_and_textures(context, scene, skinned, texture_decode_workers(processors), gpu);
         !s) {
         return s;
     }
@@ -129,6 +180,8 @@ void destroy_scene_gpu(const VkContext& context, SceneGpu& gpu) {
     gpu.texture_sampler = VK_NULL_HANDLE;
     for (GpuImage& image : gpu.gpu_textures) destroy_gpu_image(context, image);
     gpu.gpu_textures.clear();
+    for (VkDeviceMemory block : gpu.texture_blocks) vkFreeMemory(context.device, block, nullptr);
+    gpu.texture_blocks.clear();
     gpu.texture_averages.clear();
     destroy_gpu_buffer(context, gpu.vertex_buffer);
     destroy_gpu_buffer(context, gpu.index_buffer);

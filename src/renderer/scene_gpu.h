@@ -31,14 +31,15 @@ struct SceneGpu {
     GpuBuffer skinned_index_buffer;
     std::vector<GpuImage> gpu_textures;            // by texture index
     std::vector<TextureAverage> texture_averages;  // by texture index
+    std::vector<VkDeviceMemory> texture_blocks;    // the memory the textures live in, a block per upload chunk
     VkSampler texture_sampler = VK_NULL_HANDLE;
     VkDescriptorPool material_pool = VK_NULL_HANDLE;  // none without materials
     std::vector<VkDescriptorSet> material_sets;       // by material index
 };
 
 // Moves the geometry into GPU buffers (emptying the scene's and the
-// characters' lists), then decodes and uploads every texture on `processors`
-// threads (at least 2) and makes the sampler. On failure everything made so
+// characters' lists) while it decodes and uploads every texture on
+// `processors` threads (at least 2), then makes the sampler. On failure everything made so
 // far is released again.
 Result<SceneGpu> upload_scene(const VkContext& context, SceneRenderData& scene, SkinnedGeometry& skinned,
                               std::optional<unsigned> processors);

@@ -51,28 +51,40 @@ Status fit_staging(const VkContext& context, VkDeviceSize bytes, GpuBuffer& stag
     return {};
 }
 
+// The images of one decoded chunk, in one block of memory; they and the
+// block are handed to `images` and `blocks` at once.
+Status create_chunk_images(const VkContext& context, std::span<const SceneTexture> textures,
+                           const std::vector<DecodedTexture>& decoded, TextureChunk chunk,
+                           std::vector<GpuImage>& images, std::vector<VkDeviceMemory>& blocks) {
+    std::vector<GpuImageDesc> descs;
+    for (std::uint32_t i = chunk.first; i < chunk.end; ++i) {
+        descs.push_back(texture_image_desc(decoded[i - chunk.first], textures[i].srgb != 0));
+    }
+    Result<ImageBlock> block = create_image_block(context, descs);
+    if (!block) return std::move(block).take_error();
+    for (std::uint32_t i = chunk.first; i < chunk.end; ++i) images[i] = block->images[i - chunk.first];
+    blocks.push_back(block->memory);
+    return {};
+}
+
 // Records the uploads of one decoded chunk in one command buffer and waits for them.
 Status upload_chunk(const VkContext& context, std::span<const SceneTexture> textures,
                     const std::vector<DecodedTexture>& decoded, TextureChunk chunk, GpuBuffer& staging,
-                    std::vector<GpuImage>& images, std::vector<TextureAverage>& averages) {
+                    UploadedTextures& uploaded) {
     VkDeviceSize bytes = 0;
     for (const DecodedTexture& texture : decoded) bytes += texture_staging_bytes(texture);
     if (Status fitted = fit_staging(context, bytes, staging); !fitted) return fitted;
+    if (Status made = create_chunk_images(context, textures, decoded, chunk, uploaded.images, uploaded.blocks); !made) {
+        return made;
+    }
     Result<VkCommandBuffer> commands = begin_one_shot_commands(context);
     if (!commands) return std::move(commands).take_error();
     VkDeviceSize offset = 0;
     for (std::uint32_t i = chunk.first; i < chunk.end; ++i) {
         const DecodedTexture& texture = decoded[i - chunk.first];
-        Result<GpuImage> image =
-            record_texture_upload(context, *commands, texture, textures[i].srgb != 0, staging, offset);
-        if (!image) {
-            // The commands never run; freeing them through the pool is enough.
-            vkFreeCommandBuffers(context.device, context.transient_pool, 1, &*commands);
-            return std::move(image).take_error();
-        }
-        images[i] = *image;
+        record_texture_upload(*commands, uploaded.images[i].image, texture, staging, offset);
         offset += texture_staging_bytes(texture);
-        if (texture.average) averages[i] = {1, *texture.average};
+        if (texture.average) uploaded.averages[i] = {1, *texture.average};
     }
     if (Status submitted = end_one_shot_commands(context, *commands); !submitted) return submitted;
     console_out(fmt::format("Textures: {} / {}", chunk.end, textures.size()));
@@ -81,7 +93,7 @@ Status upload_chunk(const VkContext& context, std::span<const SceneTexture> text
 
 // Every chunk's uploads, each chunk decoded while the one before goes up.
 Status upload_chunks(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
-                     GpuBuffer& staging, std::vector<GpuImage>& images, std::vector<TextureAverage>& averages) {
+                     GpuBuffer& staging, UploadedTextures& uploaded) {
     const std::vector<TextureChunk> chunks = texture_chunks(static_cast<std::uint32_t>(textures.size()), workers);
     // The next chunk decodes on its own threads while the GPU copies this one
     // and blits its mip chains: neither waits for the other. At most two
@@ -96,7 +108,7 @@ Status upload_chunks(const VkContext& context, std::span<const SceneTexture> tex
     for (std::size_t k = 0; k < chunks.size(); ++k) {
         const std::vector<DecodedTexture> decoded = next.get();
         decode_ahead(k + 1);
-        if (Status done = upload_chunk(context, textures, decoded, chunks[k], staging, images, averages); !done) {
+        if (Status done = upload_chunk(context, textures, decoded, chunks[k], staging, uploaded); !done) {
             return done;
         }
     }
@@ -109,44 +121,51 @@ VkDeviceSize texture_staging_bytes(const DecodedTexture& texture) {
     return texture.pixels.empty() ? VkDeviceSize{4} : texture.pixels.size();
 }
 
-Result<GpuImage> record_texture_upload(const VkContext& context, VkCommandBuffer commands,
-                                       const DecodedTexture& texture, bool srgb, const GpuBuffer& staging,
-                                       VkDeviceSize offset) {
+GpuImageDesc texture_image_desc(const DecodedTexture& texture, bool srgb) {
+    const bool has_pixels = !texture.pixels.empty();
+    GpuImageDesc desc;
+    desc.width = has_pixels ? texture.width : 1;
+    desc.height = has_pixels ? texture.height : 1;
+    desc.mip_levels = mip_level_count(desc.width, desc.height);
+    desc.format = srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM;
+    desc.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    return desc;
+}
+
+void record_texture_upload(VkCommandBuffer commands, VkImage image, const DecodedTexture& texture,
+                           const GpuBuffer& staging, VkDeviceSize offset) {
     const std::array<std::uint8_t, 4> color = color_bytes(texture.color);
     const bool has_pixels = !texture.pixels.empty();
     const std::span<const std::uint8_t> pixels = has_pixels ? std::span<const std::uint8_t>(texture.pixels) : color;
     const std::uint32_t width = has_pixels ? texture.width : 1;
     const std::uint32_t height = has_pixels ? texture.height : 1;
     const std::uint32_t levels = mip_level_count(width, height);
-
-    GpuImageDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.mip_levels = levels;
-    desc.format = srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM;
-    desc.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    Result<GpuImage> image = create_gpu_image(context, desc);
-    if (!image) return image;
     std::memcpy(static_cast<std::uint8_t*>(staging.mapped) + offset, pixels.data(), pixels.size());
 
-    change_image_layout(commands, image->image, 0, levels, NEW_TO_TRANSFER_DST);
+    change_image_layout(commands, image, 0, levels, NEW_TO_TRANSFER_DST);
     VkBufferImageCopy region{};
     region.bufferOffset = offset;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {width, height, 1};
-    vkCmdCopyBufferToImage(commands, staging.buffer, image->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-    record_mip_chain(commands, image->image, width, height, levels);
-    return image;
+    vkCmdCopyBufferToImage(commands, staging.buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    record_mip_chain(commands, image, width, height, levels);
 }
 
 Status upload_textures(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
-                       std::vector<GpuImage>& images, std::vector<TextureAverage>& averages) {
-    images.assign(textures.size(), GpuImage{});
-    averages.assign(textures.size(), TextureAverage{});
+                       UploadedTextures& uploaded) {
+    uploaded.images.assign(textures.size(), GpuImage{});
+    uploaded.averages.assign(textures.size(), TextureAverage{});
+    uploaded.blocks.clear();
     GpuBuffer staging;
-    const Status uploaded = upload_chunks(context, textures, workers, staging, images, averages);
+    const Status status = upload_chunks(context, textures, workers, staging, uploaded);
     destroy_gpu_buffer(context, staging);
-    return uploaded;
+    return status;
+}
+
+void destroy_uploaded_textures(const VkContext& context, UploadedTextures& uploaded) {
+    for (GpuImage& image : uploaded.images) destroy_gpu_image(context, image);
+    for (VkDeviceMemory block : uploaded.blocks) vkFreeMemory(context.device, block, nullptr);
+    uploaded = UploadedTextures{};
 }
 
 float texture_anisotropy(VkPhysicalDeviceType type, float device_limit) {

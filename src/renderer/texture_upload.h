@@ -23,22 +23,36 @@ namespace ilvo {
 // Bytes a texture takes in a staging buffer: its pixels, or its one colour.
 VkDeviceSize texture_staging_bytes(const DecodedTexture& texture);
 
+// The image a texture goes into: its size (1 x 1 without pixels) with a
+// full mip chain, R8G8B8A8_SRGB or _UNORM.
+GpuImageDesc texture_image_desc(const DecodedTexture& texture, bool srgb);
+
 // Writes the texture into `staging` at `offset` (a multiple of 4 with
 // texture_staging_bytes free behind it) and records into `commands` the
-// copy into level 0 of a new image and the blits down its mip chain; every
-// level ends in SHADER_READ_ONLY_OPTIMAL. The format is R8G8B8A8_SRGB or
-// _UNORM. The staging buffer must live until the commands have run.
-Result<GpuImage> record_texture_upload(const VkContext& context, VkCommandBuffer commands,
-                                       const DecodedTexture& texture, bool srgb, const GpuBuffer& staging,
-                                       VkDeviceSize offset);
+// copy into level 0 of `image` (new, made from texture_image_desc) and the
+// blits down its mip chain; every level ends in SHADER_READ_ONLY_OPTIMAL.
+// The staging buffer must live until the commands have run.
+void record_texture_upload(VkCommandBuffer commands, VkImage image, const DecodedTexture& texture,
+                           const GpuBuffer& staging, VkDeviceSize offset);
+
+// The scene's textures on the GPU: one image and one average per texture,
+// by index, and the blocks of memory the images live in, one per chunk.
+struct UploadedTextures {
+    std::vector<GpuImage> images;
+    std::vector<TextureAverage> averages;
+    std::vector<VkDeviceMemory> blocks;
+};
 
 // The scene's textures, decoded and uploaded in chunks of twice `workers`,
 // each chunk one submission from one staging buffer that every chunk
 // reuses, while the next chunk decodes, printing
-// "Textures: {end} / {count}" after each. `images` and `averages` get one entry per texture, by index; on
-// failure the images made so far are already in `images`.
+// "Textures: {end} / {count}" after each. On failure the images and blocks
+// made so far are already in `uploaded`.
 Status upload_textures(const VkContext& context, std::span<const SceneTexture> textures, unsigned workers,
-                       std::vector<GpuImage>& images, std::vector<TextureAverage>& averages);
+                       UploadedTextures& uploaded);
+
+// Destroys the images, then frees their blocks.
+void destroy_uploaded_textures(const VkContext& context, UploadedTextures& uploaded);
 
 // The material textures' anisotropy: up to 16, as far as the device goes,
 // and none on a CPU device. A software rasteriser such as lavapipe pays for

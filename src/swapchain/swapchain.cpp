@@ -84,9 +84,7 @@ Status build_swapchain(const VkContext& context, Extent framebuffer, Swapchain& 
         !status) {
         return status;
     }
-    Result<std::vector<SurfaceFormat>> formats = surface_formats(context);
-    if (!formats) return std::move(formats).take_error();
-    Result<SurfaceFormat> format = choose_surface_format(*formats);
+    Result<SurfaceFormat> format = swapchain_surface_format(context);
     if (!format) return std::move(format).take_error();
     const SurfaceLimits limits = surface_limits(capabilities);
     const Extent extent = choose_extent(limits, framebuffer);
@@ -131,6 +129,12 @@ Status build_swapchain(const VkContext& context, Extent framebuffer, Swapchain& 
 }
 
 }  // namespace
+
+Result<SurfaceFormat> swapchain_surface_format(const VkContext& context) {
+    Result<std::vector<SurfaceFormat>> formats = surface_formats(context);
+    if (!formats) return std::move(formats).take_error();
+    return choose_surface_format(*formats);
+}
 
 Result<Swapchain> create_swapchain(const VkContext& context, Extent framebuffer) {
     Swapchain swapchain;

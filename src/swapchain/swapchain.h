@@ -29,6 +29,10 @@ struct Swapchain {
     bool transfer_source = false;
 };
 
+// The format and colour space a swapchain of the window's surface gets; the
+// renderer's passes can be made for it before the swapchain exists.
+Result<SurfaceFormat> swapchain_surface_format(const VkContext& context);
+
 // A swapchain for a framebuffer of `framebuffer` pixels; prints
 // "Swapchain: {}x{}, {} images, FIFO".
 Result<Swapchain> create_swapchain(const VkContext& context, Extent framebuffer);

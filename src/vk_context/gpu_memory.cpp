@@ -1,7 +1,9 @@
 #include "vk_context/gpu_memory.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "common/bulk_memory.h"
 #include "vk_context/memory_type.h"
 #include "vk_context/vk_result.h"
 
@@ -35,7 +37,7 @@ Result<VkDeviceMemory> allocate(const VkContext& context, VkDeviceSize size, std
     return memory;
 }
 
-Status build_image(const VkContext& context, const GpuImageDesc& desc, GpuImage& image) {
+Status create_image_handle(const VkContext& context, const GpuImageDesc& desc, GpuImage& image) {
     VkImageCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     info.imageType = VK_IMAGE_TYPE_2D;
@@ -48,22 +50,10 @@ Status build_image(const VkContext& context, const GpuImageDesc& desc, GpuImage&
     info.usage = desc.usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (const VkResult result = vkCreateImage(context.device, &info, nullptr, &image.image); result != VK_SUCCESS) {
-        return vk_error(result);
-    }
+    return vk_check(vkCreateImage(context.device, &info, nullptr, &image.image));
+}
 
-    VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(context.device, image.image, &requirements);
-    const Result<std::uint32_t> type =
-        find_image_memory_type(memory_type_flags(context), requirements.memoryTypeBits, desc.prefer_lazy);
-    if (!type) return Error{type.error()};
-    Result<VkDeviceMemory> memory = allocate(context, requirements.size, *type);
-    if (!memory) return std::move(memory).take_error();
-    image.memory = *memory;
-    if (const VkResult result = vkBindImageMemory(context.device, image.image, image.memory, 0); result != VK_SUCCESS) {
-        return vk_error(result);
-    }
-
+Status create_image_view(const VkContext& context, const GpuImageDesc& desc, GpuImage& image) {
     VkImageViewCreateInfo view{};
     view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
     view.image = image.image;
@@ -73,6 +63,75 @@ Status build_image(const VkContext& context, const GpuImageDesc& desc, GpuImage&
                        VK_COMPONENT_SWIZZLE_IDENTITY};
     view.subresourceRange = {desc.aspect, 0, desc.mip_levels, 0, 1};
     return vk_check(vkCreateImageView(context.device, &view, nullptr, &image.view));
+}
+
+Status build_image(const VkContext& context, const GpuImageDesc& desc, GpuImage& image) {
+    if (Status status = create_image_handle(context, desc, image); !status) return status;
+    VkMemoryRequirements requirements{};
+    vkGetImageMemoryRequirements(context.device, image.image, &requirements);
+    const Result<std::uint32_t> type =
+        find_image_memory_type(memory_type_flags(context), requirements.memoryTypeBits, desc.prefer_lazy);
+    if (!type) return Error{type.error()};
+    Result<VkDeviceMemory> memory = allocate(context, requirements.size, *type);
+    if (!memory) return std::move(memory).take_error();
+    image.memory = *memory;
+    if (Status status = vk_check(vkBindImageMemory(context.device, image.image, image.memory, 0)); !status) {
+        return status;
+    }
+    return create_image_view(context, desc, image);
+}
+
+// Where each image goes in one block, and the block's size and memory type.
+struct BlockLayout {
+    std::vector<VkDeviceSize> offsets;
+    VkDeviceSize size = 0;
+    std::uint32_t allowed_types = ~std::uint32_t{0};
+};
+
+BlockLayout lay_out_block(const VkContext& context, std::span<const GpuImage> images) {
+    BlockLayout layout;
+    for (const GpuImage& image : images) {
+        VkMemoryRequirements requirements{};
+        vkGetImageMemoryRequirements(context.device, image.image, &requirements);
+        const VkDeviceSize alignment = std::max<VkDeviceSize>(requirements.alignment, 1);
+        const VkDeviceSize offset = (layout.size + alignment - 1) / alignment * alignment;
+        layout.offsets.push_back(offset);
+        layout.size = offset + requirements.size;
+        layout.allowed_types &= requirements.memoryTypeBits;
+    }
+    return layout;
+}
+
+// A block the host can see is asked for huge pages before anything touches it.
+void advise_block(const VkContext& context, VkDeviceMemory memory, std::uint32_t type, VkDeviceSize size) {
+    if ((context.memory_properties.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT) == 0) return;
+    void* mapped = nullptr;
+    if (vkMapMemory(context.device, memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS) return;
+    advise_huge_pages(mapped, static_cast<std::size_t>(size));
+    vkUnmapMemory(context.device, memory);
+}
+
+Status build_image_block(const VkContext& context, std::span<const GpuImageDesc> descs, ImageBlock& block) {
+    for (const GpuImageDesc& desc : descs) {
+        block.images.emplace_back();
+        if (Status status = create_image_handle(context, desc, block.images.back()); !status) return status;
+    }
+    const BlockLayout layout = lay_out_block(context, block.images);
+    const Result<std::uint32_t> type = find_image_memory_type(memory_type_flags(context), layout.allowed_types, false);
+    if (!type) return Error{type.error()};
+    Result<VkDeviceMemory> memory = allocate(context, layout.size, *type);
+    if (!memory) return std::move(memory).take_error();
+    block.memory = *memory;
+    advise_block(context, block.memory, *type, layout.size);
+    for (std::size_t i = 0; i < descs.size(); ++i) {
+        if (Status status =
+                vk_check(vkBindImageMemory(context.device, block.images[i].image, block.memory, layout.offsets[i]));
+            !status) {
+            return status;
+        }
+        if (Status status = create_image_view(context, descs[i], block.images[i]); !status) return status;
+    }
+    return {};
 }
 
 Status build_buffer(const VkContext& context, VkDeviceSize size, VkBufferUsageFlags usage,
@@ -115,6 +174,21 @@ Result<GpuImage> create_gpu_image(const VkContext& context, const GpuImageDesc& 
         return std::move(status).take_error();
     }
     return image;
+}
+
+Result<ImageBlock> create_image_block(const VkContext& context, std::span<const GpuImageDesc> descs) {
+    ImageBlock block;
+    if (Status status = build_image_block(context, descs, block); !status) {
+        destroy_image_block(context, block);
+        return std::move(status).take_error();
+    }
+    return block;
+}
+
+void destroy_image_block(const VkContext& context, ImageBlock& block) {
+    for (GpuImage& image : block.images) destroy_gpu_image(context, image);
+    if (block.memory != VK_NULL_HANDLE) vkFreeMemory(context.device, block.memory, nullptr);
+    block = ImageBlock{};
 }
 
 void destroy_gpu_image(const VkContext& context, GpuImage& image) {

@@ -6,6 +6,8 @@
 #include <vulkan/vulkan.h>
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "common/result.h"
 #include "vk_context/vk_context.h"
@@ -45,6 +47,23 @@ Result<GpuImage> create_gpu_image(const VkContext& context, const GpuImageDesc& 
 
 // Destroys the view, then the image, then frees the memory.
 void destroy_gpu_image(const VkContext& context, GpuImage& image);
+
+// Images that share one allocation, each bound at its own offset: their
+// `memory` stays null, the block owns it. A software device hands every
+// allocation fresh pages of its own, faulted in 4 KiB at a time by its
+// copies; one block for many small images can go on huge pages instead,
+// 2 MiB a fault, and is so asked for where the host can see it.
+struct ImageBlock {
+    std::vector<GpuImage> images;  // one per desc, in order
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+};
+
+// Device-local, as create_gpu_image makes them (lazy memory is not taken).
+// On failure nothing is left behind.
+Result<ImageBlock> create_image_block(const VkContext& context, std::span<const GpuImageDesc> descs);
+
+// Destroys the images, then frees the block.
+void destroy_image_block(const VkContext& context, ImageBlock& block);
 
 // Memory with every flag of `properties`; mapped once when they include
 // HOST_VISIBLE. A size of 0 is an error: Vulkan has no empty buffers.

@@ -35,25 +35,15 @@ bool shares_host_memory(const VkContext& context) {
     return type == VK_PHYSICAL_DEVICE_TYPE_CPU || type == VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU;
 }
 
-// Copies `bytes` into the buffer's mapping, fresh memory on huge pages where
-// the system allows.
-void write_mapped(const GpuBuffer& buffer, std::span<const std::uint8_t> bytes) {
-    advise_huge_pages(buffer.mapped, bytes.size());
-    std::memcpy(buffer.mapped, bytes.data(), bytes.size());
-}
-
-// The bytes written in place, or none when the device has no such memory.
-std::optional<GpuBuffer> write_in_place(const VkContext& context, std::span<const std::uint8_t> bytes,
-                                        VkBufferUsageFlags usage) {
+// A mapped device-local buffer to take the bytes in place, or none when the
+// device has no such memory.
+std::optional<GpuBuffer> in_place_buffer(const VkContext& context, VkDeviceSize size, VkBufferUsageFlags usage) {
     if (!shares_host_memory(context)) return std::nullopt;
     Result<GpuBuffer> device =
-        create_gpu_buffer(context, bytes.size(), usage,
+        create_gpu_buffer(context, size, usage,
                           VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
                               VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
     if (!device) return std::nullopt;
-    write_mapped(*device, bytes);
-    vkUnmapMemory(context.device, device->memory);
-    device->mapped = nullptr;
     return *device;
 }
 
@@ -85,25 +75,59 @@ Status end_one_shot_commands(const VkContext& context, VkCommandBuffer commands)
     return status;
 }
 
+void* BufferFill::destination() const { return staging.buffer != VK_NULL_HANDLE ? staging.mapped : device.mapped; }
+
+Result<BufferFill> begin_buffer_fill(const VkContext& context, VkDeviceSize size, VkBufferUsageFlags usage) {
+    BufferFill fill;
+    if (std::optional<GpuBuffer> in_place = in_place_buffer(context, size, usage)) {
+        fill.device = *in_place;
+        return fill;
+    }
+    Result<GpuBuffer> staging =
+        create_gpu_buffer(context, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    if (!staging) return std::move(staging).take_error();
+    fill.staging = *staging;
+    Result<GpuBuffer> device = create_gpu_buffer(context, size, usage | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                                                 VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    if (!device) {
+        destroy_buffer_fill(context, fill);
+        return std::move(device).take_error();
+    }
+    fill.device = *device;
+    return fill;
+}
+
+void write_buffer_fill(const BufferFill& fill, std::span<const std::uint8_t> bytes) {
+    advise_huge_pages(fill.destination(), bytes.size());
+    std::memcpy(fill.destination(), bytes.data(), bytes.size());
+}
+
+Result<GpuBuffer> finish_buffer_fill(const VkContext& context, BufferFill& fill) {
+    if (fill.staging.buffer == VK_NULL_HANDLE) {
+        vkUnmapMemory(context.device, fill.device.memory);
+        fill.device.mapped = nullptr;
+    } else if (Status copied = copy_buffer(context, fill.staging, fill.device); !copied) {
+        destroy_buffer_fill(context, fill);
+        return std::move(copied).take_error();
+    }
+    destroy_gpu_buffer(context, fill.staging);
+    const GpuBuffer device = fill.device;
+    fill.device = GpuBuffer{};
+    return device;
+}
+
+void destroy_buffer_fill(const VkContext& context, BufferFill& fill) {
+    destroy_gpu_buffer(context, fill.staging);
+    destroy_gpu_buffer(context, fill.device);
+}
+
 Result<GpuBuffer> upload_to_device_buffer(const VkContext& context, std::span<const std::uint8_t> bytes,
                                           VkBufferUsageFlags usage) {
-    if (std::optional<GpuBuffer> in_place = write_in_place(context, bytes, usage)) return *in_place;
-    Result<GpuBuffer> staging =
-        create_gpu_buffer(context, bytes.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    if (!staging) return staging;
-    write_mapped(*staging, bytes);
-
-    Result<GpuBuffer> device = create_gpu_buffer(context, bytes.size(), usage | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                                                 VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    if (device) {
-        if (Status copied = copy_buffer(context, *staging, *device); !copied) {
-            destroy_gpu_buffer(context, *device);
-            device = std::move(copied).take_error();
-        }
-    }
-    destroy_gpu_buffer(context, *staging);
-    return device;
+    Result<BufferFill> fill = begin_buffer_fill(context, bytes.size(), usage);
+    if (!fill) return std::move(fill).take_error();
+    write_buffer_fill(*fill, bytes);
+    return finish_buffer_fill(context, *fill);
 }
 
 }  // namespace ilvo

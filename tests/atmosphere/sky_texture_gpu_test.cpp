@@ -19,7 +19,7 @@ class SkyTextureGpu : public test::GpuSuite {};
 TEST_F(SkyTextureGpu, BakesUploadsAndReleases) {
     SkyTexture sky;
     const std::vector<ConsoleLine> lines = printed_by([&] {
-        Result<SkyTexture> made = bake_sky_texture(context());
+        Result<SkyTexture> made = bake_sky_texture(context(), bake_game_sky());
         ASSERT_TRUE(made.ok()) << made.error();
         sky = std::move(*made);
     });

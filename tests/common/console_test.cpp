@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace ilvo {
 namespace {
 
@@ -23,6 +25,33 @@ TEST(Console, NestedCaptureRestoresTheOuterOne) {
     }
     console_out("outer");
     EXPECT_EQ(outer.texts(Stream::out), (std::vector<std::string>{"outer"}));
+}
+
+TEST(Console, AHoldKeepsOnlyItsOwnThreadsLinesUntilTheyAreWritten) {
+    ConsoleCapture capture;
+    std::vector<ConsoleLine> held;
+    std::thread early([&] {
+        ConsoleHold hold;
+        console_out("Scene: early");
+        console_err("model missing");
+        held = hold.take();
+        console_out("after the take");
+        EXPECT_EQ(hold.take().size(), 1u);
+    });
+    early.join();
+    console_out("GPU: first");
+    EXPECT_EQ(capture.texts(Stream::out), (std::vector<std::string>{"GPU: first"}));
+
+    console_write(held);
+    EXPECT_EQ(capture.texts(Stream::out), (std::vector<std::string>{"GPU: first", "Scene: early"}));
+    EXPECT_EQ(capture.texts(Stream::err), (std::vector<std::string>{"model missing"}));
+}
+
+TEST(Console, LinesAfterTheHoldEndsAreWritten) {
+    ConsoleCapture capture;
+    { const ConsoleHold hold; }
+    console_out("written");
+    EXPECT_EQ(capture.texts(Stream::out), (std::vector<std::string>{"written"}));
 }
 
 }  // namespace

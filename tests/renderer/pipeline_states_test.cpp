@@ -93,7 +93,7 @@ TEST(ScenePipelines, StatesFollowTheRenderersTable) {
     const std::array<VkRenderPass, 4> passes{renderer.passes.main, renderer.passes.shadow, renderer.passes.depth,
                                              renderer.passes.ao};
     const SceneVertexLayouts layouts = scene_vertex_layouts();
-    const auto descs = scene_pipeline_descs(renderer, SceneProgramModules{}, layouts);
+    const auto descs = scene_pipeline_descs(renderer.passes, renderer.pipeline_layout, SceneProgramModules{}, layouts);
     ASSERT_EQ(std::size(TABLE), descs.size());
     for (const Expected& e : TABLE) {
         const PipelineDesc& d = descs[static_cast<std::size_t>(e.pipeline)];

@@ -11,6 +11,7 @@
 #include "../support/gpu_suite.h"
 #include "shaders/embedded_shaders.h"
 #include "vk_context/gpu_memory.h"
+#include "vk_context/image_barrier.h"
 #include "vk_context/one_shot.h"
 #include "vk_context/shader_module.h"
 #include "vk_context/vk_context.h"
@@ -127,6 +128,61 @@ TEST_F(VkContextGpu, ImagesOfTheRenderTargetKinds) {
         EXPECT_NE(image->view, VK_NULL_HANDLE) << c.name;
         destroy_gpu_image(context(), *image);
     }
+}
+
+// Images sharing one allocation must not overlap: each is filled with its own
+// byte, all in one submission, and each reads back whole and unmixed.
+TEST_F(VkContextGpu, ImagesInOneBlockKeepTheirOwnPixels) {
+    const VkImageUsageFlags usage =
+        VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    const std::vector<GpuImageDesc> descs{
+        {.width = 64, .height = 64, .format = VK_FORMAT_R8G8B8A8_UNORM, .usage = usage},
+        {.width = 30, .height = 17, .mip_levels = 5, .format = VK_FORMAT_R8G8B8A8_SRGB, .usage = usage},
+        {.width = 128, .height = 128, .mip_levels = 8, .format = VK_FORMAT_R8G8B8A8_UNORM, .usage = usage},
+    };
+    Result<ImageBlock> block = create_image_block(context(), descs);
+    ASSERT_TRUE(block.ok()) << block.error();
+    ASSERT_EQ(block->images.size(), descs.size());
+    ASSERT_NE(block->memory, VK_NULL_HANDLE);
+
+    VkDeviceSize bytes = 0;
+    for (const GpuImageDesc& desc : descs) bytes += VkDeviceSize{desc.width} * desc.height * 4;
+    constexpr VkMemoryPropertyFlags mapped = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    Result<GpuBuffer> source = create_gpu_buffer(context(), bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, mapped);
+    Result<GpuBuffer> readback = create_gpu_buffer(context(), bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT, mapped);
+    ASSERT_TRUE(source.ok() && readback.ok());
+    Result<VkCommandBuffer> commands = begin_one_shot_commands(context());
+    ASSERT_TRUE(commands.ok()) << commands.error();
+    // Every image is written before any is read back.
+    std::vector<VkBufferImageCopy> regions;
+    VkDeviceSize offset = 0;
+    for (std::size_t i = 0; i < descs.size(); ++i) {
+        const VkDeviceSize size = VkDeviceSize{descs[i].width} * descs[i].height * 4;
+        std::memset(static_cast<std::uint8_t*>(source->mapped) + offset, static_cast<int>(0x11 * (i + 1)), size);
+        VkBufferImageCopy& region = regions.emplace_back();
+        region.bufferOffset = offset;
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {descs[i].width, descs[i].height, 1};
+        const VkImage image = block->images[i].image;
+        change_image_layout(*commands, image, 0, descs[i].mip_levels, NEW_TO_TRANSFER_DST);
+        vkCmdCopyBufferToImage(*commands, source->buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+        offset += size;
+    }
+    for (std::size_t i = 0; i < descs.size(); ++i) {
+        const VkImage image = block->images[i].image;
+        change_image_layout(*commands, image, 0, 1, TRANSFER_DST_TO_SRC);
+        vkCmdCopyImageToBuffer(*commands, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, readback->buffer, 1,
+                               &regions[i]);
+    }
+    const Status ended = end_one_shot_commands(context(), *commands);
+    ASSERT_TRUE(ended.ok()) << ended.error();
+    EXPECT_EQ(std::memcmp(readback->mapped, source->mapped, bytes), 0);
+
+    destroy_gpu_buffer(context(), *source);
+    destroy_gpu_buffer(context(), *readback);
+    destroy_image_block(context(), *block);
+    EXPECT_EQ(block->memory, VK_NULL_HANDLE);
+    EXPECT_TRUE(block->images.empty());
 }
 
 TEST_F(VkContextGpu, EveryEmbeddedShaderMakesAModule) {
