@@ -240,6 +240,42 @@ TEST(SortByPriority, SortsAsTheGeneralStableSortAtEverySize) {
     }
 }
 
+// Priorities that differ only in their lower bits, as a crowd's shares do,
+// are sorted over those bits alone, in fewer or narrower digits.
+TEST(SortByPriority, ClosePrioritiesSortAsTheGeneralStableSort) {
+    struct Case {
+        const char* what;
+        float lowest;
+        float highest;
+        float outlier;  // one candidate far above the rest, or 0
+    };
+    const Case cases[] = {
+        {"a few ulps apart", 1.0f, 1.0000005f, 0.0f},
+        {"within one per cent", 2.0f, 2.02f, 0.0f},
+        {"a crowd's shares", 0.1f, 6.0f, 0.0f},
+        {"a crowd's shares and one departure", 0.1f, 6.0f, PRIORITY_LEFT},
+        {"across the ordinary and removal priorities", 0.01f, PRIORITY_OUT_OF_VIEW, 0.0f},
+    };
+    std::mt19937 random(41);
+    for (const Case& c : cases) {
+        for (const std::size_t size : {21u, 22u, 64u, 215u, 511u}) {
+            std::uniform_real_distribution<float> share(c.lowest, c.highest);
+            std::vector<SnapshotCandidate> candidates;
+            for (std::size_t i = 0; i < size; ++i) {
+                // Ties among neighbours now and then.
+                const float priority = i > 0 && random() % 5 == 0 ? candidates.back().priority : share(random);
+                candidates.push_back(SnapshotCandidate{priority, static_cast<std::uint16_t>(i), random() % 3 == 0});
+            }
+            if (c.outlier != 0.0f) candidates[random() % size].priority = c.outlier;
+            std::vector<SnapshotCandidate> expected = candidates;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const SnapshotCandidate& a, const SnapshotCandidate& b) { return a.priority > b.priority; });
+            sort_by_priority(candidates);
+            EXPECT_EQ(candidates, expected) << c.what << ", " << size << " candidates";
+        }
+    }
+}
+
 // The rules read literally: every slot below the used range against the
 // receiver, then a stable sort of the candidates in ascending slot order.
 void plain_candidates(const Players& players, const PlayerSlot& receiver, const EntityStates& baseline, float radius,

@@ -37,9 +37,12 @@ std::uint64_t sort_key(const SnapshotCandidate& candidate) {
            (candidate.out_of_view ? 1u : 0u);
 }
 
-SnapshotCandidate candidate_of(std::uint64_t key) {
-    return SnapshotCandidate{from_total_order_bits(~static_cast<std::uint32_t>(key >> 32)),
-                             static_cast<std::uint16_t>((key >> 1) & 0x7FFFu), (key & 1u) != 0};
+// Field by field: a candidate built whole went through the stack, and the
+// read back of its padded bytes stalled the copy.
+void unpack(std::uint64_t key, SnapshotCandidate& candidate) {
+    candidate.priority = from_total_order_bits(~static_cast<std::uint32_t>(key >> 32));
+    candidate.slot = static_cast<std::uint16_t>((key >> 1) & 0x7FFFu);
+    candidate.out_of_view = (key & 1u) != 0;
 }
 
 // Below this many candidates an insertion sort is quicker than the passes
@@ -56,41 +59,58 @@ void insertion_sort(std::span<SnapshotCandidate> candidates) {
     }
 }
 
-constexpr unsigned RADIX_BITS = 8;
-constexpr std::size_t RADIX_BUCKETS = std::size_t{1} << RADIX_BITS;
-constexpr unsigned RADIX_PASSES = 32 / RADIX_BITS;
+std::uint32_t priority_bits(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
 
-unsigned radix_digit(std::uint64_t key, unsigned pass) {
-    return static_cast<unsigned>(key >> (32 + pass * RADIX_BITS)) & (RADIX_BUCKETS - 1);
-}
+constexpr unsigned MOST_DIGIT_BITS = 8;
+constexpr std::size_t MOST_BUCKETS = std::size_t{1} << MOST_DIGIT_BITS;
+constexpr unsigned MOST_PASSES = 32 / MOST_DIGIT_BITS;
 
-// A stable sort of the packed candidates from the least significant byte of
+// A stable sort of the packed candidates from the least significant digit of
 // the priority bits up, the counts of every pass taken in one read: integer
 // passes without comparisons, so a crowd's few hundred candidates sort
-// without a mispredicted branch per step. A pass whose digit is the same for
-// every candidate is skipped.
+// without a mispredicted branch per step. The digits cover only the bits in
+// which the priorities differ, counted from the lowest, in equal widths of
+// at most 8 bits: a crowd's priorities, within a few powers of two, take
+// narrower passes over buckets that are all in use. A pass whose digit is
+// the same for every candidate is skipped.
 void radix_sort(std::span<SnapshotCandidate> candidates) {
     // Trivial buffers: nothing is initialised that is about to be written.
     std::array<std::uint64_t, MAX_PLAYER_SLOTS> first;
     std::array<std::uint64_t, MAX_PLAYER_SLOTS> second;
-    std::array<std::array<std::uint32_t, RADIX_BUCKETS>, RADIX_PASSES> counts{};
     const std::size_t size = candidates.size();
+    std::uint32_t lowest = ~std::uint32_t{0};
+    std::uint32_t highest = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint64_t key = sort_key(candidates[i]);
         first[i] = key;
-        for (unsigned pass = 0; pass < RADIX_PASSES; ++pass) ++counts[pass][radix_digit(key, pass)];
+        lowest = std::min(lowest, priority_bits(key));
+        highest = std::max(highest, priority_bits(key));
+    }
+    if (lowest == highest) return;  // equal priorities keep their order
+    const auto differing_bits = static_cast<unsigned>(std::bit_width(highest - lowest));
+    const unsigned passes = (differing_bits + MOST_DIGIT_BITS - 1) / MOST_DIGIT_BITS;
+    const unsigned digit_bits = (differing_bits + passes - 1) / passes;
+    const std::size_t buckets = std::size_t{1} << digit_bits;
+    const auto digit = [&](std::uint64_t key, unsigned pass) {
+        return ((priority_bits(key) - lowest) >> (pass * digit_bits)) & (buckets - 1);
+    };
+
+    std::array<std::array<std::uint32_t, MOST_BUCKETS>, MOST_PASSES> counts;
+    for (unsigned pass = 0; pass < passes; ++pass) std::fill_n(counts[pass].begin(), buckets, 0u);
+    for (std::size_t i = 0; i < size; ++i) {
+        for (unsigned pass = 0; pass < passes; ++pass) ++counts[pass][digit(first[i], pass)];
     }
     std::uint64_t* from = first.data();
     std::uint64_t* to = second.data();
-    for (unsigned pass = 0; pass < RADIX_PASSES; ++pass) {
-        std::array<std::uint32_t, RADIX_BUCKETS>& starts = counts[pass];
-        if (starts[radix_digit(from[0], pass)] == size) continue;
+    for (unsigned pass = 0; pass < passes; ++pass) {
+        std::array<std::uint32_t, MOST_BUCKETS>& starts = counts[pass];
+        if (starts[digit(from[0], pass)] == size) continue;
         std::uint32_t sum = 0;
-        for (std::uint32_t& start : starts) sum += std::exchange(start, sum);
-        for (std::size_t i = 0; i < size; ++i) to[starts[radix_digit(from[i], pass)]++] = from[i];
+        for (std::size_t b = 0; b < buckets; ++b) sum += std::exchange(starts[b], sum);
+        for (std::size_t i = 0; i < size; ++i) to[starts[digit(from[i], pass)]++] = from[i];
         std::swap(from, to);
     }
-    for (std::size_t i = 0; i < size; ++i) candidates[i] = candidate_of(from[i]);
+    for (std::size_t i = 0; i < size; ++i) unpack(from[i], candidates[i]);
 }
 
 }  // namespace
