@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "protocol/input_batch.h"
@@ -137,14 +138,75 @@ Facing facing_of(std::uint16_t yaw) {
     return Facing{std::sin(radians), std::cos(radians)};
 }
 
-float view_priority(const Vec3& offset, float d, const Facing& facing) {
-    float weight = SAME_PLACE_WEIGHT;
-    if (d > SAME_PLACE_DISTANCE) {
-        // Yaw 0 looks along -Z: 1 straight ahead, 0 or less abeam and behind.
-        const float ahead = facing.sin * offset.x / d - facing.cos * offset.z / d;
-        weight = 1.0f + 2.0f * std::max(0.0f, ahead);
-    }
+namespace {
+
+// A player's share of this snapshot, for one player or for a block of them
+// side by side: every figure is worked out, then one is chosen. Yaw 0 looks
+// along -Z: ahead is 1 straight ahead, 0 or less abeam and behind. Within a
+// millimetre the direction means nothing (and is no number).
+template <class Number>
+Number share_of(Number x, Number z, Number d, const Facing& facing) {
+    const Number ahead = facing.sin * x / d - facing.cos * z / d;
+    const Number none{};
+    const Number facing_weight = 1.0f + 2.0f * (none < ahead ? ahead : none);
+    const Number weight = d > SAME_PLACE_DISTANCE ? facing_weight : none + SAME_PLACE_WEIGHT;
     return weight / (d / DISTANCE_FALLOFF + 1.0f);
+}
+
+// The players weighed against one receiver, a lane each: their offsets from
+// it, then their distances and their shares of this snapshot. The shares are
+// worked out a block of lanes at a time in the compiler's vector type, each
+// lane to the same bits as alone.
+class Weighing {
+public:
+    void clear() { size_ = 0; }
+
+    void add(const Vec3& offset) {
+        x_[size_] = offset.x;
+        y_[size_] = offset.y;
+        z_[size_] = offset.z;
+        ++size_;
+    }
+
+    void weigh(const Facing& facing) {
+        const std::size_t lanes = (size_ + LANES - 1) / LANES * LANES;
+        // The lanes past the last player only fill the block.
+        for (std::size_t i = size_; i < lanes; ++i) x_[i] = y_[i] = z_[i] = 0.0f;
+        for (std::size_t i = 0; i < lanes; ++i) d_[i] = length(Vec3{x_[i], y_[i], z_[i]});
+        for (std::size_t i = 0; i < lanes; i += LANES) {
+            const Block share = share_of(block_at(x_, i), block_at(z_, i), block_at(d_, i), facing);
+            std::memcpy(&share_[i], &share, sizeof share);
+        }
+    }
+
+    float distance(std::size_t i) const { return d_[i]; }
+    float share(std::size_t i) const { return share_[i]; }
+
+private:
+    static constexpr std::size_t LANES = 4;
+    using Block = float __attribute__((vector_size(LANES * sizeof(float))));
+    static constexpr std::size_t MOST_LANES = MAX_PLAYER_SLOTS + LANES;
+    using Lanes = std::array<float, MOST_LANES>;
+
+    static Block block_at(const Lanes& lanes, std::size_t i) {
+        Block block;
+        std::memcpy(&block, &lanes[i], sizeof block);
+        return block;
+    }
+
+    // Trivial buffers: nothing is initialised that is about to be written.
+    Lanes x_;
+    Lanes y_;
+    Lanes z_;
+    Lanes d_;
+    Lanes share_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
+float view_priority(const Vec3& offset, float d, const Facing& facing) {
+    return share_of(offset.x, offset.z, d, facing);
 }
 
 void select_candidates(const CurrentTable& current, const Receiver& receiver, std::span<const HeldState> known,
@@ -156,33 +218,40 @@ void select_candidates(const CurrentTable& current, const Receiver& receiver, st
         candidates.push_back(SnapshotCandidate{accumulators[slot], slot, out_of_view});
     };
     const float remove_distance = interest_radius + INTEREST_REMOVE_MARGIN;
+    Weighing weighing;
 
-    // Known players: they stay, change, leave the view or have left.
-    for (const HeldState& held : known) {
+    // Known players: they stay, change, leave the view or have left. A slot
+    // now empty is weighed with the rest and its figures go unused.
+    for (const HeldState& held : known) weighing.add(current.positions[held.slot] - receiver.position);
+    weighing.weigh(receiver.facing);
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        const HeldState& held = known[i];
         const EntityState& now = current.states[held.slot];
         if (!now.is_present()) {
             add(held.slot, PRIORITY_LEFT, false);
-            continue;
-        }
-        const Vec3 offset = current.positions[held.slot] - receiver.position;
-        const float d = length(offset);
-        if (d > remove_distance) {
+        } else if (weighing.distance(i) > remove_distance) {
             add(held.slot, PRIORITY_OUT_OF_VIEW, true);
         } else if (now != held.state) {
-            add(held.slot, view_priority(offset, d, receiver.facing), false);
+            add(held.slot, weighing.share(i), false);
         }
     }
 
     // Newcomers within the radius, looked for only in the squares around it,
     // then merged with the known ones into slot order.
-    const auto newcomers = static_cast<std::ptrdiff_t>(candidates.size());
+    std::array<std::uint16_t, MAX_PLAYER_SLOTS> near;
+    std::size_t near_count = 0;
+    weighing.clear();
     current.grid.for_each_near(receiver.position.x, receiver.position.z, interest_radius, [&](std::uint16_t slot) {
         if (slot == receiver.slot || baseline[slot].is_present()) return;
-        const Vec3 offset = current.positions[slot] - receiver.position;
-        const float d = length(offset);
-        if (d > interest_radius) return;
-        add(slot, view_priority(offset, d, receiver.facing) * NEWCOMER_FACTOR, false);
+        near[near_count++] = slot;
+        weighing.add(current.positions[slot] - receiver.position);
     });
+    weighing.weigh(receiver.facing);
+    const auto newcomers = static_cast<std::ptrdiff_t>(candidates.size());
+    for (std::size_t i = 0; i < near_count; ++i) {
+        if (weighing.distance(i) > interest_radius) continue;
+        add(near[i], weighing.share(i) * NEWCOMER_FACTOR, false);
+    }
     const auto by_slot = [](const SnapshotCandidate& a, const SnapshotCandidate& b) { return a.slot < b.slot; };
     std::sort(candidates.begin() + newcomers, candidates.end(), by_slot);
     std::inplace_merge(candidates.begin(), candidates.begin() + newcomers, candidates.end(), by_slot);
