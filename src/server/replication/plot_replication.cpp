@@ -24,15 +24,20 @@ void forward_piece_changes(Server& server, const TickChanges& changes, const Pla
     }
 }
 
+// The known plots are walked beside the plots in the same ascending order:
+// a crowd's pass would otherwise look every plot up in every client's set.
 void recompute_known_plots(Server& server, PlayerSlot& slot) {
     const World& world = server.world;
+    auto known = slot.known_plots.begin();
     for (std::uint16_t plot = 0; plot < PLOT_COUNT; ++plot) {
         const float distance = plot_distance(world.plot_corners[plot], slot.pose.x, slot.pose.z);
         const bool vacant = world.plot_slots[plot].kind == PlotSlotKind::vacant;
-        if (slot.known_plots.contains(plot)) {
+        if (known != slot.known_plots.end() && *known == plot) {
             if (distance > PLOT_UNLOAD_DISTANCE || vacant) {
                 send_to_player(server, slot, encode_tagged(PlotUnloaded{plot}));
-                slot.known_plots.erase(plot);
+                known = slot.known_plots.erase(known);
+            } else {
+                ++known;
             }
         } else if (distance <= PLOT_LOAD_DISTANCE && !vacant) {
             // A plot without pieces sends nothing and is held all the same.
@@ -40,7 +45,7 @@ void recompute_known_plots(Server& server, PlayerSlot& slot) {
                  encode_plot_piece_chunks(world.construction.piece_table, plot, plot_pieces_at_slot(world, plot))) {
                 send_to_player(server, slot, chunk);
             }
-            slot.known_plots.insert(plot);
+            slot.known_plots.insert(known, plot);
         }
     }
 }
