@@ -9,11 +9,18 @@ namespace ilvo {
 namespace {
 
 // The slots present in `states`, in slot order.
-void list_present(const EntityStates& states, std::vector<HeldState>& held) {
+void list_present(std::span<const EntityState> states, std::vector<HeldState>& held) {
     held.clear();
     for (std::size_t slot = 0; slot < states.size(); ++slot) {
         if (states[slot].is_present()) held.push_back(HeldState{static_cast<std::uint16_t>(slot), states[slot]});
     }
+}
+
+// The receiver can hold only slots below this: those it held and those
+// occupied now.
+std::size_t used_slots(const CurrentTable& current, std::span<const HeldState> known) {
+    const std::size_t occupied = current.occupied.empty() ? 0 : current.occupied.back() + 1u;
+    return std::max(occupied, known.empty() ? std::size_t{0} : known.back().slot + 1u);
 }
 
 }  // namespace
@@ -45,7 +52,7 @@ SnapshotFigures build_snapshot(const CurrentTable& current, PlayerSlot& receiver
         work.table[candidate.slot] = target;
     }
 
-    list_present(work.table, work.held);
+    list_present(std::span<const EntityState>(work.table).first(used_slots(current, known)), work.held);
     for (const HeldState& held : work.held) work.table[held.slot] = EntityState{};
     receiver.snapshot_history.push(static_cast<std::int32_t>(tick), work.held);
     writer.finish();
