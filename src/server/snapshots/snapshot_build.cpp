@@ -8,11 +8,14 @@
 namespace ilvo {
 namespace {
 
-// The slots present in `states`, in slot order.
-void list_present(std::span<const EntityState> states, std::vector<HeldState>& held) {
+// Moves the slots present in `states` to `held`, in slot order, leaving
+// every state absent.
+void take_present(std::span<EntityState> states, std::vector<HeldState>& held) {
     held.clear();
     for (std::size_t slot = 0; slot < states.size(); ++slot) {
-        if (states[slot].is_present()) held.push_back(HeldState{static_cast<std::uint16_t>(slot), states[slot]});
+        if (!states[slot].is_present()) continue;
+        held.push_back(HeldState{static_cast<std::uint16_t>(slot), states[slot]});
+        states[slot] = EntityState{};
     }
 }
 
@@ -52,8 +55,7 @@ SnapshotFigures build_snapshot(const CurrentTable& current, PlayerSlot& receiver
         work.table[candidate.slot] = target;
     }
 
-    list_present(std::span<const EntityState>(work.table).first(used_slots(current, known)), work.held);
-    for (const HeldState& held : work.held) work.table[held.slot] = EntityState{};
+    take_present(std::span<EntityState>(work.table).first(used_slots(current, known)), work.held);
     receiver.snapshot_history.push(static_cast<std::int32_t>(tick), work.held);
     writer.finish();
     return SnapshotFigures{work.message.size(), writer.delta_count(), writer.budget_limited()};

@@ -227,13 +227,10 @@ void select_candidates(const CurrentTable& current, const Receiver& receiver, st
     for (std::size_t i = 0; i < known.size(); ++i) {
         const HeldState& held = known[i];
         const EntityState& now = current.states[held.slot];
-        if (!now.is_present()) {
-            add(held.slot, PRIORITY_LEFT, false);
-        } else if (weighing.distance(i) > remove_distance) {
-            add(held.slot, PRIORITY_OUT_OF_VIEW, true);
-        } else if (now != held.state) {
-            add(held.slot, weighing.share(i), false);
-        }
+        const bool out_of_view = now.is_present() && weighing.distance(i) > remove_distance;
+        if (now.is_present() && !out_of_view && now == held.state) continue;
+        const float share = !now.is_present() ? PRIORITY_LEFT : out_of_view ? PRIORITY_OUT_OF_VIEW : weighing.share(i);
+        add(held.slot, share, out_of_view);
     }
 
     // Newcomers within the radius, looked for only in the squares around it,
