@@ -34,18 +34,23 @@ private:
     std::size_t size_ = 0;
 };
 
-void put_delta(DeltaBytes& out, std::uint16_t slot, const EntityState& baseline, const EntityState& current) {
+}  // namespace
+
+std::size_t write_entity_delta(std::span<std::uint8_t, LONGEST_DELTA_BYTES> bytes, std::uint16_t slot,
+                               const EntityState& baseline, const EntityState& current) {
+    // Kept whole in one function, so that the cursor stays in a register.
+    DeltaBytes out(bytes);
     out.put_u16(slot);
     if (!current.is_present()) {
         out.put_u8(DELTA_REMOVED);
-        return;
+        return out.size();
     }
     if (!baseline.is_present()) {
         out.put_u8(DELTA_ENTER);
         out.put_position(current);
         out.put_u16(current.yaw);
         out.put_i8(current.pitch);
-        return;
+        return out.size();
     }
     const int dx = current.x - baseline.x;
     const int dy = current.y - baseline.y;
@@ -66,15 +71,7 @@ void put_delta(DeltaBytes& out, std::uint16_t slot, const EntityState& baseline,
     if (flags & DELTA_FULL_POSITION) out.put_position(current);
     if (flags & DELTA_YAW) out.put_u16(current.yaw);
     if (flags & DELTA_PITCH) out.put_i8(current.pitch);
-}
-
-}  // namespace
-
-std::size_t write_entity_delta(std::span<std::uint8_t, LONGEST_DELTA_BYTES> out, std::uint16_t slot,
-                               const EntityState& baseline, const EntityState& current) {
-    DeltaBytes bytes(out);
-    put_delta(bytes, slot, baseline, current);
-    return bytes.size();
+    return out.size();
 }
 
 void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline, const EntityState& current) {
