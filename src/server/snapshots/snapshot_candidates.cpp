@@ -60,58 +60,67 @@ void insertion_sort(std::span<SnapshotCandidate> candidates) {
     }
 }
 
-std::uint32_t priority_bits(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
-
 constexpr unsigned MOST_DIGIT_BITS = 8;
 constexpr std::size_t MOST_BUCKETS = std::size_t{1} << MOST_DIGIT_BITS;
-constexpr unsigned MOST_PASSES = 32 / MOST_DIGIT_BITS;
 
 // A stable sort of the packed candidates from the least significant digit of
-// the priority bits up, the counts of every pass taken in one read: integer
-// passes without comparisons, so a crowd's few hundred candidates sort
-// without a mispredicted branch per step. The digits cover only the bits in
-// which the priorities differ, counted from the lowest, in equal widths of
-// at most 8 bits: a crowd's priorities, within a few powers of two, take
-// narrower passes over buckets that are all in use. A pass whose digit is
-// the same for every candidate is skipped.
+// the priority bits up: integer passes without comparisons, so a crowd's few
+// hundred candidates sort without a mispredicted branch per step. The digits
+// cover only the bits in which the priorities differ, counted from the
+// lowest, in equal widths of at most 8 bits: a crowd's priorities, within a
+// few powers of two, take narrower passes over buckets that are all in use.
+// Each pass counts the digits of the next as it moves the keys.
 void radix_sort(std::span<SnapshotCandidate> candidates) {
-    // Trivial buffers: nothing is initialised that is about to be written.
-    std::array<std::uint64_t, MAX_PLAYER_SLOTS> first;
-    std::array<std::uint64_t, MAX_PLAYER_SLOTS> second;
-    const std::size_t size = candidates.size();
     std::uint32_t lowest = ~std::uint32_t{0};
     std::uint32_t highest = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint64_t key = sort_key(candidates[i]);
-        first[i] = key;
-        lowest = std::min(lowest, priority_bits(key));
-        highest = std::max(highest, priority_bits(key));
+    for (const SnapshotCandidate& candidate : candidates) {
+        const std::uint32_t key = descending_key(candidate);
+        lowest = std::min(lowest, key);
+        highest = std::max(highest, key);
     }
     if (lowest == highest) return;  // equal priorities keep their order
     const auto differing_bits = static_cast<unsigned>(std::bit_width(highest - lowest));
     const unsigned passes = (differing_bits + MOST_DIGIT_BITS - 1) / MOST_DIGIT_BITS;
     const unsigned digit_bits = (differing_bits + passes - 1) / passes;
     const std::size_t buckets = std::size_t{1} << digit_bits;
-    const auto digit = [&](std::uint64_t key, unsigned pass) {
-        return ((priority_bits(key) - lowest) >> (pass * digit_bits)) & (buckets - 1);
-    };
+    // The keys carry their priority bits less the lowest: a digit is a shift
+    // and a mask.
+    const std::uint64_t offset = std::uint64_t{lowest} << 32;
+    const std::uint64_t mask = buckets - 1;
 
-    std::array<std::array<std::uint32_t, MOST_BUCKETS>, MOST_PASSES> counts;
-    for (unsigned pass = 0; pass < passes; ++pass) std::fill_n(counts[pass].begin(), buckets, 0u);
+    // Trivial buffers: nothing is initialised that is about to be written.
+    std::array<std::uint64_t, MAX_PLAYER_SLOTS> first;
+    std::array<std::uint64_t, MAX_PLAYER_SLOTS> second;
+    std::array<std::uint32_t, MOST_BUCKETS> this_pass;
+    std::array<std::uint32_t, MOST_BUCKETS> next_pass;
+    std::uint32_t* starts = this_pass.data();
+    std::uint32_t* counts = next_pass.data();
+    const std::size_t size = candidates.size();
+    std::fill_n(starts, buckets, 0u);
     for (std::size_t i = 0; i < size; ++i) {
-        for (unsigned pass = 0; pass < passes; ++pass) ++counts[pass][digit(first[i], pass)];
+        first[i] = sort_key(candidates[i]) - offset;
+        ++starts[(first[i] >> 32) & mask];
     }
     std::uint64_t* from = first.data();
     std::uint64_t* to = second.data();
     for (unsigned pass = 0; pass < passes; ++pass) {
-        std::array<std::uint32_t, MOST_BUCKETS>& starts = counts[pass];
-        if (starts[digit(from[0], pass)] == size) continue;
+        const unsigned shift = 32 + pass * digit_bits;
         std::uint32_t sum = 0;
         for (std::size_t b = 0; b < buckets; ++b) sum += std::exchange(starts[b], sum);
-        for (std::size_t i = 0; i < size; ++i) to[starts[digit(from[i], pass)]++] = from[i];
+        if (pass + 1 < passes) {
+            std::fill_n(counts, buckets, 0u);
+            for (std::size_t i = 0; i < size; ++i) {
+                const std::uint64_t key = from[i];
+                to[starts[(key >> shift) & mask]++] = key;
+                ++counts[(key >> (shift + digit_bits)) & mask];
+            }
+        } else {
+            for (std::size_t i = 0; i < size; ++i) to[starts[(from[i] >> shift) & mask]++] = from[i];
+        }
         std::swap(from, to);
+        std::swap(starts, counts);
     }
-    for (std::size_t i = 0; i < size; ++i) unpack(from[i], candidates[i]);
+    for (std::size_t i = 0; i < size; ++i) unpack(from[i] + offset, candidates[i]);
 }
 
 }  // namespace
