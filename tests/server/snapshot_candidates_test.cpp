@@ -160,6 +160,37 @@ TEST(SelectCandidates, AKnownSlotNowEmptyHasLeft) {
     EXPECT_EQ(selection.candidates, (std::vector<SnapshotCandidate>{{PRIORITY_LEFT, OTHER, false}}));
 }
 
+// Newcomers are looked for unless every other occupied slot is known and
+// still there.
+TEST(SelectCandidates, ANewcomerIsFoundWhateverElseTheReceiverKnows) {
+    constexpr std::uint16_t NEWCOMER = 30;
+    constexpr std::uint16_t GONE = 40;
+    struct Case {
+        const char* what;
+        bool newcomer_known;
+        bool knows_one_gone;  // a slot it held is empty now
+        bool newcomer_is_candidate;
+    };
+    const Case cases[] = {
+        {"one other unknown", false, false, true},
+        {"as many slots known as there are others, one of them gone", false, true, true},
+        {"every other known", true, false, false},
+    };
+    for (const Case& c : cases) {
+        Players players = empty_players();
+        place(players, RECEIVER, 0.0f, 0.0f);
+        place(players, OTHER, 0.0f, -10.0f);
+        place(players, NEWCOMER, 0.0f, -20.0f);
+        std::vector<HeldState> known{known_as_now(players, OTHER)};
+        if (c.newcomer_known) known.push_back(known_as_now(players, NEWCOMER));
+        if (c.knows_one_gone) known.push_back(HeldState{GONE, EntityState{1, 100, 100, 100, 0, 0}});
+        const Selection selection = select(players, known);
+        const bool found = std::any_of(selection.candidates.begin(), selection.candidates.end(),
+                                       [](const SnapshotCandidate& candidate) { return candidate.slot == NEWCOMER; });
+        EXPECT_EQ(found, c.newcomer_is_candidate) << c.what;
+    }
+}
+
 TEST(SelectCandidates, PrioritiesAccumulateWhileTheyWait) {
     Players players = empty_players();
     place(players, RECEIVER, 0.0f, 0.0f);

@@ -233,9 +233,11 @@ void select_candidates(const CurrentTable& current, const Receiver& receiver, st
     // now empty is weighed with the rest and its figures go unused.
     for (const HeldState& held : known) weighing.add(current.positions[held.slot] - receiver.position);
     weighing.weigh(receiver.facing);
+    std::size_t known_present = 0;
     for (std::size_t i = 0; i < known.size(); ++i) {
         const HeldState& held = known[i];
         const EntityState& now = current.states[held.slot];
+        known_present += now.is_present() && held.slot != receiver.slot ? 1 : 0;
         const bool out_of_view = now.is_present() && weighing.distance(i) > remove_distance;
         if (now.is_present() && !out_of_view && now == held.state) continue;
         const float share = !now.is_present() ? PRIORITY_LEFT : out_of_view ? PRIORITY_OUT_OF_VIEW : weighing.share(i);
@@ -243,24 +245,28 @@ void select_candidates(const CurrentTable& current, const Receiver& receiver, st
     }
 
     // Newcomers within the radius, looked for only in the squares around it,
-    // then merged with the known ones into slot order.
-    std::array<std::uint16_t, MAX_PLAYER_SLOTS> near;
-    std::size_t near_count = 0;
-    weighing.clear();
-    current.grid.for_each_near(receiver.position.x, receiver.position.z, interest_radius, [&](std::uint16_t slot) {
-        if (slot == receiver.slot || baseline[slot].is_present()) return;
-        near[near_count++] = slot;
-        weighing.add(current.positions[slot] - receiver.position);
-    });
-    weighing.weigh(receiver.facing);
-    const auto newcomers = static_cast<std::ptrdiff_t>(candidates.size());
-    for (std::size_t i = 0; i < near_count; ++i) {
-        if (weighing.distance(i) > interest_radius) continue;
-        add(near[i], weighing.share(i) * NEWCOMER_FACTOR, false);
+    // then merged with the known ones into slot order. A receiver that knows
+    // every other occupied slot, as in a crowd, has none.
+    const std::size_t others = current.occupied.size() - (current.states[receiver.slot].is_present() ? 1 : 0);
+    if (known_present < others) {
+        std::array<std::uint16_t, MAX_PLAYER_SLOTS> near;
+        std::size_t near_count = 0;
+        weighing.clear();
+        current.grid.for_each_near(receiver.position.x, receiver.position.z, interest_radius, [&](std::uint16_t slot) {
+            if (slot == receiver.slot || baseline[slot].is_present()) return;
+            near[near_count++] = slot;
+            weighing.add(current.positions[slot] - receiver.position);
+        });
+        weighing.weigh(receiver.facing);
+        const auto newcomers = static_cast<std::ptrdiff_t>(candidates.size());
+        for (std::size_t i = 0; i < near_count; ++i) {
+            if (weighing.distance(i) > interest_radius) continue;
+            add(near[i], weighing.share(i) * NEWCOMER_FACTOR, false);
+        }
+        const auto by_slot = [](const SnapshotCandidate& a, const SnapshotCandidate& b) { return a.slot < b.slot; };
+        std::sort(candidates.begin() + newcomers, candidates.end(), by_slot);
+        std::inplace_merge(candidates.begin(), candidates.begin() + newcomers, candidates.end(), by_slot);
     }
-    const auto by_slot = [](const SnapshotCandidate& a, const SnapshotCandidate& b) { return a.slot < b.slot; };
-    std::sort(candidates.begin() + newcomers, candidates.end(), by_slot);
-    std::inplace_merge(candidates.begin(), candidates.begin() + newcomers, candidates.end(), by_slot);
 
     sort_by_priority(candidates);
 }
