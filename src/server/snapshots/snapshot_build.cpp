@@ -8,6 +8,9 @@
 namespace ilvo {
 namespace {
 
+// The target of a player that leaves the receiver's view.
+constexpr EntityState NOT_HELD{};
+
 // Moves the slots present in `states` to `held`, in slot order, leaving
 // every state absent.
 void take_present(std::span<EntityState> states, std::vector<HeldState>& held) {
@@ -48,7 +51,7 @@ SnapshotFigures build_snapshot(const CurrentTable& current, PlayerSlot& receiver
     SnapshotWriter writer(work.message, SnapshotHeader{static_cast<std::int32_t>(tick), baseline_tick,
                                                        receiver.last_applied_seq, receiver.pose});
     for (const SnapshotCandidate& candidate : work.candidates) {
-        const EntityState target = candidate.out_of_view ? EntityState{} : current.states[candidate.slot];
+        const EntityState& target = candidate.out_of_view ? NOT_HELD : current.states[candidate.slot];
         if (!writer.add(candidate.slot, work.table[candidate.slot], target)) break;
         receiver.snapshot_priorities[candidate.slot] = 0.0f;
         // The table becomes what the receiver holds once it has this snapshot.
