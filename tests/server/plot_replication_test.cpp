@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 #include <variant>
 #include <vector>
 
@@ -134,7 +133,7 @@ TEST_F(PlotReplication, AnEmptyPlotIsHeldWithoutAMessageAndAVacantOneNotAtAll) {
 TEST_F(PlotReplication, AWalkAboutTheCityHoldsWhatThePlainRulesGive) {
     World& world = server_->world;
     std::mt19937 random(7);
-    std::set<std::uint16_t> expected;
+    KnownPlots expected;
     for (int stop = 0; stop < 200; ++stop) {
         for (std::uint16_t plot = 0; plot < PLOT_COUNT; ++plot) {
             if (random() % 10 == 0) world.plot_slots[plot] = random() % 3 == 0 ? PlotSlot{} : PlotSlot::player(OWNER);

@@ -33,21 +33,16 @@ std::array<float, PLOT_COUNT> plot_distances(const PlotCorners& corners, float x
     return distances;
 }
 
-// The known plots are walked beside the plots in the same ascending order:
-// a crowd's pass would otherwise look every plot up in every client's set.
 void recompute_known_plots(Server& server, PlayerSlot& slot) {
     const World& world = server.world;
     const std::array<float, PLOT_COUNT> distances = plot_distances(world.plot_corners, slot.pose.x, slot.pose.z);
-    auto known = slot.known_plots.begin();
     for (std::uint16_t plot = 0; plot < PLOT_COUNT; ++plot) {
         const float distance = distances[plot];
         const bool vacant = world.plot_slots[plot].kind == PlotSlotKind::vacant;
-        if (known != slot.known_plots.end() && *known == plot) {
+        if (slot.known_plots.contains(plot)) {
             if (distance > PLOT_UNLOAD_DISTANCE || vacant) {
                 send_to_player(server, slot, encode_tagged(PlotUnloaded{plot}));
-                known = slot.known_plots.erase(known);
-            } else {
-                ++known;
+                slot.known_plots.erase(plot);
             }
         } else if (distance <= PLOT_LOAD_DISTANCE && !vacant) {
             // A plot without pieces sends nothing and is held all the same.
@@ -55,7 +50,7 @@ void recompute_known_plots(Server& server, PlayerSlot& slot) {
                  encode_plot_piece_chunks(world.construction.piece_table, plot, plot_pieces_at_slot(world, plot))) {
                 send_to_player(server, slot, chunk);
             }
-            slot.known_plots.insert(known, plot);
+            slot.known_plots.insert(plot);
         }
     }
 }
