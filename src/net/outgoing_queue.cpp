@@ -30,7 +30,9 @@ std::optional<DisconnectReason> OutgoingQueue::push(NetChannel channel, std::spa
 std::size_t OutgoingQueue::hand_over(ENetPeer& peer, std::size_t budget) {
     std::size_t handed = 0;
     bool reliable_waits = false;
-    std::deque<Queued> waiting;
+    // The messages that wait move to the front in their order: the queue
+    // keeps its memory from tick to tick.
+    std::size_t waiting = 0;
     for (const Queued& queued : queue_) {
         const std::size_t size = queued.packet->dataLength;
         const bool fits = handed == 0 || handed + size <= budget;
@@ -38,7 +40,7 @@ std::size_t OutgoingQueue::hand_over(ENetPeer& peer, std::size_t budget) {
         if (reliable && (reliable_waits || !fits)) {
             // Later reliable messages wait too, so that none overtakes another.
             reliable_waits = true;
-            waiting.push_back(queued);
+            queue_[waiting++] = queued;
             continue;
         }
         if (fits && enet_peer_send(&peer, static_cast<enet_uint8>(queued.channel), queued.packet) == 0) {
@@ -47,7 +49,7 @@ std::size_t OutgoingQueue::hand_over(ENetPeer& peer, std::size_t budget) {
         }
         if (queued.packet->referenceCount == 0) enet_packet_destroy(queued.packet);
     }
-    queue_ = std::move(waiting);
+    queue_.resize(waiting);
     return handed;
 }
 

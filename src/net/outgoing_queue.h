@@ -8,9 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "net/disconnect_reason.h"
 #include "net/net_settings.h"
@@ -51,7 +51,7 @@ private:
         ENetPacket* packet;
     };
     ChannelMemory* memory_;
-    std::deque<Queued> queue_;
+    std::vector<Queued> queue_;
 };
 
 }  // namespace ilvo

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 namespace ilvo {
 namespace {
@@ -10,11 +11,12 @@ constexpr int SMALL_MOVE_LIMIT = 127;
 
 bool fits_small_move(int delta) { return delta >= -SMALL_MOVE_LIMIT && delta <= SMALL_MOVE_LIMIT; }
 
-// A delta's little-endian bytes, gathered on the stack and appended to the
-// message in one go: a snapshot holds a hundred deltas or more.
+// A delta's little-endian bytes, written in place: a snapshot holds a
+// hundred deltas or more.
 class DeltaBytes {
 public:
-    void put_u8(std::uint8_t value) { bytes_[size_++] = value; }
+    explicit DeltaBytes(std::span<std::uint8_t, LONGEST_DELTA_BYTES> out) : out_(out) {}
+    void put_u8(std::uint8_t value) { out_[size_++] = value; }
     void put_i8(std::int8_t value) { put_u8(static_cast<std::uint8_t>(value)); }
     void put_u16(std::uint16_t value) {
         put_u8(static_cast<std::uint8_t>(value));
@@ -25,25 +27,30 @@ public:
         put_u16(state.y);
         put_u16(state.z);
     }
-    void append_to(Message& buffer) const { write_bytes(buffer, Bytes(bytes_.data(), size_)); }
+    std::size_t size() const { return size_; }
 
 private:
-    std::array<std::uint8_t, LONGEST_DELTA_BYTES> bytes_{};
+    std::span<std::uint8_t, LONGEST_DELTA_BYTES> out_;
     std::size_t size_ = 0;
 };
 
-void put_delta(DeltaBytes& out, std::uint16_t slot, const EntityState& baseline, const EntityState& current) {
+}  // namespace
+
+std::size_t write_entity_delta(std::span<std::uint8_t, LONGEST_DELTA_BYTES> bytes, std::uint16_t slot,
+                               const EntityState& baseline, const EntityState& current) {
+    // Kept whole in one function, so that the cursor stays in a register.
+    DeltaBytes out(bytes);
     out.put_u16(slot);
     if (!current.is_present()) {
         out.put_u8(DELTA_REMOVED);
-        return;
+        return out.size();
     }
     if (!baseline.is_present()) {
         out.put_u8(DELTA_ENTER);
         out.put_position(current);
         out.put_u16(current.yaw);
         out.put_i8(current.pitch);
-        return;
+        return out.size();
     }
     const int dx = current.x - baseline.x;
     const int dy = current.y - baseline.y;
@@ -64,14 +71,13 @@ void put_delta(DeltaBytes& out, std::uint16_t slot, const EntityState& baseline,
     if (flags & DELTA_FULL_POSITION) out.put_position(current);
     if (flags & DELTA_YAW) out.put_u16(current.yaw);
     if (flags & DELTA_PITCH) out.put_i8(current.pitch);
+    return out.size();
 }
 
-}  // namespace
-
 void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline, const EntityState& current) {
-    DeltaBytes bytes;
-    put_delta(bytes, slot, baseline, current);
-    bytes.append_to(buffer);
+    std::array<std::uint8_t, LONGEST_DELTA_BYTES> bytes;
+    const std::size_t size = write_entity_delta(bytes, slot, baseline, current);
+    write_bytes(buffer, Bytes(bytes.data(), size));
 }
 
 std::optional<EntityChange> decode_entity_delta(MessageCursor& cursor, const EntityStates& baseline) {

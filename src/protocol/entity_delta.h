@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "protocol/entity_state.h"
 #include "protocol/message.h"
@@ -26,6 +27,10 @@ constexpr std::size_t LONGEST_DELTA_BYTES = 12;
 // sends everything; an absent current state removes the slot. A slot with
 // nothing changed is written with flags 0.
 void encode_entity_delta(Message& buffer, std::uint16_t slot, const EntityState& baseline, const EntityState& current);
+
+// The same bytes written at the start of `out`; returns their count.
+std::size_t write_entity_delta(std::span<std::uint8_t, LONGEST_DELTA_BYTES> out, std::uint16_t slot,
+                               const EntityState& baseline, const EntityState& current);
 
 // A slot and its new state; an absent state (present 0) means removed.
 struct EntityChange {

@@ -17,27 +17,30 @@ const EntityStates* acknowledged_states(const SnapshotHistory& history, std::opt
 
 SnapshotWriter::SnapshotWriter(Message& buffer, const SnapshotHeader& header) : message_(buffer) {
     message_.clear();
-    // A delta's bytes go in before the budget check: the longest never makes
-    // the message grow past this first reservation.
-    message_.reserve(SNAPSHOT_BUDGET + LONGEST_DELTA_BYTES);
     write_snapshot_header(message_, header);
     write_u16(message_, 0);
+    size_ = message_.size();
+    // A delta is written in place before the budget check: room for the
+    // longest beyond the budget, so that no delta grows the buffer.
+    message_.resize(SNAPSHOT_BUDGET + LONGEST_DELTA_BYTES);
 }
 
 bool SnapshotWriter::add(std::uint16_t slot, const EntityState& held, const EntityState& target) {
     if (budget_limited_) return false;
-    const std::size_t before = message_.size();
-    encode_entity_delta(message_, slot, held, target);
-    if (message_.size() > SNAPSHOT_BUDGET) {
-        message_.resize(before);
+    const std::size_t length = write_entity_delta(
+        std::span<std::uint8_t, LONGEST_DELTA_BYTES>(message_.data() + size_, LONGEST_DELTA_BYTES), slot, held,
+        target);
+    if (size_ + length > SNAPSHOT_BUDGET) {
         budget_limited_ = true;
         return false;
     }
+    size_ += length;
     ++delta_count_;
     return true;
 }
 
 void SnapshotWriter::finish() {
+    message_.resize(size_);
     // The budget keeps the count far below 65536.
     patch_u16(message_, SNAPSHOT_HEADER_BYTES, static_cast<std::uint16_t>(delta_count_));
 }

@@ -41,8 +41,9 @@ void write_snapshot_header(Message& buffer, const SnapshotHeader& header);
 // states is the caller's choice.
 class SnapshotWriter {
 public:
-    // Writes into `buffer`, emptied first. Its memory is kept: a buffer used
-    // for snapshot after snapshot is allocated once.
+    // Writes into `buffer`, emptied first; it holds the snapshot once
+    // finish() is called. Its memory is kept: a buffer used for snapshot
+    // after snapshot is allocated once.
     SnapshotWriter(Message& buffer, const SnapshotHeader& header);
 
     // Codes the slot's change from `held` (what the receiver holds) to
@@ -53,13 +54,14 @@ public:
 
     std::size_t delta_count() const { return delta_count_; }
     bool budget_limited() const { return budget_limited_; }
-    std::size_t size() const { return message_.size(); }
+    std::size_t size() const { return size_; }
 
     // Patches the delta count: the buffer holds the whole snapshot.
     void finish();
 
 private:
     Message& message_;
+    std::size_t size_ = 0;  // the bytes written so far
     std::size_t delta_count_ = 0;
     bool budget_limited_ = false;
 };

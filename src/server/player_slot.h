@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "server/connections/logins.h"
 #include "server/movement/wander.h"
 #include "server/replication/known_items.h"
+#include "server/replication/known_plots.h"
 #include "server/requests/cooldowns.h"
 #include "server/requests/hand_work.h"
 #include "server/requests/social_actions.h"
@@ -56,7 +56,7 @@ struct PlayerSlot {
     // plots whose pieces it holds. `plot_refresh` asks for the plot pass at
     // the next tick whatever its phase.
     KnownItems known_items;
-    std::set<std::uint16_t> known_plots;
+    KnownPlots known_plots;
     bool plot_refresh = false;
     RequestCooldowns cooldowns;
     Instant lesson_rest{};  // no lesson taken before it

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <variant>
+#include <vector>
+
 #include "server/replication/plot_replication.h"
 #include "server_fixture.h"
 
@@ -121,6 +125,40 @@ TEST_F(PlotReplication, AnEmptyPlotIsHeldWithoutAMessageAndAVacantOneNotAtAll) {
     replicate(45);
     EXPECT_EQ(messages_to(*ana_), std::vector<ServerMessage>{PlotUnloaded{PLOT}});
     EXPECT_TRUE(ana().known_plots.empty());
+}
+
+// Ana walks about a city of held and vacant plots, some of them changing
+// hands: after every pass she holds what the rules give plot by plot, and
+// the unloads come in plot order.
+TEST_F(PlotReplication, AWalkAboutTheCityHoldsWhatThePlainRulesGive) {
+    World& world = server_->world;
+    std::mt19937 random(7);
+    KnownPlots expected;
+    for (int stop = 0; stop < 200; ++stop) {
+        for (std::uint16_t plot = 0; plot < PLOT_COUNT; ++plot) {
+            if (random() % 10 == 0) world.plot_slots[plot] = random() % 3 == 0 ? PlotSlot{} : PlotSlot::player(OWNER);
+        }
+        ana().pose.x = std::uniform_real_distribution<float>(-600.0f, 600.0f)(random);
+        ana().pose.z = std::uniform_real_distribution<float>(-600.0f, 600.0f)(random);
+        std::vector<ServerMessage> unloads;
+        for (std::uint16_t plot = 0; plot < PLOT_COUNT; ++plot) {
+            const float distance = plot_distance(world.plot_corners[plot], ana().pose.x, ana().pose.z);
+            const bool vacant = world.plot_slots[plot].kind == PlotSlotKind::vacant;
+            if (expected.contains(plot) && (distance > PLOT_UNLOAD_DISTANCE || vacant)) {
+                expected.erase(plot);
+                unloads.push_back(PlotUnloaded{plot});
+            } else if (!expected.contains(plot) && distance <= PLOT_LOAD_DISTANCE && !vacant) {
+                expected.insert(plot);
+            }
+        }
+        replicate(15);
+        std::vector<ServerMessage> sent_unloads;
+        for (const ServerMessage& message : messages_to(*ana_)) {
+            if (std::holds_alternative<PlotUnloaded>(message)) sent_unloads.push_back(message);
+        }
+        ASSERT_EQ(ana().known_plots, expected) << "stop " << stop;
+        ASSERT_EQ(sent_unloads, unloads) << "stop " << stop;
+    }
 }
 
 TEST_F(PlotReplication, PieceChangesGoOnlyToClientsHoldingThePlot) {

@@ -160,6 +160,37 @@ TEST(SelectCandidates, AKnownSlotNowEmptyHasLeft) {
     EXPECT_EQ(selection.candidates, (std::vector<SnapshotCandidate>{{PRIORITY_LEFT, OTHER, false}}));
 }
 
+// Newcomers are looked for unless every other occupied slot is known and
+// still there.
+TEST(SelectCandidates, ANewcomerIsFoundWhateverElseTheReceiverKnows) {
+    constexpr std::uint16_t NEWCOMER = 30;
+    constexpr std::uint16_t GONE = 40;
+    struct Case {
+        const char* what;
+        bool newcomer_known;
+        bool knows_one_gone;  // a slot it held is empty now
+        bool newcomer_is_candidate;
+    };
+    const Case cases[] = {
+        {"one other unknown", false, false, true},
+        {"as many slots known as there are others, one of them gone", false, true, true},
+        {"every other known", true, false, false},
+    };
+    for (const Case& c : cases) {
+        Players players = empty_players();
+        place(players, RECEIVER, 0.0f, 0.0f);
+        place(players, OTHER, 0.0f, -10.0f);
+        place(players, NEWCOMER, 0.0f, -20.0f);
+        std::vector<HeldState> known{known_as_now(players, OTHER)};
+        if (c.newcomer_known) known.push_back(known_as_now(players, NEWCOMER));
+        if (c.knows_one_gone) known.push_back(HeldState{GONE, EntityState{1, 100, 100, 100, 0, 0}});
+        const Selection selection = select(players, known);
+        const bool found = std::any_of(selection.candidates.begin(), selection.candidates.end(),
+                                       [](const SnapshotCandidate& candidate) { return candidate.slot == NEWCOMER; });
+        EXPECT_EQ(found, c.newcomer_is_candidate) << c.what;
+    }
+}
+
 TEST(SelectCandidates, PrioritiesAccumulateWhileTheyWait) {
     Players players = empty_players();
     place(players, RECEIVER, 0.0f, 0.0f);
@@ -236,6 +267,42 @@ TEST(SortByPriority, SortsAsTheGeneralStableSortAtEverySize) {
                       std::bit_cast<std::uint32_t>(expected[i].priority))
                 << "size " << size << ", place " << i;
             EXPECT_EQ(candidates[i].out_of_view, expected[i].out_of_view) << "size " << size << ", place " << i;
+        }
+    }
+}
+
+// Priorities that differ only in their lower bits, as a crowd's shares do,
+// are sorted over those bits alone, in fewer or narrower digits.
+TEST(SortByPriority, ClosePrioritiesSortAsTheGeneralStableSort) {
+    struct Case {
+        const char* what;
+        float lowest;
+        float highest;
+        float outlier;  // one candidate far above the rest, or 0
+    };
+    const Case cases[] = {
+        {"a few ulps apart", 1.0f, 1.0000005f, 0.0f},
+        {"within one per cent", 2.0f, 2.02f, 0.0f},
+        {"a crowd's shares", 0.1f, 6.0f, 0.0f},
+        {"a crowd's shares and one departure", 0.1f, 6.0f, PRIORITY_LEFT},
+        {"across the ordinary and removal priorities", 0.01f, PRIORITY_OUT_OF_VIEW, 0.0f},
+    };
+    std::mt19937 random(41);
+    for (const Case& c : cases) {
+        for (const std::size_t size : {21u, 22u, 64u, 215u, 511u}) {
+            std::uniform_real_distribution<float> share(c.lowest, c.highest);
+            std::vector<SnapshotCandidate> candidates;
+            for (std::size_t i = 0; i < size; ++i) {
+                // Ties among neighbours now and then.
+                const float priority = i > 0 && random() % 5 == 0 ? candidates.back().priority : share(random);
+                candidates.push_back(SnapshotCandidate{priority, static_cast<std::uint16_t>(i), random() % 3 == 0});
+            }
+            if (c.outlier != 0.0f) candidates[random() % size].priority = c.outlier;
+            std::vector<SnapshotCandidate> expected = candidates;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const SnapshotCandidate& a, const SnapshotCandidate& b) { return a.priority > b.priority; });
+            sort_by_priority(candidates);
+            EXPECT_EQ(candidates, expected) << c.what << ", " << size << " candidates";
         }
     }
 }

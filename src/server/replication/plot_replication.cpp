@@ -1,6 +1,7 @@
 #include "server/replication/plot_replication.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/plot_pieces.h"
@@ -24,10 +25,19 @@ void forward_piece_changes(Server& server, const TickChanges& changes, const Pla
     }
 }
 
+// How far (x, z) is from every plot, worked out in one loop without a
+// branch before any plot is looked at.
+std::array<float, PLOT_COUNT> plot_distances(const PlotCorners& corners, float x, float z) {
+    std::array<float, PLOT_COUNT> distances;
+    for (std::size_t plot = 0; plot < PLOT_COUNT; ++plot) distances[plot] = plot_distance(corners[plot], x, z);
+    return distances;
+}
+
 void recompute_known_plots(Server& server, PlayerSlot& slot) {
     const World& world = server.world;
+    const std::array<float, PLOT_COUNT> distances = plot_distances(world.plot_corners, slot.pose.x, slot.pose.z);
     for (std::uint16_t plot = 0; plot < PLOT_COUNT; ++plot) {
-        const float distance = plot_distance(world.plot_corners[plot], slot.pose.x, slot.pose.z);
+        const float distance = distances[plot];
         const bool vacant = world.plot_slots[plot].kind == PlotSlotKind::vacant;
         if (slot.known_plots.contains(plot)) {
             if (distance > PLOT_UNLOAD_DISTANCE || vacant) {

@@ -8,12 +8,25 @@
 namespace ilvo {
 namespace {
 
-// The slots present in `states`, in slot order.
-void list_present(const EntityStates& states, std::vector<HeldState>& held) {
+// The target of a player that leaves the receiver's view.
+constexpr EntityState NOT_HELD{};
+
+// Moves the slots present in `states` to `held`, in slot order, leaving
+// every state absent.
+void take_present(std::span<EntityState> states, std::vector<HeldState>& held) {
     held.clear();
     for (std::size_t slot = 0; slot < states.size(); ++slot) {
-        if (states[slot].is_present()) held.push_back(HeldState{static_cast<std::uint16_t>(slot), states[slot]});
+        if (!states[slot].is_present()) continue;
+        held.push_back(HeldState{static_cast<std::uint16_t>(slot), states[slot]});
+        states[slot] = EntityState{};
     }
+}
+
+// The receiver can hold only slots below this: those it held and those
+// occupied now.
+std::size_t used_slots(const CurrentTable& current, std::span<const HeldState> known) {
+    const std::size_t occupied = current.occupied.empty() ? 0 : current.occupied.back() + 1u;
+    return std::max(occupied, known.empty() ? std::size_t{0} : known.back().slot + 1u);
 }
 
 }  // namespace
@@ -38,15 +51,14 @@ SnapshotFigures build_snapshot(const CurrentTable& current, PlayerSlot& receiver
     SnapshotWriter writer(work.message, SnapshotHeader{static_cast<std::int32_t>(tick), baseline_tick,
                                                        receiver.last_applied_seq, receiver.pose});
     for (const SnapshotCandidate& candidate : work.candidates) {
-        const EntityState target = candidate.out_of_view ? EntityState{} : current.states[candidate.slot];
+        const EntityState& target = candidate.out_of_view ? NOT_HELD : current.states[candidate.slot];
         if (!writer.add(candidate.slot, work.table[candidate.slot], target)) break;
         receiver.snapshot_priorities[candidate.slot] = 0.0f;
         // The table becomes what the receiver holds once it has this snapshot.
         work.table[candidate.slot] = target;
     }
 
-    list_present(work.table, work.held);
-    for (const HeldState& held : work.held) work.table[held.slot] = EntityState{};
+    take_present(std::span<EntityState>(work.table).first(used_slots(current, known)), work.held);
     receiver.snapshot_history.push(static_cast<std::int32_t>(tick), work.held);
     writer.finish();
     return SnapshotFigures{work.message.size(), writer.delta_count(), writer.budget_limited()};

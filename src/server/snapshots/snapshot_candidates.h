@@ -32,7 +32,7 @@ struct CurrentTable {
     EntityStates states{};  // absent for an empty slot
     std::array<Vec3, MAX_PLAYER_SLOTS> positions{};
     PlayerGrid grid;
-    std::vector<std::uint16_t> occupied;  // kept for its allocation
+    std::vector<std::uint16_t> occupied;  // in slot order; kept for its allocation
 };
 
 void build_current_table(const Players& players, CurrentTable& table);
