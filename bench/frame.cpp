@@ -212,12 +212,14 @@ bool draw_one_frame(benchmark::State& state) {
 }
 
 // The whole frame as the client draws it: wait, acquire, record, submit,
-// present. Still: after one untimed frame from the same pose. Walking: one
-// step along the look each frame.
+// present, after one untimed frame from the pose, as a player's frame
+// follows the last. Still: from the same pose. Walking: one step along the
+// look each frame, over enough steps that the near cascades' shifted copies
+// run out and are drawn afresh as they do while a player walks on.
 void BM_WholeFrame(benchmark::State& state, Pose pose, bool walking) {
     if (!ready(state, pose)) return;
     Setup& s = setup();
-    if (!walking && !draw_one_frame(state)) return;
+    if (!draw_one_frame(state)) return;
     const Vec3 step = camera_forward(s.input.camera.yaw, 0.0f) * STEP;
     for (auto _ : state) {
         if (walking) s.input.camera.position = s.input.camera.position + step;
@@ -231,7 +233,7 @@ BENCHMARK_CAPTURE(BM_WholeFrame, start_still, Pose::start, false)
 BENCHMARK_CAPTURE(BM_WholeFrame, start_walking, Pose::start, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(8);
 BENCHMARK_CAPTURE(BM_WholeFrame, street_still, Pose::street, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -239,7 +241,7 @@ BENCHMARK_CAPTURE(BM_WholeFrame, street_still, Pose::street, false)
 BENCHMARK_CAPTURE(BM_WholeFrame, street_walking, Pose::street, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(8);
 
 // The CPU side alone: uniforms, culling and sorting of the six lists.
 void BM_PrepareFrame(benchmark::State& state, Pose pose) {
