@@ -11,6 +11,7 @@
 
 #include "protocol/snapshot.h"
 #include "scene/layout.h"
+#include "scene/zone.h"
 #include "server/movement/move_bodies.h"
 #include "snapshot_fixture.h"
 
@@ -261,6 +262,34 @@ TEST(BuildSnapshots, EveryHumanGetsOneOnTheUnreliableChannelAndTheStatisticsCoun
     EXPECT_EQ(stats.snapshot_bytes, bytes);
     EXPECT_EQ(stats.snapshot_deltas, 89u + 89u);
     EXPECT_EQ(stats.budget_limited, 2u);
+}
+
+// A crowd forming around a receiver: what it holds grows snapshot by
+// snapshot from one player to one on every plot, and no entry grows with it.
+TEST(SparseSnapshotHistory, EntriesKeepTheirMemoryAsACrowdFormsAndHoldWhatWasPushed) {
+    SparseSnapshotHistory history;
+    const auto held_of = [](std::size_t count, std::int32_t tick) {
+        std::vector<HeldState> held;
+        for (std::size_t i = 0; i < count; ++i) {
+            held.push_back(HeldState{static_cast<std::uint16_t>(i * 2),
+                                     EntityState{1, static_cast<std::uint16_t>(tick), 7, 9, 0, 0}});
+        }
+        return held;
+    };
+    std::int32_t tick = 0;
+    for (; tick < 64; ++tick) history.push(tick, held_of(1, tick));
+    const std::size_t memory = history.memory_bytes();
+    for (std::size_t count = 1; count <= PLOT_COUNT; ++count, ++tick) {
+        history.push(tick, held_of(count, tick));
+        ASSERT_EQ(history.memory_bytes(), memory) << count << " held";
+    }
+    EXPECT_EQ(history.size(), 64u);
+    for (std::int32_t back = 0; back < 64; ++back) {
+        const std::vector<HeldState>* found = history.find(tick - 1 - back);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(*found, held_of(PLOT_COUNT - static_cast<std::size_t>(back), tick - 1 - back));
+    }
+    EXPECT_EQ(history.find(tick - 65), nullptr);
 }
 
 }  // namespace

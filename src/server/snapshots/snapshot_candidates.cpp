@@ -1,6 +1,7 @@
 #include "server/snapshots/snapshot_candidates.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -141,14 +142,23 @@ void select_candidates(const CurrentTable& current, const Receiver& receiver, st
     // every other occupied slot, as in a crowd, has none.
     const std::size_t others = current.occupied.size() - (current.states[receiver.slot].is_present() ? 1 : 0);
     if (known_present < others) {
+        // The squares give the newcomers in no order: a bit per slot puts
+        // them in slot order without a sort.
+        std::array<std::uint64_t, MAX_PLAYER_SLOTS / 64> near_bits{};
+        current.grid.for_each_near(receiver.position.x, receiver.position.z, interest_radius, [&](std::uint16_t slot) {
+            if (slot == receiver.slot || baseline[slot].is_present()) return;
+            near_bits[slot / 64] |= std::uint64_t{1} << (slot % 64);
+        });
         std::array<std::uint16_t, MAX_PLAYER_SLOTS> near;
         std::size_t near_count = 0;
         weighing.clear();
-        current.grid.for_each_near(receiver.position.x, receiver.position.z, interest_radius, [&](std::uint16_t slot) {
-            if (slot == receiver.slot || baseline[slot].is_present()) return;
-            near[near_count++] = slot;
-            weighing.add(current.positions[slot] - receiver.position);
-        });
+        for (std::size_t word = 0; word < near_bits.size(); ++word) {
+            for (std::uint64_t bits = near_bits[word]; bits != 0; bits &= bits - 1) {
+                const auto slot = static_cast<std::uint16_t>(word * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+                near[near_count++] = slot;
+                weighing.add(current.positions[slot] - receiver.position);
+            }
+        }
         weighing.weigh(receiver.facing);
         const auto newcomers = static_cast<std::ptrdiff_t>(candidates.size());
         for (std::size_t i = 0; i < near_count; ++i) {
@@ -156,7 +166,6 @@ void select_candidates(const CurrentTable& current, const Receiver& receiver, st
             add(near[i], weighing.share(i) * NEWCOMER_FACTOR, false);
         }
         const auto by_slot = [](const SnapshotCandidate& a, const SnapshotCandidate& b) { return a.slot < b.slot; };
-        std::sort(candidates.begin() + newcomers, candidates.end(), by_slot);
         std::inplace_merge(candidates.begin(), candidates.begin() + newcomers, candidates.end(), by_slot);
     }
 

@@ -1,8 +1,20 @@
 #include "server/snapshots/snapshot_history.h"
 
+#include <algorithm>
+
 #include "protocol/snapshot_history.h"
+#include "scene/zone.h"
 
 namespace ilvo {
+namespace {
+
+// A receiver holds at most one player per plot: an entry made with room for
+// them all never grows. Growing them one by one as a crowd forms cost a
+// reallocation per receiver and snapshot for over a hundred snapshots, a
+// millisecond and more of each snapshot tick with 216 receivers.
+constexpr std::size_t ENTRY_ROOM = PLOT_COUNT;
+
+}  // namespace
 
 const std::vector<HeldState>* SparseSnapshotHistory::find(std::int32_t tick) const {
     // Newest first: the acknowledged tick is usually a recent one.
@@ -16,7 +28,9 @@ const std::vector<HeldState>* SparseSnapshotHistory::find(std::int32_t tick) con
 void SparseSnapshotHistory::push(std::int32_t tick, std::span<const HeldState> held) {
     if (entries_.size() < SNAPSHOT_HISTORY_LENGTH) {
         entries_.reserve(SNAPSHOT_HISTORY_LENGTH);
-        entries_.push_back(Entry{tick, std::vector<HeldState>(held.begin(), held.end())});
+        Entry& entry = entries_.emplace_back(Entry{tick, {}});
+        entry.held.reserve(std::max(ENTRY_ROOM, held.size()));
+        entry.held.assign(held.begin(), held.end());
         return;
     }
     Entry& oldest = entries_[oldest_];

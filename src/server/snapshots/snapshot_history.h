@@ -41,8 +41,8 @@ private:
         std::int32_t tick = 0;
         std::vector<HeldState> held;
     };
-    // Grows to 64 entries, then the oldest is overwritten in place, keeping
-    // its allocation.
+    // Grows to 64 entries, each with room for a player per plot, then the
+    // oldest is overwritten in place, keeping its allocation.
     std::vector<Entry> entries_;
     std::size_t oldest_ = 0;
 };
