@@ -50,6 +50,20 @@ VkSubpassDependency dependency(std::uint32_t src, std::uint32_t dst, VkPipelineS
     return d;
 }
 
+// A pass of one subpass that writes only the depth `target`.
+Result<VkRenderPass> make_depth_pass(const VkContext& context, const VkAttachmentDescription& target,
+                                     std::span<const VkSubpassDependency> dependencies) {
+    const std::array<VkAttachmentDescription, 1> attachments{target};
+    const VkAttachmentReference depth{0, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
+    VkSubpassDescription subpass{};
+    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    subpass.pDepthStencilAttachment = &depth;
+    return make_pass(context, attachments, subpass, dependencies);
+}
+
+constexpr VkPipelineStageFlags DEPTH_TESTS =
+    VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+
 }  // namespace
 
 Result<VkRenderPass> create_main_render_pass(const VkContext& context, VkFormat swapchain_format) {
@@ -85,48 +99,34 @@ Result<VkRenderPass> create_depth_only_render_pass(const VkContext& context, VkA
                                                 VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     // A pass that goes on from the last one's depth finds it as that one left it.
     if (load == VK_ATTACHMENT_LOAD_OP_LOAD) target.initialLayout = target.finalLayout;
-    const std::array<VkAttachmentDescription, 1> attachments{target};
-    const VkAttachmentReference depth{0, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-    VkSubpassDescription subpass{};
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.pDepthStencilAttachment = &depth;
-    constexpr VkPipelineStageFlags tests =
-        VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
     // Before: the last frame's sampling, and the earlier batches of draws.
     const std::array<VkSubpassDependency, 2> dependencies{
-        dependency(VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | tests,
-                   VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, tests,
+        dependency(VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | DEPTH_TESTS,
+                   VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, DEPTH_TESTS,
                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT),
         dependency(0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
                    VK_ACCESS_SHADER_READ_BIT)};
-    return make_pass(context, attachments, subpass, dependencies);
+    return make_depth_pass(context, target, dependencies);
 }
 
 Result<VkRenderPass> create_shadow_render_pass(const VkContext& context, VkImageLayout held) {
     VkAttachmentDescription atlas = attachment(VK_FORMAT_D32_SFLOAT, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_LOAD,
                                                VK_ATTACHMENT_STORE_OP_STORE, held);
     atlas.initialLayout = held;
-    const std::array<VkAttachmentDescription, 1> attachments{atlas};
-    const VkAttachmentReference depth{0, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-    VkSubpassDescription subpass{};
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.pDepthStencilAttachment = &depth;
-    constexpr VkPipelineStageFlags tests =
-        VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
     // Before: the last frame's sampling and copies, the copy into the atlas
     // and the earlier batches of draws into it.
     // After: this frame's sampling and the next copy out of it.
     const std::array<VkSubpassDependency, 2> dependencies{
         dependency(VK_SUBPASS_EXTERNAL, 0,
-                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT | tests,
-                   VK_ACCESS_TRANSFER_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, tests,
+                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT | DEPTH_TESTS,
+                   VK_ACCESS_TRANSFER_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, DEPTH_TESTS,
                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT),
         dependency(0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
                    VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
                    VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
                    VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_TRANSFER_READ_BIT)};
-    return make_pass(context, attachments, subpass, dependencies);
+    return make_depth_pass(context, atlas, dependencies);
 }
 
 Result<VkRenderPass> create_ao_render_pass(const VkContext& context) {
