@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "common/utf8_text.h"
+#include "db/checkpointer.h"
 #include "db/schema.h"
 
 namespace ilvo {
@@ -34,18 +36,11 @@ void create_parent_directories(const std::string& path) {
     std::filesystem::create_directories(parent, ignored);
 }
 
-// Takes the write lock at once and keeps it until the connection closes. In
-// exclusive locking mode the WAL index lives in this connection's memory
-// rather than in a shared file, so nobody else can join even as a reader.
-// No busy timeout is set: a held file fails here at once.
-Status claim_exclusive(sqlite3* db) {
-    if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return Error{sqlite3_errmsg(db)};
-    }
-    const int code = sqlite3_exec(db, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
-    if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) return Error{DATABASE_IN_USE};
-    if (code != SQLITE_OK) return Error{sqlite3_errmsg(db)};
-    return {};
+// The file SQLite resolved the name to; none for a database in memory or a
+// temporary one.
+std::string resolved_file(sqlite3* db) {
+    const char* file = sqlite3_db_filename(db, "main");
+    return file != nullptr ? file : "";
 }
 
 // SQLite counts its heap process-wide behind a global mutex taken on every
@@ -62,6 +57,19 @@ void skip_memory_statistics() {
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 Database::Database(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>()) {}
+
+Database::Database(Database&&) noexcept = default;
+
+Database::~Database() = default;
+
+Database& Database::operator=(Database&& other) noexcept {
+    Database taken(std::move(other));
+    std::swap(lock_, taken.lock_);
+    std::swap(db_, taken.db_);
+    std::swap(checkpointer_, taken.checkpointer_);
+    std::swap(cache_, taken.cache_);
+    return *this;
+}
 
 Status Database::execute(const char* sql) {
     if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -100,11 +108,19 @@ Result<Database> open_database(const std::string& path, DatabaseAccess access) {
                                    nullptr) != SQLITE_OK) {
         return Error{sqlite3_errmsg(handle)};
     }
-    // Before the schema, so that the WAL index is never shared.
-    if (access == DatabaseAccess::exclusive) {
-        if (Status claimed = claim_exclusive(handle); !claimed) return std::move(claimed).take_error();
+    const std::string file = resolved_file(handle);
+    // Before the schema step, which may write.
+    if (!file.empty()) {
+        Result<DatabaseLock> lock = DatabaseLock::claim(file, access);
+        if (!lock) return std::move(lock).take_error();
+        db.lock_ = std::move(*lock);
     }
     if (Status schema = bring_schema_up_to_date(db); !schema) return std::move(schema).take_error();
+    if (!file.empty()) {
+        Result<std::unique_ptr<Checkpointer>> checkpointer = Checkpointer::start(handle, file);
+        if (!checkpointer) return std::move(checkpointer).take_error();
+        db.checkpointer_ = std::move(*checkpointer);
+    }
     return db;
 }
 

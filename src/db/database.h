@@ -1,9 +1,11 @@
 #pragma once
 // The server's database: one SQLite connection with its statement cache,
 // created or opened with the game's schema by `open_database`. Only the
-// server thread uses it, so the connection runs without SQLite's mutex.
+// server thread uses it, so the connection runs without SQLite's mutex. A
+// database in a file also holds its lock and its checkpointer.
 
 #include "common/result.h"
+#include "db/database_lock.h"
 #include "db/statement.h"
 #include "db/statement_cache.h"
 
@@ -16,23 +18,14 @@ struct sqlite3;
 
 namespace ilvo {
 
-// Who may use the file while this connection is open.
-enum class DatabaseAccess {
-    shared,
-    // This connection alone, until it closes: the server that owns the world
-    // keeps every other connection out, and its own writes never wait for a
-    // lock. The operating system drops the lock with the process, so a file
-    // left by a crashed server opens again.
-    exclusive,
-};
-
-// The error of an exclusive open while another connection uses the file.
-inline constexpr const char* DATABASE_IN_USE = "database is in use by another server";
+class Checkpointer;
 
 class Database {
 public:
-    Database(Database&&) noexcept = default;
-    Database& operator=(Database&&) noexcept = default;
+    Database(Database&&) noexcept;
+    // Closes what this one holds first, in the order of its closing.
+    Database& operator=(Database&& other) noexcept;
+    ~Database();
 
     // Runs a script of one or more statements that bind nothing.
     Status execute(const char* sql);
@@ -50,8 +43,13 @@ private:
     };
     explicit Database(sqlite3* db);
 
-    // Declared after the connection, so the cached statements are finalized first.
+    // Released in reverse: the cached statements are finalized first, the
+    // checkpointer's connection closes before the writer's, so that the
+    // writer's close is the last and empties the log, and the lock goes
+    // when no connection is left.
+    DatabaseLock lock_;
     std::unique_ptr<sqlite3, Close> db_;
+    std::unique_ptr<Checkpointer> checkpointer_;
     std::unique_ptr<StatementCache> cache_;
 };
 

@@ -11,17 +11,11 @@
 namespace ilvo {
 namespace {
 
-// The connection's settings, then the tables. A checkpoint copies every page
-// the WAL holds into the database file, some 10 µs a page, inside the commit
-// that takes the WAL past the limit: at SQLite's default of 1000 pages, an
-// autosave's hit-point chunk paid 6 to 10 ms for it every minute or so of
-// ticks. A fifth of that keeps each checkpoint near 2 ms; the pages copied in
-// all stay the same. Fewer pages still would mean more waits on the disk's
-// sync, two per checkpoint, for no less work.
+// The connection's settings, then the tables. Commits are not synced; the
+// checkpoints, which the checkpointer takes off the writer's thread, are.
 constexpr const char* TABLES = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
-PRAGMA wal_autocheckpoint = 200;
 CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, pubkey BLOB NOT NULL, created INTEGER NOT NULL, last_login INTEGER, pos_x REAL, pos_y REAL, pos_z REAL, yaw REAL, inventory TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS world_items (id INTEGER PRIMARY KEY, item TEXT NOT NULL, qty INTEGER NOT NULL, quality INTEGER NOT NULL, x REAL NOT NULL, y REAL NOT NULL, z REAL NOT NULL, created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS plot_pieces (id INTEGER PRIMARY KEY, account INTEGER NOT NULL, kind TEXT NOT NULL, ax INTEGER NOT NULL, az INTEGER NOT NULL, level INTEGER NOT NULL, rot INTEGER NOT NULL, quality INTEGER NOT NULL, hp REAL NOT NULL, created INTEGER NOT NULL);

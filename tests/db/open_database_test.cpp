@@ -189,10 +189,10 @@ TEST(ExclusiveDatabase, KeepsEveryOtherConnectionOutUntilItCloses) {
         Result<Database> second = open_database(path, DatabaseAccess::exclusive);
         ASSERT_FALSE(second.ok());
         EXPECT_EQ(second.error(), DATABASE_IN_USE);
-        // Not even a reader gets in: the schema step already needs the file.
+        // Not even a reader gets in: its schema step could write.
         Result<Database> reader = open_database(path);
         ASSERT_FALSE(reader.ok());
-        EXPECT_EQ(reader.error(), "database is locked");
+        EXPECT_EQ(reader.error(), DATABASE_IN_USE);
 
         // The owner's own writes still go through at once.
         EXPECT_TRUE(set_last_login(*owner, 1, 200).ok());
@@ -200,6 +200,37 @@ TEST(ExclusiveDatabase, KeepsEveryOtherConnectionOutUntilItCloses) {
     Result<Database> after = open_database(path, DatabaseAccess::exclusive);
     ASSERT_TRUE(after.ok()) << after.error();
     EXPECT_EQ(test::query_integer(*after, "SELECT last_login FROM accounts WHERE name = 'ana'"), 200);
+}
+
+TEST(ExclusiveDatabase, SharesTheFileWithReadersOnlyWhenNoServerHoldsIt) {
+    const TempDir dir;
+    const std::string file = (dir.path() / "server.db").string();
+    const std::string uri = "file:" + file + "?mode=rwc";
+    struct Case {
+        const char* what;
+        std::string first;
+        DatabaseAccess first_access;
+        std::string second;
+        DatabaseAccess second_access;
+        bool second_opens;
+    };
+    const Case cases[] = {
+        {"two readers", file, DatabaseAccess::shared, file, DatabaseAccess::shared, true},
+        {"a server beside a reader", file, DatabaseAccess::shared, file, DatabaseAccess::exclusive, false},
+        {"a reader beside a server", file, DatabaseAccess::exclusive, file, DatabaseAccess::shared, false},
+        {"a URI and a path to one file", uri, DatabaseAccess::exclusive, file, DatabaseAccess::exclusive, false},
+        {"two servers in memory", ":memory:", DatabaseAccess::exclusive, ":memory:", DatabaseAccess::exclusive,
+         true},
+    };
+    for (const Case& c : cases) {
+        Result<Database> first = open_database(c.first, c.first_access);
+        ASSERT_TRUE(first.ok()) << c.what << ": " << first.error();
+        Result<Database> second = open_database(c.second, c.second_access);
+        ASSERT_EQ(second.ok(), c.second_opens) << c.what;
+        if (!c.second_opens) {
+            EXPECT_EQ(second.error(), DATABASE_IN_USE) << c.what;
+        }
+    }
 }
 
 TEST(ExclusiveDatabase, AFileLeftByAKilledOwnerOpensAgain) {

@@ -1,0 +1,60 @@
+#pragma once
+// Copies the write-ahead log into the database file on a thread of its own.
+// A checkpoint waits for the disk twice (the log's sync before the copy, the
+// file's after it); inside the server's commit, as SQLite's own automatic
+// checkpoint runs, those waits stalled whole ticks. The writer's connection
+// only counts the log's pages after each commit and wakes the checkpointer,
+// whose own connection copies what no reader still needs (a PASSIVE
+// checkpoint, which never waits for the writer). Once a checkpoint has
+// copied everything, the writer's next transaction starts the log again
+// from its beginning, so the log stays about as large as the writes between
+// two quiet moments.
+
+#include "common/result.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+namespace ilvo {
+
+class Checkpointer {
+public:
+    // Past this many pages in the log, a commit wakes the checkpointer.
+    static constexpr int LOG_PAGES = 200;
+
+    // Opens a second connection to `file` (a resolved path, in WAL mode)
+    // and takes over the checkpoints of `writer`, whose automatic ones end.
+    static Result<std::unique_ptr<Checkpointer>> start(sqlite3* writer, const std::string& file);
+
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+    // Lets a checkpoint under way finish and closes the second connection,
+    // so that the writer's close, the last one, copies the rest of the log
+    // and removes it. A checkpoint only asked for is left to that close.
+    ~Checkpointer();
+
+private:
+    struct Close {
+        void operator()(sqlite3* connection) const;
+    };
+    Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection);
+
+    static int on_commit(void* self, sqlite3* writer, const char* schema, int log_pages);
+    void ask();
+    void run();
+
+    sqlite3* writer_;
+    std::unique_ptr<sqlite3, Close> connection_;  // used by the thread alone
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool asked_ = false;
+    bool stopping_ = false;
+    std::thread thread_;  // last, so that it starts after all it uses
+};
+
+}  // namespace ilvo
