@@ -24,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -613,7 +614,8 @@ private:
 // move at every piece check, so every autosave has all of them to write).
 // Range 1 saves as the game does; range 0 keeps the last autosave at the
 // present, a world without autosave to compare with. Reports median, p99
-// and max per tick.
+// and max per tick, and the write-ahead log's size at the end, which is the
+// largest it grew to: the log is written again from its start, never cut.
 void BM_FullWorldTicks(benchmark::State& state) {
     const std::unique_ptr<FullServer> full = full_server();
     if (!full) {
@@ -633,6 +635,9 @@ void BM_FullWorldTicks(benchmark::State& state) {
         clock->step();
     }
     times.report(state);
+    std::error_code missing;
+    const std::uintmax_t log_bytes = std::filesystem::file_size(full->dir.path() / "server.db-wal", missing);
+    state.counters["wal_MB"] = missing ? 0.0 : static_cast<double>(log_bytes) / 1.0e6;
 }
 BENCHMARK(BM_FullWorldTicks)
     ->ArgName("autosave")
