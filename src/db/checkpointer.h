@@ -25,7 +25,10 @@ namespace ilvo {
 class Checkpointer {
 public:
     // Past this many pages in the log, a commit wakes the checkpointer.
-    static constexpr int LOG_PAGES = 200;
+    // SQLite's own default: the copying no longer costs the writer, but each
+    // time the log starts again, the writer's first commit after it syncs
+    // the log's new header, so a longer log means fewer of those waits.
+    static constexpr int LOG_PAGES = 1000;
 
     // Opens a second connection to `file` (a resolved path, in WAL mode)
     // and takes over the checkpoints of `writer`, whose automatic ones end.

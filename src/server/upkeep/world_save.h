@@ -16,8 +16,10 @@
 // transaction of its own: a crash leaves every row at the value of the last
 // finished save or of the one under way, and every kiln's stores and job
 // together, never anything in between. It stays on the tick's thread and
-// connection, which the database file is locked to, so the rules' own
-// writes never wait for it.
+// connection, the only one that writes the file, so the rules' own writes
+// never wait for it; only the copying of the log into the database file,
+// with its waits for the disk, runs on a thread of its own (the
+// checkpointer in db/).
 
 #include <chrono>
 #include <cstddef>
