@@ -251,7 +251,9 @@ TEST(ExclusiveDatabase, AFileLeftByAKilledOwnerOpensAgain) {
     char flag = 0;
     ASSERT_EQ(read(ready[0], &flag, 1), 1);
     ASSERT_EQ(flag, 'y');
-    EXPECT_FALSE(open_database(path, DatabaseAccess::exclusive).ok()) << "while the owner lives";
+    Result<Database> rival = open_database(path, DatabaseAccess::exclusive);
+    ASSERT_FALSE(rival.ok()) << "while the owner lives";
+    EXPECT_EQ(rival.error(), DATABASE_IN_USE);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     close(ready[0]);
