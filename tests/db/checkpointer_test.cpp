@@ -3,9 +3,11 @@
 #include "db/transaction.h"
 #include "db_fixture.h"
 #include "../support/polling.h"
+#include "../support/reporting_child.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -24,11 +27,16 @@ using test::TempDir;
 
 constexpr std::chrono::seconds WAIT_LIMIT{30};
 
-// A row of about a page, its text made from its id, so that what is read
-// back can be checked against what was written.
-void write_rows(Database& db, int first, int count) {
-    Result<Statement> insert =
-        db.prepare("INSERT INTO filler (id, body) VALUES (?1, printf('%d:', ?1) || hex(zeroblob(1500)))");
+// Rows whose text is made from their id and `padding` zero bytes, so that
+// what is read back can be checked against what was written.
+constexpr int PAGE_PADDING = 1500;  // a row of about a page
+
+std::string insert_sql(int padding) {
+    return fmt::format("INSERT INTO filler (id, body) VALUES (?1, printf('%d:', ?1) || hex(zeroblob({})))", padding);
+}
+
+void write_rows(Database& db, int first, int count, int padding = PAGE_PADDING) {
+    Result<Statement> insert = db.prepare(insert_sql(padding));
     ASSERT_TRUE(insert.ok()) << insert.error();
     for (int id = first; id < first + count; ++id) {
         insert->bind_integer(1, id);
@@ -39,11 +47,11 @@ void write_rows(Database& db, int first, int count) {
 }
 
 // The rows 1 to `count`, each with the text its id gives.
-void expect_rows(Database& db, int count) {
+void expect_rows(Database& db, int count, int padding = PAGE_PADDING) {
     EXPECT_EQ(test::count_rows(db, "filler"), count);
     EXPECT_EQ(test::count_rows(db, fmt::format("filler WHERE id BETWEEN 1 AND {} AND "
-                                               "body = printf('%d:', id) || hex(zeroblob(1500))",
-                                               count)),
+                                               "body = printf('%d:', id) || hex(zeroblob({}))",
+                                               count, padding)),
               count);
 }
 
@@ -127,6 +135,60 @@ TEST(Checkpointer, ClosingWithACheckpointPendingKeepsEveryRow) {
         expect_rows(again, rows);
         EXPECT_EQ(test::query_text(again, "PRAGMA integrity_check"), "ok") << c.what;
     }
+}
+
+// Small rows: each commit still adds a page to the log, but the file grows
+// slowly over the rounds.
+constexpr int SMALL_PADDING = 8;
+
+// The child: the writer, a row per commit from `first` on, reporting each
+// row once it is committed, until it is killed.
+[[noreturn]] void write_until_killed(const std::string& path, std::uint32_t first, int report) {
+    Result<Database> db = open_database(path, DatabaseAccess::exclusive);
+    if (!db) _exit(2);
+    Result<Statement> insert = db->prepare(insert_sql(SMALL_PADDING));
+    if (!insert) _exit(3);
+    for (std::uint32_t id = first;; ++id) {
+        insert->bind_integer(1, id);
+        if (!insert->step().ok()) _exit(4);
+        insert->reset();
+        if (write(report, &id, sizeof id) != sizeof id) _exit(5);
+    }
+}
+
+TEST(Checkpointer, AWriterKilledWhileTheLogIsCopiedLeavesEveryCommittedRow) {
+    constexpr int ROUNDS = 8;
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    open_with_filler(path);
+    std::mt19937 random(2026);
+    // Long enough for the log to pass the pages that wake the checkpointer.
+    std::uniform_int_distribution<int> run_ms(50, 250);
+    int stored = 0;
+    int rounds_with_copying = 0;
+    for (int round = 1; round <= ROUNDS; ++round) {
+        const std::uintmax_t size_before = file_size(path);
+        test::ReportingChild child(
+            [&](int report) { write_until_killed(path, static_cast<std::uint32_t>(stored) + 1, report); });
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.first_report(WAIT_LIMIT).has_value()) << "the child wrote nothing, round " << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(run_ms(random)));
+        const test::ReportingChild::Ending ending = child.kill_now();
+        ASSERT_TRUE(ending.killed) << "the child ended by itself with " << ending.exit_code;
+        const std::int64_t reported = *ending.last_report;
+        if (file_size(path) > size_before) ++rounds_with_copying;
+
+        // Every row it reported, and at most the one it committed but had
+        // not reported yet.
+        Database db = open_with_filler(path);
+        ASSERT_EQ(test::query_text(db, "PRAGMA integrity_check"), "ok") << "round " << round;
+        const std::int64_t rows = test::count_rows(db, "filler");
+        EXPECT_TRUE(rows == reported || rows == reported + 1)
+            << "round " << round << ": " << rows << " rows, " << reported << " reported";
+        stored = static_cast<int>(rows);
+        expect_rows(db, stored, SMALL_PADDING);
+    }
+    EXPECT_GT(rounds_with_copying, 0) << "no kill came after the checkpointer had begun to copy";
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -23,6 +20,7 @@
 #include "db/transaction.h"
 #include "game/machine_permissions.h"
 #include "server/upkeep/autosave.h"
+#include "../support/reporting_child.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -34,7 +32,7 @@ constexpr int ROUNDS = 20;
 constexpr int ACCOUNTS = 3;
 constexpr int PIECES_PER_ACCOUNT = 600;
 constexpr float ROUND_STRIDE = 10000.0f;  // values of round r lie from r × stride up
-constexpr int READY_WAIT_MS = 20000;
+constexpr std::chrono::milliseconds READY_WAIT{20000};
 // Small chunks, so that a save spans many ticks and most kills land inside one.
 constexpr std::size_t HP_ROWS_PER_CHUNK = 100;
 
@@ -187,19 +185,6 @@ protected:
     std::uint32_t kiln_ = 0;
 };
 
-// The last step the child finished, from its reports; none before it was ready.
-std::optional<int> last_report(int report) {
-    std::optional<int> last;
-    std::uint32_t step = 0;
-    while (read(report, &step, sizeof step) == sizeof step) last = static_cast<int>(step);
-    return last;
-}
-
-bool wait_readable(int fd) {
-    pollfd poll_fd{fd, POLLIN, 0};
-    return poll(&poll_fd, 1, READY_WAIT_MS) == 1;
-}
-
 TEST_F(Crash, AServerKilledAtAnyMomentLeavesExactlyWhatItCommitted) {
     build_world();
     std::mt19937 random(2026);
@@ -207,26 +192,14 @@ TEST_F(Crash, AServerKilledAtAnyMomentLeavesExactlyWhatItCommitted) {
     StoredState before = read_state(db_path());
     int kills_inside_a_save = 0;
     for (int round = 1; round <= ROUNDS; ++round) {
-        int pipe_ends[2];
-        ASSERT_EQ(pipe(pipe_ends), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipe_ends[0]);
-            run_child(round, pipe_ends[1]);
-        }
-        close(pipe_ends[1]);
-        ASSERT_TRUE(wait_readable(pipe_ends[0])) << "the child never got ready, round " << round;
-        std::uint32_t ready = 1;
-        ASSERT_EQ(read(pipe_ends[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
-        ASSERT_EQ(ready, 0u);
+        test::ReportingChild child([&](int report) { run_child(round, report); });
+        ASSERT_TRUE(child.started());
+        ASSERT_EQ(child.first_report(READY_WAIT), std::optional<std::uint32_t>(0))
+            << "the child never got ready, round " << round;
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
-        const int done = last_report(pipe_ends[0]).value_or(0);
-        close(pipe_ends[0]);
+        const test::ReportingChild::Ending ending = child.kill_now();
+        ASSERT_TRUE(ending.killed) << "the child ended by itself with " << ending.exit_code;
+        const int done = static_cast<int>(ending.last_report.value_or(0));
 
         const StoredState after = read_state(db_path());
         ASSERT_EQ(after.integrity, "ok") << "round " << round;
