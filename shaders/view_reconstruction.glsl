@@ -4,12 +4,16 @@ layout(set = 0, binding = 4) uniform sampler2D depth_target;
 
 ivec2 screen_size() { return ivec2(u.viewport.xy); }
 
-// The view-space point of pixel q, clamped onto the screen.
+// The view-space point of pixel q, clamped onto the screen. The inverse of
+// the camera's projection has five entries that are not zero; the others
+// are exact zeros, whose products add nothing to the full matrix product,
+// so only the five are multiplied. w rounds its product before the sum,
+// as the full product does.
 vec3 view_at(ivec2 q) {
     q = clamp(q, ivec2(0), screen_size() - 1);
     const vec2 ndc = ((vec2(q) + 0.5) * u.viewport.zw) * 2.0 - 1.0;
-    const vec4 v = u.inv_proj * vec4(ndc, texelFetch(depth_target, q, 0).r, 1.0);
-    return v.xyz / v.w;
+    precise const float w = u.inv_proj[2][3] * texelFetch(depth_target, q, 0).r + u.inv_proj[3][3];
+    return vec3(u.inv_proj[0][0] * ndc.x, u.inv_proj[1][1] * ndc.y, u.inv_proj[3][2]) / w;
 }
 
 // The surface's horizontal and vertical steps at p, each taken toward the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "renderer/push_constants.h"
@@ -68,6 +71,36 @@ TEST(FrameUniforms, HoldTheFixedLightingValues) {
     EXPECT_EQ(u.sh_irradiance[3], (Vec4{0.3f, 0.2f, 0.3f, 0.0f}));
     EXPECT_EQ(u.view_proj, mat4_mul(u.proj, u.view));
     EXPECT_EQ(u.inv_proj, mat4_inverse(u.proj));
+}
+
+// The AO programs multiply only the five entries of the inverse projection
+// that are not zero: every other entry must be an exact zero, whatever the
+// window's shape.
+TEST(FrameUniforms, TheInverseProjectionIsZeroButForFiveEntries) {
+    const struct {
+        const char* name;
+        std::uint32_t width;
+        std::uint32_t height;
+    } windows[] = {
+        {"full HD", 1920, 1080},
+        {"odd sizes", 1279, 721},
+        {"one pixel", 1, 1},
+        {"portrait", 600, 1400},
+    };
+    constexpr std::array<std::size_t, 5> used{0, 5, 11, 14, 15};  // [0][0], [1][1], [2][3], [3][2], [3][3]
+    for (const auto& window : windows) {
+        const CameraPose camera{{10.0f, 1.7f, -30.0f}, 0.5f, -0.1f};
+        const FrameView view{camera, window.width, window.height, false, cascade_places(camera)};
+        const Mat4 inverse = frame_uniforms(view, small_bake()).inv_proj;
+        for (std::size_t i = 0; i < inverse.size(); ++i) {
+            const bool is_used = std::find(used.begin(), used.end(), i) != used.end();
+            if (is_used) {
+                EXPECT_NE(inverse[i], 0.0f) << window.name << " entry " << i;
+            } else {
+                EXPECT_EQ(inverse[i], 0.0f) << window.name << " entry " << i;
+            }
+        }
+    }
 }
 
 TEST(FrameUniforms, TheAoDebugViewChangesOnlyTheLastAoComponent) {
