@@ -9,8 +9,12 @@
 namespace ilvo {
 
 struct EnetServer::Connection {
-    Connection(ENetPeer& enet_peer, ChannelMemory& memory, Duration now)
-        : peer(&enet_peer), address(from_enet(enet_peer.address)), connected_at(now), outgoing(memory), figures(now) {}
+    Connection(ENetPeer& enet_peer, ChannelMemory& memory, PacketBlocks& blocks, Duration now)
+        : peer(&enet_peer),
+          address(from_enet(enet_peer.address)),
+          connected_at(now),
+          outgoing(memory, blocks),
+          figures(now) {}
 
     ENetPeer* peer;  // null once ENet has let go of it
     NetAddress address;
@@ -87,7 +91,7 @@ void EnetServer::handle(const ENetEvent& event) {
 }
 
 void EnetServer::on_connect(ENetPeer& peer) {
-    auto connection = std::make_unique<Connection>(peer, memory_[peer_index(*host_, peer)], now_);
+    auto connection = std::make_unique<Connection>(peer, memory_[peer_index(*host_, peer)], blocks_, now_);
     peer.data = connection.get();
     connections_.push_back(std::move(connection));
 }

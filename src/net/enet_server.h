@@ -11,6 +11,7 @@
 #include "net/connections.h"
 #include "net/enet_host.h"
 #include "net/outgoing_queue.h"
+#include "net/packet_blocks.h"
 
 namespace ilvo {
 
@@ -65,9 +66,10 @@ private:
     Connection* find(ClientId client) const;
     Connection* find_accepted(ClientId client) const;
 
-    // Declared first so that it outlives the host and the queues whose
-    // packets point into it.
+    // Declared first so that they outlive the host and the queues whose
+    // packets point into them.
     std::vector<ChannelMemory> memory_;
+    PacketBlocks blocks_;
     EnetHostPtr host_;
     std::size_t max_clients_;
     Duration now_{};

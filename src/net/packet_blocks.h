@@ -1,0 +1,50 @@
+#pragma once
+// Blocks of memory that unreliable messages are copied into for ENet to send:
+// ENet would otherwise allocate, copy and free the bytes of every packet, a
+// snapshot to each client on every snapshot tick. A block comes back when
+// ENet lets go of its packet (sent, dropped, or its peer reset), so the
+// blocks must outlive the host; they are all used on the host's thread.
+
+#include <enet/enet.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace ilvo {
+
+class PacketBlocks {
+public:
+    // A message that fits one datagram fits a block; a larger one is cut
+    // into fragments anyway and has ENet's own allocation.
+    static constexpr std::size_t BLOCK_BYTES = ENET_HOST_DEFAULT_MTU;
+
+    PacketBlocks() = default;
+    PacketBlocks(const PacketBlocks&) = delete;
+    PacketBlocks& operator=(const PacketBlocks&) = delete;
+
+    // An unreliable packet of `message`'s bytes.
+    ENetPacket* unreliable_packet(std::span<const std::uint8_t> message);
+
+    std::size_t blocks() const { return blocks_.size(); }
+    std::size_t free_blocks() const { return free_.size(); }
+
+private:
+    struct Block {
+        PacketBlocks* owner;
+        std::array<std::uint8_t, BLOCK_BYTES> bytes;
+    };
+
+    Block& take_block();
+    static void give_back(ENetPacket* packet);
+
+    std::vector<std::unique_ptr<Block>> blocks_;
+    // Kept with room for every block, so that giving one back, inside ENet,
+    // never allocates.
+    std::vector<Block*> free_;
+};
+
+}  // namespace ilvo
