@@ -193,6 +193,7 @@ void EnetServer::forget(const Connection& connection) {
 
 std::vector<EnetServer::Connection*> EnetServer::in_stage(Stage stage) const {
     std::vector<Connection*> found;
+    found.reserve(connections_.size());
     for (const auto& connection : connections_) {
         if (connection->stage == stage) found.push_back(connection.get());
     }

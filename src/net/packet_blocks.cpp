@@ -8,29 +8,28 @@ ENetPacket* PacketBlocks::unreliable_packet(std::span<const std::uint8_t> messag
     if (message.size() > BLOCK_BYTES) {
         return enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
     }
-    Block& block = take_block();
-    std::ranges::copy(message, block.bytes.begin());
-    ENetPacket* packet = enet_packet_create(block.bytes.data(), message.size(),
+    std::uint8_t* const block = take_block();
+    std::ranges::copy(message, block);
+    ENetPacket* packet = enet_packet_create(block, message.size(),
                                             ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT | ENET_PACKET_FLAG_NO_ALLOCATE);
-    packet->userData = &block;
+    packet->userData = this;
     packet->freeCallback = give_back;
     return packet;
 }
 
-PacketBlocks::Block& PacketBlocks::take_block() {
+std::uint8_t* PacketBlocks::take_block() {
     if (free_.empty()) {
-        blocks_.push_back(std::make_unique<Block>(Block{this, {}}));
+        blocks_.push_back(std::make_unique<Block>());
         free_.reserve(blocks_.size());
-        return *blocks_.back();
+        return blocks_.back()->data();
     }
-    Block& block = *free_.back();
+    std::uint8_t* const block = free_.back();
     free_.pop_back();
     return block;
 }
 
 void PacketBlocks::give_back(ENetPacket* packet) {
-    auto* block = static_cast<Block*>(packet->userData);
-    block->owner->free_.push_back(block);
+    static_cast<PacketBlocks*>(packet->userData)->free_.push_back(packet->data);
 }
 
 }  // namespace ilvo

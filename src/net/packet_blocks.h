@@ -18,8 +18,9 @@ namespace ilvo {
 
 class PacketBlocks {
 public:
-    // A message that fits one datagram fits a block; a larger one is cut
-    // into fragments anyway and has ENet's own allocation.
+    // A block holds a datagram of ENet's default size: every message that
+    // ENet sends whole fits, and a larger one, cut into fragments anyway,
+    // keeps ENet's own allocation.
     static constexpr std::size_t BLOCK_BYTES = ENET_HOST_DEFAULT_MTU;
 
     PacketBlocks() = default;
@@ -33,18 +34,17 @@ public:
     std::size_t free_blocks() const { return free_.size(); }
 
 private:
-    struct Block {
-        PacketBlocks* owner;
-        std::array<std::uint8_t, BLOCK_BYTES> bytes;
-    };
+    using Block = std::array<std::uint8_t, BLOCK_BYTES>;
 
-    Block& take_block();
+    // The start of a free block; a packet's bytes start at its block's, so
+    // giving the block back touches nothing of it.
+    std::uint8_t* take_block();
     static void give_back(ENetPacket* packet);
 
     std::vector<std::unique_ptr<Block>> blocks_;
     // Kept with room for every block, so that giving one back, inside ENet,
     // never allocates.
-    std::vector<Block*> free_;
+    std::vector<std::uint8_t*> free_;
 };
 
 }  // namespace ilvo
