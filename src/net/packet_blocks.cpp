@@ -1,6 +1,6 @@
 #include "net/packet_blocks.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace ilvo {
 
@@ -9,7 +9,7 @@ ENetPacket* PacketBlocks::unreliable_packet(std::span<const std::uint8_t> messag
         return enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
     }
     std::uint8_t* const block = take_block();
-    std::ranges::copy(message, block);
+    std::memcpy(block, message.data(), message.size());
     ENetPacket* packet = enet_packet_create(block, message.size(),
                                             ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT | ENET_PACKET_FLAG_NO_ALLOCATE);
     packet->userData = this;
