@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "loopback.h"
@@ -69,6 +70,37 @@ TEST_F(PacketBlocksTest, PacketsNeverSentGiveTheirBlocksBack) {
     enet_peer_reset(&sender.peer());
     EXPECT_EQ(blocks.blocks(), 2u);
     EXPECT_EQ(blocks.free_blocks(), 2u);
+}
+
+// Rounds of messages of random sizes about a block's, some dropped before
+// ENet sends them: what arrives is, in order, exactly the messages that were
+// sent, as ENet's own copy of each would have delivered them, and every
+// block comes back after each round.
+TEST_F(PacketBlocksTest, RandomRoundsArriveAsSentAndGiveEveryBlockBack) {
+    std::mt19937 random(17);
+    std::uniform_int_distribution<std::size_t> size(0, 2 * PacketBlocks::BLOCK_BYTES);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> count(1, 12);
+    std::bernoulli_distribution dropped(0.2);
+    std::vector<Bytes> sent;
+    for (int round = 0; round < 20; ++round) {
+        const int messages = count(random);
+        for (int i = 0; i < messages; ++i) {
+            Bytes message(size(random));
+            for (std::uint8_t& b : message) b = static_cast<std::uint8_t>(byte(random));
+            if (dropped(random)) {
+                enet_packet_destroy(blocks.unreliable_packet(message));
+                continue;
+            }
+            send(message);
+            sent.push_back(std::move(message));
+        }
+        ASSERT_TRUE(test::poll_until([&] { service(); }, [&] { return receiver.received.size() == sent.size(); }))
+            << "round " << round;
+        EXPECT_EQ(blocks.free_blocks(), blocks.blocks()) << "round " << round;
+    }
+    EXPECT_EQ(received(), sent);
+    EXPECT_LE(blocks.blocks(), 12u) << "no more blocks than one round's messages";
 }
 
 }  // namespace
