@@ -191,13 +191,12 @@ void EnetServer::forget(const Connection& connection) {
     std::erase_if(connections_, [&](const auto& held) { return held.get() == &connection; });
 }
 
-std::vector<EnetServer::Connection*> EnetServer::in_stage(Stage stage) const {
-    std::vector<Connection*> found;
-    found.reserve(connections_.size());
+const std::vector<EnetServer::Connection*>& EnetServer::in_stage(Stage stage) {
+    in_stage_.clear();
     for (const auto& connection : connections_) {
-        if (connection->stage == stage) found.push_back(connection.get());
+        if (connection->stage == stage) in_stage_.push_back(connection.get());
     }
-    return found;
+    return in_stage_;
 }
 
 EnetServer::Connection* EnetServer::find(ClientId client) const {
