@@ -16,7 +16,7 @@ Result<std::unique_ptr<EnetClient>> EnetClient::connect(const NetAddress& local,
 }
 
 EnetClient::EnetClient(EnetHostPtr host, ENetPeer& peer, const Hello& hello)
-    : host_(std::move(host)), peer_(&peer), hello_(hello), outgoing_(memory_), figures_(Duration{}) {}
+    : host_(std::move(host)), peer_(&peer), hello_(hello), outgoing_(memory_, blocks_), figures_(Duration{}) {}
 
 EnetClient::~EnetClient() {
     disconnect();

@@ -11,6 +11,7 @@
 #include "net/incoming_queues.h"
 #include "net/link_figures.h"
 #include "net/outgoing_queue.h"
+#include "net/packet_blocks.h"
 
 namespace ilvo {
 
@@ -47,9 +48,10 @@ private:
     // Ends the connection on our side and tells the server.
     void drop(DisconnectReason reason);
 
-    // Declared first so that it outlives the host and the queue whose packets
-    // point into it.
+    // Declared first so that they outlive the host and the queue whose
+    // packets point into them.
     ChannelMemory memory_;
+    PacketBlocks blocks_;
     EnetHostPtr host_;
     ENetPeer* peer_;
     Hello hello_;

@@ -9,8 +9,12 @@
 namespace ilvo {
 
 struct EnetServer::Connection {
-    Connection(ENetPeer& enet_peer, ChannelMemory& memory, Duration now)
-        : peer(&enet_peer), address(from_enet(enet_peer.address)), connected_at(now), outgoing(memory), figures(now) {}
+    Connection(ENetPeer& enet_peer, ChannelMemory& memory, PacketBlocks& blocks, Duration now)
+        : peer(&enet_peer),
+          address(from_enet(enet_peer.address)),
+          connected_at(now),
+          outgoing(memory, blocks),
+          figures(now) {}
 
     ENetPeer* peer;  // null once ENet has let go of it
     NetAddress address;
@@ -87,7 +91,7 @@ void EnetServer::handle(const ENetEvent& event) {
 }
 
 void EnetServer::on_connect(ENetPeer& peer) {
-    auto connection = std::make_unique<Connection>(peer, memory_[peer_index(*host_, peer)], now_);
+    auto connection = std::make_unique<Connection>(peer, memory_[peer_index(*host_, peer)], blocks_, now_);
     peer.data = connection.get();
     connections_.push_back(std::move(connection));
 }
@@ -187,12 +191,12 @@ void EnetServer::forget(const Connection& connection) {
     std::erase_if(connections_, [&](const auto& held) { return held.get() == &connection; });
 }
 
-std::vector<EnetServer::Connection*> EnetServer::in_stage(Stage stage) const {
-    std::vector<Connection*> found;
+const std::vector<EnetServer::Connection*>& EnetServer::in_stage(Stage stage) {
+    in_stage_.clear();
     for (const auto& connection : connections_) {
-        if (connection->stage == stage) found.push_back(connection.get());
+        if (connection->stage == stage) in_stage_.push_back(connection.get());
     }
-    return found;
+    return in_stage_;
 }
 
 EnetServer::Connection* EnetServer::find(ClientId client) const {

@@ -11,6 +11,7 @@
 #include "net/connections.h"
 #include "net/enet_host.h"
 #include "net/outgoing_queue.h"
+#include "net/packet_blocks.h"
 
 namespace ilvo {
 
@@ -60,14 +61,16 @@ private:
     // Ends a connection on our side; an accepted one raises its event.
     void close(Connection& connection, DisconnectReason reason);
     void forget(const Connection& connection);
-    // Snapshots, so that the caller may close what it visits.
-    std::vector<Connection*> in_stage(Stage stage) const;
+    // The connections in `stage` as a list that the caller may close while
+    // it walks it; the list holds until the next call.
+    const std::vector<Connection*>& in_stage(Stage stage);
     Connection* find(ClientId client) const;
     Connection* find_accepted(ClientId client) const;
 
-    // Declared first so that it outlives the host and the queues whose
-    // packets point into it.
+    // Declared first so that they outlive the host and the queues whose
+    // packets point into them.
     std::vector<ChannelMemory> memory_;
+    PacketBlocks blocks_;
     EnetHostPtr host_;
     std::size_t max_clients_;
     Duration now_{};
@@ -75,6 +78,10 @@ private:
     // Accepted clients, and those that left with messages still unread.
     std::unordered_map<ClientId, Connection*> clients_;
     std::deque<ServerEvent> events_;
+    // The list in_stage hands out, kept for its memory: made anew at every
+    // call, a list of a full server's clients is a request of over 1 KB, which
+    // the C library serves only after merging its small free chunks.
+    std::vector<Connection*> in_stage_;
 };
 
 }  // namespace ilvo

@@ -11,8 +11,7 @@ OutgoingQueue::~OutgoingQueue() { clear(); }
 
 std::optional<DisconnectReason> OutgoingQueue::push(NetChannel channel, std::span<const std::uint8_t> message) {
     if (channel == NetChannel::Unreliable) {
-        queue_.push_back(
-            {channel, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT)});
+        queue_.push_back({channel, blocks_->unreliable_packet(message)});
         return std::nullopt;
     }
     std::size_t& unacknowledged = memory_->unacknowledged[channel_index(channel)];

@@ -14,6 +14,7 @@
 
 #include "net/disconnect_reason.h"
 #include "net/net_settings.h"
+#include "net/packet_blocks.h"
 
 namespace ilvo {
 
@@ -27,7 +28,8 @@ struct ChannelMemory {
 
 class OutgoingQueue {
 public:
-    explicit OutgoingQueue(ChannelMemory& memory) : memory_(&memory) {}
+    // Unreliable messages are copied into `blocks`' blocks.
+    OutgoingQueue(ChannelMemory& memory, PacketBlocks& blocks) : memory_(&memory), blocks_(&blocks) {}
     ~OutgoingQueue();
     OutgoingQueue(const OutgoingQueue&) = delete;
     OutgoingQueue& operator=(const OutgoingQueue&) = delete;
@@ -51,6 +53,7 @@ private:
         ENetPacket* packet;
     };
     ChannelMemory* memory_;
+    PacketBlocks* blocks_;
     std::vector<Queued> queue_;
 };
 

@@ -3,6 +3,7 @@
 // speaks only what a test tells it to, and a UDP relay that loses datagrams.
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "../support/polling.h"
 #include "net/enet_host.h"
 #include "net/net_settings.h"
+#include "net/packet_blocks.h"
 
 namespace ilvo::test {
 
@@ -79,6 +81,25 @@ private:
 
     EnetHostPtr host_;
     ENetPeer* peer_ = nullptr;
+};
+
+// Two bare ENet hosts connected over loopback before each test, `sender` to
+// `receiver`, and the blocks that unreliable packets from `sender` use.
+class ConnectedRawPeers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(poll_until([&] { service(); }, [&] { return sender.connected && receiver.connected; }));
+    }
+
+    void service() {
+        sender.service();
+        receiver.service();
+    }
+
+    // Before the hosts, which give back the blocks of what they still hold.
+    PacketBlocks blocks;
+    RawEnetPeer receiver = RawEnetPeer::listen();
+    RawEnetPeer sender = RawEnetPeer::connect_to(receiver.address());
 };
 
 // A UDP relay between one client and `server`: the client talks to the

@@ -10,23 +10,9 @@
 namespace ilvo {
 namespace {
 
-using test::RawEnetPeer;
-
-// Two bare ENet hosts connected over loopback; the queue sends to `sender`'s
-// peer.
-class OutgoingQueueTest : public ::testing::Test {
+// The queue sends to `sender`'s peer.
+class OutgoingQueueTest : public test::ConnectedRawPeers {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::poll_until([&] { service(); }, [&] { return sender.connected && receiver.connected; }));
-    }
-
-    void service() {
-        sender.service();
-        receiver.service();
-    }
-
-    RawEnetPeer receiver = RawEnetPeer::listen();
-    RawEnetPeer sender = RawEnetPeer::connect_to(receiver.address());
     ChannelMemory memory;
 };
 
@@ -64,7 +50,7 @@ TEST_F(OutgoingQueueTest, HandsOverAtMostTheBudgetPerCall) {
     };
     for (const Case& c : cases) {
         receiver.received.clear();
-        OutgoingQueue queue(memory);
+        OutgoingQueue queue(memory, blocks);
         for (const Message& message : c.messages)
             EXPECT_FALSE(queue.push(message.channel, std::vector<std::uint8_t>(message.size)));
         std::vector<std::size_t> handed;
@@ -86,7 +72,7 @@ TEST_F(OutgoingQueueTest, HandsOverAtMostTheBudgetPerCall) {
 }
 
 TEST_F(OutgoingQueueTest, ChannelMemoryCountsReliableBytesUntilAcknowledged) {
-    OutgoingQueue queue(memory);
+    OutgoingQueue queue(memory, blocks);
     EXPECT_FALSE(queue.push(R, std::vector<std::uint8_t>(1000)));
     EXPECT_FALSE(queue.push(O, std::vector<std::uint8_t>(300)));
     EXPECT_FALSE(queue.push(U, std::vector<std::uint8_t>(5000)));
@@ -99,7 +85,7 @@ TEST_F(OutgoingQueueTest, ChannelMemoryCountsReliableBytesUntilAcknowledged) {
 }
 
 TEST_F(OutgoingQueueTest, ForgettingQueuedMessagesGivesTheirMemoryBack) {
-    OutgoingQueue queue(memory);
+    OutgoingQueue queue(memory, blocks);
     EXPECT_FALSE(queue.push(R, std::vector<std::uint8_t>(CHANNEL_MEMORY)));
     EXPECT_EQ(queue.push(R, std::vector<std::uint8_t>(1)), (DisconnectReason{DisconnectKind::SendChannelExhausted, 1}));
     EXPECT_FALSE(queue.push(O, std::vector<std::uint8_t>(1))) << "each channel has its own memory";
