@@ -7,13 +7,23 @@
 namespace ilvo {
 namespace {
 
-// The strip's part of the clip volume, a texel wider on each side: a box
-// that touches the strip passes whatever the rounding.
+// A triangle draws a texel only where it covers the texel's centre. A box
+// reaching within this many texels of a centre may cover it once the
+// vertices are snapped to the device's sub-texel grid (at most 1/32 texel
+// off at the coarsest grid a device may have) and rounded.
+constexpr float CENTRE_MARGIN = 0.125f;
+
+// The part of the clip volume that holds the strip's texel centres, with
+// the margin around them: a box outside it draws no texel of the strip.
 FrustumPlanes strip_planes(const Mat4& light, const TexelRect& strip, std::int32_t size) {
     const float to_clip = 2.0f / static_cast<float>(size);
-    const auto clip = [&](std::int32_t texel) { return static_cast<float>(texel) * to_clip - 1.0f; };
-    return frustum_planes(light, clip(strip.x - 1), clip(strip.x + strip.width + 1), clip(strip.y - 1),
-                          clip(strip.y + strip.height + 1));
+    const auto clip = [&](std::int32_t texel, float from_edge) {
+        return (static_cast<float>(texel) + from_edge) * to_clip - 1.0f;
+    };
+    constexpr float low = 0.5f - CENTRE_MARGIN;
+    constexpr float high = -0.5f + CENTRE_MARGIN;
+    return frustum_planes(light, clip(strip.x, low), clip(strip.x + strip.width, high), clip(strip.y, low),
+                          clip(strip.y + strip.height, high));
 }
 
 }  // namespace

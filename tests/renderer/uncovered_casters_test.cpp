@@ -54,6 +54,26 @@ TEST(UncoveredCasters, StripsGetTheCastersThatReachThemAndTheKeptDepthsLackAreAd
     }
 }
 
+TEST(UncoveredCasters, AStripTakesOnlyCastersThatMayCoverTheCentreOfOneOfItsTexels) {
+    Fixture f;
+    // Shifting right by 3 uncovers columns 97 to 99; the centre of column 97
+    // lies at x = 0.95, an eighth of a texel is 0.0025.
+    const auto reaching = [&](float max_x) {
+        SceneDraw draw = draw_at(0, {0.0f, 0.0f, 0.0f});
+        draw.world_bounds.max.x = max_x;
+        return draw;
+    };
+    f.scene = {reaching(0.944f), reaching(0.9476f), reaching(0.9524f)};
+    CascadeWork work;
+    work.draw_uncovered = true;
+    work.shift_x = 3;
+    UncoveredDrawing drawing;
+    std::vector<std::uint8_t> marks;
+    find_uncovered(f.source(), straight_light(), 100, work, {0, 1, 2}, {0, 1, 2}, drawing, marks);
+    EXPECT_EQ(drawing.strip_casters[0], (List{1, 2}))
+        << "into column 97 short of its centre: nothing drawn; within an eighth of a texel of it or past it: drawn";
+}
+
 TEST(UncoveredCasters, AKeptCasterIsLostOnlyPastTheDrawDistanceAndInsideTheCascade) {
     Fixture f;
     f.scene.push_back(draw_at(0, {DRAW_DISTANCE + 5.0f, 0.0f, 0.0f}));
