@@ -297,7 +297,6 @@ std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, cons
     sort_main_list(renderer.lists.main, source);
     sort_shadow_list(renderer.lists.depth, source);
     for (std::vector<std::uint32_t>& cascade : renderer.lists.cascades) sort_shadow_list(cascade, source);
-    for (std::vector<std::uint32_t>& cascade : renderer.lists.kept_cascades) sort_shadow_list(cascade, source);
     renderer.draw_count = static_cast<std::uint32_t>(renderer.lists.main.size());
 
     split_casters(source, renderer.lists.cascades, renderer.lists.kept_cascades, renderer.casters);
@@ -312,8 +311,12 @@ std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, cons
     }
     renderer.shadow_plan = plan_shadows(cache, cascades, renderer.casters, renderer.keep_shadows_from);
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
-        find_band_casters(source, cascades.lights[i], CASCADE_TEXELS, SHIFT_LIMITS[i], renderer.shadow_plan.cascades[i],
+        const CascadeWork& work = renderer.shadow_plan.cascades[i];
+        find_band_casters(source, cascades.lights[i], CASCADE_TEXELS, SHIFT_LIMITS[i], work,
                           renderer.casters.kept_still[i], renderer.bands[i]);
+        for (std::size_t b = 0; b < work.draw_bands.size(); ++b) {
+            if (work.draw_bands[b]) sort_shadow_list(renderer.bands[i][b], source);
+        }
     }
     commit_shadows(renderer.shadow_cache, renderer.shadow_plan, cascades, renderer.casters, renderer.bands);
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
