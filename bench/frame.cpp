@@ -10,7 +10,8 @@
 // among the ruins. The shadow pass is timed as a full redraw of every
 // cascade into the kept atlas and its copy into the sampled one; a still
 // camera redraws none, a walking one copies each cascade's kept depth
-// shifted by the texels walked and draws only the strips that uncovers. On
+// shifted by the texels walked, drawing the band of the kept margin a shift
+// first takes from once, and the casters the kept depth lacks. On
 // lavapipe the lighting's 5 x 5 shadow lookups are the main pass's largest
 // cost; the anisotropic filtering of the material textures costs it little.
 

@@ -3,6 +3,7 @@
 // Static geometry into one shadow cascade.
 #include "frame_uniforms.glsl"
 #include "draw_constants.glsl"
+#include "kept_margin.glsl"
 
 layout(location = 0) in vec3 in_position;
 layout(location = 2) in vec2 in_uv;
@@ -11,5 +12,7 @@ layout(location = 0) out vec2 out_uv;
 
 void main() {
     out_uv = in_uv;
-    gl_Position = u.cascade_view_proj[int(pc.extra.y + 0.5)] * pc.model * vec4(in_position, 1.0);
+    const int cascade = int(pc.extra.y + 0.5);
+    gl_Position = u.cascade_view_proj[cascade % 4] * pc.model * vec4(in_position, 1.0);
+    fit_kept_margin(cascade);
 }

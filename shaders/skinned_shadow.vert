@@ -3,6 +3,7 @@
 // Skinned geometry into one shadow cascade.
 #include "frame_uniforms.glsl"
 #include "draw_constants.glsl"
+#include "kept_margin.glsl"
 #include "skinning.glsl"
 
 layout(location = 0) in vec3 in_position;
@@ -12,5 +13,7 @@ layout(location = 0) out vec2 out_uv;
 
 void main() {
     out_uv = in_uv;
-    gl_Position = u.cascade_view_proj[int(pc.extra.y + 0.5)] * pc.model * skin_matrix() * vec4(in_position, 1.0);
+    const int cascade = int(pc.extra.y + 0.5);
+    gl_Position = u.cascade_view_proj[cascade % 4] * pc.model * skin_matrix() * vec4(in_position, 1.0);
+    fit_kept_margin(cascade);
 }

@@ -36,6 +36,7 @@ void cull_draws(const DrawSource& source, const CullView& view, DrawLists& lists
     lists.main.clear();
     lists.depth.clear();
     for (std::vector<std::uint32_t>& cascade : lists.cascades) cascade.clear();
+    for (std::vector<std::uint32_t>& cascade : lists.kept_cascades) cascade.clear();
 
     const std::uint32_t count = source.count();
     for (std::uint32_t index = 0; index < count; ++index) {
@@ -50,10 +51,14 @@ void cull_draws(const DrawSource& source, const CullView& view, DrawLists& lists
         }
         if (draw.no_shadow != 0 || blended) continue;
         for (std::uint32_t c = 0; c < CASCADE_COUNT; ++c) {
-            if (aabb_in_frustum(view.cascades[c], draw.world_bounds) &&
-                shadow_may_reach(view.view, draw.world_bounds, view.away_from_sun, view.shadow_reach[c])) {
-                lists.cascades[c].push_back(index);
+            const bool in_cascade = aabb_in_frustum(view.cascades[c], draw.world_bounds);
+            const bool in_kept = aabb_in_frustum(view.kept_cascades[c], draw.world_bounds);
+            if ((!in_cascade && !in_kept) ||
+                !shadow_may_reach(view.view, draw.world_bounds, view.away_from_sun, view.shadow_reach[c])) {
+                continue;
             }
+            if (in_cascade) lists.cascades[c].push_back(index);
+            if (in_kept) lists.kept_cascades[c].push_back(index);
         }
     }
 }

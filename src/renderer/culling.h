@@ -20,12 +20,15 @@ struct DrawLists {
     std::vector<std::uint32_t> main;
     std::vector<std::uint32_t> depth;
     std::array<std::vector<std::uint32_t>, CASCADE_COUNT> cascades;
+    // The casters of each cascade's kept volume, the cascade with its margin.
+    std::array<std::vector<std::uint32_t>, CASCADE_COUNT> kept_cascades;
 };
 
 struct CullView {
     Vec3 camera_position;
     FrustumPlanes view;  // of the camera's view-projection
     std::array<FrustumPlanes, CASCADE_COUNT> cascades;
+    std::array<FrustumPlanes, CASCADE_COUNT> kept_cascades;  // each cascade widened on every side
     Vec3 away_from_sun;  // the direction shadows fall in
     // How far outside the view a cascade's shadow lookups reach, in metres:
     // the normal offset and the filter's texels around the looked-up point.
@@ -42,9 +45,9 @@ bool shadow_may_reach(const FrustumPlanes& view, const Aabb& box, Vec3 away_from
 
 // Empties the lists (keeping their capacity) and refills them in draw-index
 // order. Blended draws go only into the main list; casters are tested
-// against each cascade whether or not the camera sees them, and kept only
-// where their shadow can fall into the view. A draw whose material is
-// unknown goes nowhere.
+// against each cascade and its kept volume whether or not the camera sees
+// them, and kept only where their shadow can fall into the view. A draw
+// whose material is unknown goes nowhere.
 void cull_draws(const DrawSource& source, const CullView& view, DrawLists& lists);
 
 }  // namespace ilvo

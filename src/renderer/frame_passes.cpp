@@ -7,6 +7,7 @@
 
 #include "renderer/draw_batches.h"
 #include "renderer/draw_order.h"
+#include "renderer/kept_layout.h"
 #include "renderer/uncovered_casters.h"
 #include "renderer/vk_draw_sink.h"
 #include "vk_context/image_barrier.h"
@@ -63,17 +64,20 @@ void record_full_screen_pass(const Renderer& renderer, const PassRecording& pass
 constexpr std::uint32_t CASCADE_SIZE = SHADOW_ATLAS_SIZE / 2;
 
 VkOffset2D cascade_corner(std::uint32_t cascade) {
-    return {static_cast<std::int32_t>((cascade % 2) * CASCADE_SIZE),
-            static_cast<std::int32_t>((cascade / 2) * CASCADE_SIZE)};
+    const TexelRect quadrant = cascade_quadrant(cascade);
+    return {quadrant.x, quadrant.y};
 }
 
-// What one shadow pass does in one cascade: nothing, or clear it first or
-// not, then draw lists into it.
+VkRect2D vk_rect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    return {{x, y}, {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)}};
+}
+
+// What the sampled shadow pass does in one cascade: nothing, or clear it
+// first or not, then draw lists into it.
 struct CascadeDrawing {
     bool active = false;
     bool clear = false;
-    const UncoveredDrawing* uncovered = nullptr;  // first, over a shifted copy
-    std::array<std::span<const std::uint32_t>, 2> lists;
+    std::array<std::span<const std::uint32_t>, 3> lists;
 };
 using AtlasDrawing = std::array<CascadeDrawing, CASCADE_COUNT>;
 
@@ -96,15 +100,15 @@ public:
     }
 
     void set_rect(VkOffset2D corner, std::uint32_t width, std::uint32_t height) {
-        rect_ = {corner, {width, height}};
-        scissor_ = rect_;
-        set_view_rect(pass_.commands, corner.x, corner.y, width, height);
+        set_view({corner, {width, height}}, {corner, {width, height}});
     }
 
-    // Within the rect: draws land only here.
-    void set_scissor(const VkRect2D& scissor) {
+    // Draws through `view`, which may reach past the framebuffer, land only
+    // in `scissor`, which lies within it.
+    void set_view(const VkRect2D& view, const VkRect2D& scissor) {
+        rect_ = view;
         scissor_ = scissor;
-        vkCmdSetScissor(pass_.commands, 0, 1, &scissor_);
+        apply_view();
     }
 
     void draw(std::span<const std::uint32_t> list, std::uint32_t cascade) {
@@ -113,9 +117,7 @@ public:
             if (batch.draws == 0) {
                 end();
                 begin(parts_.more, {});
-                const VkRect2D scissor = scissor_;
-                set_rect(rect_.offset, rect_.extent.width, rect_.extent.height);
-                set_scissor(scissor);
+                apply_view();
                 continue;
             }
             record_draw_list(sink_, pass_.source, list.first(batch.draws), draw_pass_, cascade, pass_.uploaded_joints);
@@ -127,6 +129,17 @@ public:
     void end() const { vkCmdEndRenderPass(pass_.commands); }
 
 private:
+    void apply_view() const {
+        const VkViewport viewport{static_cast<float>(rect_.offset.x),
+                                  static_cast<float>(rect_.offset.y),
+                                  static_cast<float>(rect_.extent.width),
+                                  static_cast<float>(rect_.extent.height),
+                                  0.0f,
+                                  1.0f};
+        vkCmdSetViewport(pass_.commands, 0, 1, &viewport);
+        vkCmdSetScissor(pass_.commands, 0, 1, &scissor_);
+    }
+
     void begin(VkRenderPass render_pass, std::span<const VkClearValue> clears) {
         begin_pass(pass_.commands, render_pass, parts_.framebuffer, parts_.extent, clears);
         bind_frame_set(renderer_, pass_);
@@ -151,26 +164,10 @@ void clear_depth(VkCommandBuffer commands, const VkRect2D& area) {
     vkCmdClearAttachments(commands, 1, &clear, 1, &rect);
 }
 
-// The strips a shifted copy left uncovered, cleared and drawn, then what
-// the kept depth lacks over the whole cascade.
-void draw_uncovered(BatchedPass& atlas, VkCommandBuffer commands, const UncoveredDrawing& uncovered,
-                    std::uint32_t cascade, const VkRect2D& whole) {
-    for (std::size_t s = 0; s < uncovered.strips.size(); ++s) {
-        const TexelRect& strip = uncovered.strips[s];
-        if (strip.width == 0) continue;
-        const VkRect2D area{{whole.offset.x + strip.x, whole.offset.y + strip.y},
-                            {static_cast<std::uint32_t>(strip.width), static_cast<std::uint32_t>(strip.height)}};
-        clear_depth(commands, area);
-        atlas.set_scissor(area);
-        atlas.draw(uncovered.strip_casters[s], cascade);
-    }
-    atlas.set_scissor(whole);
-    atlas.draw(uncovered.added, cascade);
-}
-
 void record_atlas_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass,
-                       VkRenderPass render_pass, VkFramebuffer framebuffer, const AtlasDrawing& drawing) {
-    const PassParts parts{render_pass, render_pass, framebuffer, {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {}};
+                       const AtlasDrawing& drawing) {
+    const PassParts parts{renderer.passes.shadow, renderer.passes.shadow, renderer.shadow_framebuffer,
+                          {SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE}, {}};
     BatchedPass atlas(renderer, gpu, pass, parts, DrawPass::shadow);
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
         const CascadeDrawing& cascade = drawing[i];
@@ -178,8 +175,45 @@ void record_atlas_pass(const Renderer& renderer, const SceneGpu& gpu, const Pass
         const VkRect2D whole{cascade_corner(i), {CASCADE_SIZE, CASCADE_SIZE}};
         atlas.set_rect(whole.offset, CASCADE_SIZE, CASCADE_SIZE);
         if (cascade.clear) clear_depth(pass.commands, whole);
-        if (cascade.uncovered != nullptr) draw_uncovered(atlas, pass.commands, *cascade.uncovered, i, whole);
         for (const std::span<const std::uint32_t> list : cascade.lists) atlas.draw(list, i);
+    }
+    atlas.end();
+}
+
+// Cascade indices past the last draw a band of a kept cascade's margin: the
+// shadow programs scale the clip volume that reaches BAND_VIEW_TEXELS
+// across to fit.
+constexpr std::uint32_t BAND_CASCADE = CASCADE_COUNT;
+
+// Into the kept atlas: each cascade the plan redraws, where a fresh drawing
+// into the sampled atlas would draw it, and each band it draws. A band is
+// drawn through the frame's light matrix, whose cascade lies the shift from
+// where the kept depth was drawn.
+void record_kept_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass) {
+    const PassParts parts{renderer.passes.kept_shadow, renderer.passes.kept_shadow, renderer.kept_shadow_framebuffer,
+                          {KEPT_ATLAS_WIDTH, KEPT_ATLAS_HEIGHT}, {}};
+    BatchedPass atlas(renderer, gpu, pass, parts, DrawPass::shadow);
+    for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
+        const CascadeWork& work = renderer.shadow_plan.cascades[i];
+        const std::array<KeptPiece, 5> pieces = kept_pieces(i);
+        if (work.redraw_kept) {
+            const VkRect2D whole = vk_rect(pieces[0].stored_x, pieces[0].stored_y, CASCADE_TEXELS, CASCADE_TEXELS);
+            atlas.set_rect(whole.offset, CASCADE_SIZE, CASCADE_SIZE);
+            clear_depth(pass.commands, whole);
+            atlas.draw(renderer.casters.still[i], i);
+        }
+        for (std::size_t b = 0; b < work.draw_bands.size(); ++b) {
+            if (!work.draw_bands[b]) continue;
+            const KeptPiece& band = pieces[b + 1];
+            const std::int32_t margin = SHIFT_LIMITS[i];
+            const VkRect2D stored = vk_rect(band.stored_x, band.stored_y, band.area.width, band.area.height);
+            atlas.set_view(vk_rect(band.stored_x - band.area.x + margin + work.shift_x - BAND_VIEW_REACH,
+                                   band.stored_y - band.area.y + margin + work.shift_y - BAND_VIEW_REACH,
+                                   BAND_VIEW_TEXELS, BAND_VIEW_TEXELS),
+                           stored);
+            clear_depth(pass.commands, stored);
+            atlas.draw(renderer.bands[i][b], i + BAND_CASCADE);
+        }
     }
     atlas.end();
 }
@@ -197,19 +231,21 @@ void record_kept_shadow_copy(const Renderer& renderer, VkCommandBuffer commands)
                          .from_stage = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | tests,
                          .to_stage = VK_PIPELINE_STAGE_TRANSFER_BIT,
                          .aspect = VK_IMAGE_ASPECT_DEPTH_BIT});
-    std::array<VkImageCopy, CASCADE_COUNT> regions{};
+    std::array<VkImageCopy, CASCADE_COUNT * 3> regions{};
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
         const CascadeWork& work = renderer.shadow_plan.cascades[i];
         if (!work.copy) continue;
-        const VkOffset2D corner = cascade_corner(i);
-        VkImageCopy& region = regions[count++];
-        region.srcSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 0, 1};
-        region.srcOffset = {corner.x + std::max(work.shift_x, 0), corner.y + std::max(work.shift_y, 0), 0};
-        region.dstSubresource = region.srcSubresource;
-        region.dstOffset = {corner.x + std::max(-work.shift_x, 0), corner.y + std::max(-work.shift_y, 0), 0};
-        region.extent = {CASCADE_SIZE - static_cast<std::uint32_t>(std::abs(work.shift_x)),
-                         CASCADE_SIZE - static_cast<std::uint32_t>(std::abs(work.shift_y)), 1};
+        const KeptCopies copies = kept_copies(i, work.shift_x, work.shift_y);
+        for (std::size_t c = 0; c < copies.count; ++c) {
+            const TexelCopy& copy = copies.copies[c];
+            VkImageCopy& region = regions[count++];
+            region.srcSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 0, 1};
+            region.srcOffset = {copy.from_x, copy.from_y, 0};
+            region.dstSubresource = region.srcSubresource;
+            region.dstOffset = {copy.to_x, copy.to_y, 0};
+            region.extent = {static_cast<std::uint32_t>(copy.width), static_cast<std::uint32_t>(copy.height), 1};
+        }
     }
     vkCmdCopyImage(commands, renderer.kept_shadows.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                    renderer.shadow_atlas.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, count, regions.data());
@@ -236,6 +272,8 @@ CullView cull_view(const FrameUniforms& uniforms, Vec3 camera) {
     view.view = frustum_planes(uniforms.view_proj);
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
         view.cascades[i] = frustum_planes(uniforms.cascade_view_proj[i]);
+        view.kept_cascades[i] = frustum_planes(uniforms.cascade_view_proj[i], -KEPT_CLIP_REACH, KEPT_CLIP_REACH,
+                                               -KEPT_CLIP_REACH, KEPT_CLIP_REACH);
         view.shadow_reach[i] = SHADOW_REACH_PER_EXTENT * CASCADE_EXTENTS[i];
     }
     view.away_from_sun = {-SUN_DIRECTION.x, -SUN_DIRECTION.y, -SUN_DIRECTION.z};
@@ -261,50 +299,53 @@ std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, cons
     for (std::vector<std::uint32_t>& cascade : renderer.lists.cascades) sort_shadow_list(cascade, source);
     renderer.draw_count = static_cast<std::uint32_t>(renderer.lists.main.size());
 
-    split_casters(source, renderer.lists.cascades, renderer.casters);
+    split_casters(source, renderer.lists.cascades, renderer.lists.kept_cascades, renderer.casters);
     const ShadowCache& cache = renderer.shadow_cache;
     CascadeFrame cascades{view.cascades, uniforms.cascade_view_proj, {}};
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
-        cascades.lost[i] = cache.kept[i] && kept_casters_lost(source, cache.kept[i]->casters, input.camera.position,
-                                                              culling.cascades[i]);
+        const std::optional<StillDepth>& kept = cache.kept[i];
+        const auto lost = [&](const std::vector<std::uint32_t>& casters) {
+            return kept_casters_lost(source, casters, input.camera.position, culling.cascades[i]);
+        };
+        cascades.lost[i] = kept && (lost(kept->casters) || std::any_of(kept->bands.begin(), kept->bands.end(), lost));
     }
     renderer.shadow_plan = plan_shadows(cache, cascades, renderer.casters, renderer.keep_shadows_from);
-    for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+    for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
         const CascadeWork& work = renderer.shadow_plan.cascades[i];
-        if (!work.draw_uncovered) continue;
-        find_uncovered(source, cascades.lights[i], static_cast<std::int32_t>(CASCADE_SIZE), work,
-                       renderer.casters.still[i], cache.kept[i]->casters, renderer.uncovered[i], renderer.caster_marks);
+        find_band_casters(source, cascades.lights[i], CASCADE_TEXELS, SHIFT_LIMITS[i], work,
+                          renderer.casters.kept_still[i], renderer.bands[i]);
+        for (std::size_t b = 0; b < work.draw_bands.size(); ++b) {
+            if (work.draw_bands[b]) sort_shadow_list(renderer.bands[i][b], source);
+        }
     }
-    commit_shadows(renderer.shadow_cache, renderer.shadow_plan, cascades, renderer.casters);
+    commit_shadows(renderer.shadow_cache, renderer.shadow_plan, cascades, renderer.casters, renderer.bands);
+    for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
+        const CascadeWork& work = renderer.shadow_plan.cascades[i];
+        if (!work.draw_added) continue;
+        find_added(source, cascades.lights[i], CASCADE_TEXELS, SHIFT_LIMITS[i], work, renderer.casters.still[i],
+                   *cache.kept[i], renderer.added[i], renderer.caster_marks);
+    }
     return uploaded;
 }
 
 void record_shadow_pass(const Renderer& renderer, const SceneGpu& gpu, const PassRecording& pass) {
     const ShadowPlan& plan = renderer.shadow_plan;
     const CascadeCasters& casters = renderer.casters;
-    if (plan.any_kept_redraw()) {
-        AtlasDrawing kept;
-        for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
-            const bool redraw = plan.cascades[i].redraw_kept;
-            kept[i] = {redraw, redraw, nullptr, {casters.still[i], {}}};
-        }
-        record_atlas_pass(renderer, gpu, pass, renderer.passes.kept_shadow, renderer.kept_shadow_framebuffer, kept);
-    }
+    if (plan.any_kept_drawing()) record_kept_pass(renderer, gpu, pass);
     if (plan.any_copy()) record_kept_shadow_copy(renderer, pass.commands);
     if (plan.any_sampled_drawing()) {
         AtlasDrawing sampled;
         for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
             const CascadeWork& work = plan.cascades[i];
-            const std::span<const std::uint32_t> still = work.redraw_sampled
-                                                             ? std::span<const std::uint32_t>(casters.still[i])
-                                                             : std::span<const std::uint32_t>();
-            const UncoveredDrawing* uncovered = work.draw_uncovered ? &renderer.uncovered[i] : nullptr;
-            sampled[i] = {work.redraw_sampled || work.draw_moving || work.draw_uncovered,
+            const auto list_if = [](bool drawn, const std::vector<std::uint32_t>& list) {
+                return drawn ? std::span<const std::uint32_t>(list) : std::span<const std::uint32_t>();
+            };
+            sampled[i] = {work.redraw_sampled || work.draw_moving || work.draw_added,
                           work.redraw_sampled,
-                          uncovered,
-                          {still, casters.moving[i]}};
+                          {list_if(work.redraw_sampled, casters.still[i]), list_if(work.draw_added, renderer.added[i]),
+                           casters.moving[i]}};
         }
-        record_atlas_pass(renderer, gpu, pass, renderer.passes.shadow, renderer.shadow_framebuffer, sampled);
+        record_atlas_pass(renderer, gpu, pass, sampled);
     }
 }
 

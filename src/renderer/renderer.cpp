@@ -1,6 +1,7 @@
 #include "renderer/renderer.h"
 
 #include "renderer/frame_resources.h"
+#include "renderer/kept_layout.h"
 #include "renderer/pipelines.h"
 #include "renderer/render_passes.h"
 #include "renderer/renderer_start.h"
@@ -20,10 +21,11 @@ Status create_command_pool(Renderer& renderer, const VkContext& context) {
     return vk_check(vkCreateCommandPool(context.device, &info, nullptr, &renderer.command_pool));
 }
 
-Result<GpuImage> create_atlas_image(const VkContext& context, VkImageUsageFlags usage) {
+Result<GpuImage> create_atlas_image(const VkContext& context, VkImageUsageFlags usage, std::uint32_t width,
+                                    std::uint32_t height) {
     GpuImageDesc desc;
-    desc.width = SHADOW_ATLAS_SIZE;
-    desc.height = SHADOW_ATLAS_SIZE;
+    desc.width = width;
+    desc.height = height;
     desc.format = VK_FORMAT_D32_SFLOAT;
     desc.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | usage;
     desc.aspect = VK_IMAGE_ASPECT_DEPTH_BIT;
@@ -44,10 +46,12 @@ Status set_atlas_layouts(const Renderer& renderer, const VkContext& context) {
 }
 
 Status create_shadow_atlas(Renderer& renderer, const VkContext& context) {
-    Result<GpuImage> atlas = create_atlas_image(context, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT);
+    Result<GpuImage> atlas = create_atlas_image(context, VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                                                SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE);
     if (!atlas) return std::move(atlas).take_error();
     renderer.shadow_atlas = *atlas;
-    Result<GpuImage> kept = create_atlas_image(context, VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+    Result<GpuImage> kept =
+        create_atlas_image(context, VK_IMAGE_USAGE_TRANSFER_SRC_BIT, KEPT_ATLAS_WIDTH, KEPT_ATLAS_HEIGHT);
     if (!kept) return std::move(kept).take_error();
     renderer.kept_shadows = *kept;
     Result<VkFramebuffer> framebuffer = create_framebuffer(
@@ -56,7 +60,7 @@ Status create_shadow_atlas(Renderer& renderer, const VkContext& context) {
     renderer.shadow_framebuffer = *framebuffer;
     Result<VkFramebuffer> kept_framebuffer =
         create_framebuffer(context, renderer.passes.kept_shadow, std::array{renderer.kept_shadows.view},
-                           SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE);
+                           KEPT_ATLAS_WIDTH, KEPT_ATLAS_HEIGHT);
     if (!kept_framebuffer) return std::move(kept_framebuffer).take_error();
     renderer.kept_shadow_framebuffer = *kept_framebuffer;
     Result<VkSampler> sampler = create_shadow_sampler(context);

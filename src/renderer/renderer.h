@@ -82,13 +82,15 @@ struct Renderer {
     RenderTargets targets;
     GpuImage shadow_atlas;
     VkFramebuffer shadow_framebuffer = VK_NULL_HANDLE;
-    GpuImage kept_shadows;  // the still casters' depth of each cascade, copied into the atlas
+    GpuImage kept_shadows;  // the still casters' depth of each cascade and its margin, copied into the atlas
     VkFramebuffer kept_shadow_framebuffer = VK_NULL_HANDLE;
     ShadowCache shadow_cache;
-    CascadeCasters casters;                                 // this frame's cascade lists, split
-    ShadowPlan shadow_plan;                                 // this frame's shadow work
-    std::array<UncoveredDrawing, CASCADE_COUNT> uncovered;  // this frame's, where a cascade's copy is shifted
-    std::vector<std::uint8_t> caster_marks;                 // scratch: the kept casters among the draws
+    CascadeCasters casters;  // this frame's cascade lists, split
+    ShadowPlan shadow_plan;  // this frame's shadow work
+    // This frame's: the casters of the kept bands it draws, and those it draws over shifted copies.
+    std::array<BandLists, CASCADE_COUNT> bands;
+    std::array<std::vector<std::uint32_t>, CASCADE_COUNT> added;
+    std::vector<std::uint8_t> caster_marks;  // scratch: the kept casters among the draws
     std::uint64_t keep_shadows_from = KEEP_FROM_TRIANGLES;
     std::uint64_t batch_triangles = BATCH_TRIANGLES;  // at most per render pass of the depth-only passes
     VkSampler shadow_sampler = VK_NULL_HANDLE;        // compares: the atlas is never filtered as plain depth

@@ -15,31 +15,43 @@ bool holds(const std::optional<StillDepth>& depth, const Mat4& light, const std:
     return depth && same_matrix(depth->light, light) && depth->casters == casters;
 }
 
-// Assigned in place: the lists keep their capacity from frame to frame.
+// Assigned in place: the lists keep their capacity from frame to frame. No
+// band of the margin is drawn yet.
 void remember(std::optional<StillDepth>& depth, const Mat4& light, const CascadePlace& place,
               const std::vector<std::uint32_t>& casters) {
     if (!depth) depth.emplace();
     depth->light = light;
     depth->place = place;
     depth->casters = casters;
+    depth->drawn_bands = {};
 }
 
-bool within_shift(const CascadePlace& kept, const CascadePlace& place) {
-    return std::abs(place.column - kept.column) <= SHIFT_LIMIT && std::abs(place.row - kept.row) <= SHIFT_LIMIT;
+void take_still(const DrawSource& source, const std::vector<std::uint32_t>& list, std::vector<std::uint32_t>& still) {
+    const auto scene_draw_count = static_cast<std::uint32_t>(source.scene_draws.size());
+    still.clear();
+    for (const std::uint32_t index : list) {
+        if (index < scene_draw_count) still.push_back(index);
+    }
+}
+
+bool within_shift(const CascadePlace& kept, const CascadePlace& place, std::int32_t limit) {
+    return std::abs(place.column - kept.column) <= limit && std::abs(place.row - kept.row) <= limit;
 }
 
 // A shifted copy of the kept depth serves: the same depth range, not too
 // far, and no caster lost whose shadow the copy would keep.
-bool shiftable(const std::optional<StillDepth>& kept, const CascadePlace& place, bool lost) {
+bool shiftable(const std::optional<StillDepth>& kept, const CascadePlace& place, bool lost, std::int32_t limit) {
     return kept && std::memcmp(&kept->place.depth, &place.depth, sizeof(float)) == 0 &&
-           within_shift(kept->place, place) && !lost;
+           within_shift(kept->place, place, limit) && !lost;
 }
 
 }  // namespace
 
-void split_casters(const DrawSource& source, const CascadeLists& cascades, CascadeCasters& casters) {
+void split_casters(const DrawSource& source, const CascadeLists& cascades, const CascadeLists& kept_cascades,
+                   CascadeCasters& casters) {
     const auto scene_draw_count = static_cast<std::uint32_t>(source.scene_draws.size());
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+        take_still(source, kept_cascades[i], casters.kept_still[i]);
         casters.still[i].clear();
         casters.moving[i].clear();
         casters.still_triangles[i] = 0;
@@ -59,8 +71,10 @@ bool ShadowPlan::any_redraw() const {
                        [](const CascadeWork& w) { return w.redraw_kept || w.redraw_sampled; });
 }
 
-bool ShadowPlan::any_kept_redraw() const {
-    return std::any_of(cascades.begin(), cascades.end(), [](const CascadeWork& w) { return w.redraw_kept; });
+bool ShadowPlan::any_kept_drawing() const {
+    return std::any_of(cascades.begin(), cascades.end(), [](const CascadeWork& w) {
+        return w.redraw_kept || std::find(w.draw_bands.begin(), w.draw_bands.end(), true) != w.draw_bands.end();
+    });
 }
 
 bool ShadowPlan::any_copy() const {
@@ -69,13 +83,13 @@ bool ShadowPlan::any_copy() const {
 
 bool ShadowPlan::any_sampled_drawing() const {
     return std::any_of(cascades.begin(), cascades.end(),
-                       [](const CascadeWork& w) { return w.redraw_sampled || w.draw_moving || w.draw_uncovered; });
+                       [](const CascadeWork& w) { return w.redraw_sampled || w.draw_moving || w.draw_added; });
 }
 
 void hold_places(const ShadowCache& cache, CascadePlaces& places) {
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
         const std::optional<StillDepth>& kept = cache.kept[i];
-        if (kept && within_shift(kept->place, places[i]) &&
+        if (kept && within_shift(kept->place, places[i], SHIFT_LIMITS[i]) &&
             std::abs(places[i].depth - kept->place.depth) <= DEPTH_HOLD) {
             places[i].depth = kept->place.depth;
         }
@@ -96,10 +110,12 @@ ShadowPlan plan_shadows(const ShadowCache& cache, const CascadeFrame& frame, con
         if (!work.draw_moving && holds(cache.sampled[i], frame.lights[i], still)) continue;
         work.copy = true;
         if (holds(cache.kept[i], frame.lights[i], still)) continue;
-        if (shiftable(cache.kept[i], frame.places[i], frame.lost[i])) {
-            work.draw_uncovered = true;
+        if (shiftable(cache.kept[i], frame.places[i], frame.lost[i], SHIFT_LIMITS[i])) {
+            work.draw_added = true;
             work.shift_x = frame.places[i].column - cache.kept[i]->place.column;
             work.shift_y = frame.places[i].row - cache.kept[i]->place.row;
+            const std::array<bool, 4> needed = shifted_bands(work.shift_x, work.shift_y);
+            for (std::size_t b = 0; b < needed.size(); ++b) work.draw_bands[b] = needed[b] && !cache.kept[i]->drawn_bands[b];
         } else {
             work.redraw_kept = true;
         }
@@ -108,10 +124,15 @@ ShadowPlan plan_shadows(const ShadowCache& cache, const CascadeFrame& frame, con
 }
 
 void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, const CascadeFrame& frame,
-                    const CascadeCasters& casters) {
+                    const CascadeCasters& casters, const std::array<BandLists, CASCADE_COUNT>& bands) {
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
         const CascadeWork& work = plan.cascades[i];
         if (work.redraw_kept) remember(cache.kept[i], frame.lights[i], frame.places[i], casters.still[i]);
+        for (std::size_t b = 0; b < work.draw_bands.size(); ++b) {
+            if (!work.draw_bands[b]) continue;
+            cache.kept[i]->bands[b] = bands[i][b];
+            cache.kept[i]->drawn_bands[b] = true;
+        }
         if (work.draw_moving) {
             cache.sampled[i].reset();
         } else if (work.copy || work.redraw_sampled) {
@@ -120,14 +141,14 @@ void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, const CascadeFra
     }
 }
 
-std::array<TexelRect, 2> uncovered_strips(std::int32_t shift_x, std::int32_t shift_y, std::int32_t size) {
-    const auto span = [size](std::int32_t shift) {
-        const std::int32_t width = std::min(std::abs(shift), size);
-        return std::pair{shift > 0 ? size - width : 0, width};
-    };
-    const auto [x, width] = span(shift_x);
-    const auto [y, height] = span(shift_y);
-    return {TexelRect{x, 0, width, width > 0 ? size : 0}, TexelRect{0, y, height > 0 ? size : 0, height}};
+std::array<TexelRect, 4> margin_bands(std::int32_t size, std::int32_t margin) {
+    const std::int32_t whole = size + 2 * margin;
+    return {TexelRect{0, 0, whole, margin}, TexelRect{0, margin + size, whole, margin},
+            TexelRect{0, margin, margin, size}, TexelRect{margin + size, margin, margin, size}};
+}
+
+std::array<bool, 4> shifted_bands(std::int32_t shift_x, std::int32_t shift_y) {
+    return {shift_y < 0, shift_y > 0, shift_x < 0, shift_x > 0};
 }
 
 void forget_shadows(ShadowCache& cache) { cache = ShadowCache{}; }

@@ -21,7 +21,8 @@ FrustumPlanes camera_planes() {
 }
 
 // A camera at the origin looking along -Z with the sun behind it, and one
-// cascade box 20 m wide around the origin; the others see nothing.
+// cascade box 20 m wide around the origin, its kept volume 30 m wide; the
+// others see nothing.
 CullView test_view() {
     CullView view;
     view.view = camera_planes();
@@ -29,7 +30,11 @@ CullView test_view() {
     view.cascades[0] = frustum_planes(orthographic(-10.0f, 10.0f, -10.0f, 10.0f, -10.0f, 10.0f));
     const Mat4 elsewhere = mat4_mul(orthographic(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f),
                                     look_at({5000.0f, 0.0f, 0.0f}, {5000.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}));
-    for (std::size_t i = 1; i < CASCADE_COUNT; ++i) view.cascades[i] = frustum_planes(elsewhere);
+    view.kept_cascades[0] = frustum_planes(orthographic(-15.0f, 15.0f, -15.0f, 15.0f, -10.0f, 10.0f));
+    for (std::size_t i = 1; i < CASCADE_COUNT; ++i) {
+        view.cascades[i] = frustum_planes(elsewhere);
+        view.kept_cascades[i] = frustum_planes(elsewhere);
+    }
     return view;
 }
 
@@ -72,6 +77,19 @@ TEST(Culling, PutsEachDrawInTheListsItBelongsTo) {
         EXPECT_EQ(lists.cascades[0], c.expected.cascade0) << c.name;
         for (std::size_t i = 1; i < CASCADE_COUNT; ++i) EXPECT_EQ(lists.cascades[i], List{}) << c.name;
     }
+}
+
+TEST(Culling, ACasterBesideACascadeWithinItsKeptVolumeGoesOnlyToTheKeptList) {
+    test::DrawFixture fixture;
+    fixture.materials = {material(AlphaMode::opaque, false)};
+    fixture.scene = {draw_at(OPAQUE, {0.0f, 0.0f, -5.0f}), draw_at(OPAQUE, {-13.0f, 0.0f, -5.0f}),
+                     draw_at(OPAQUE, {-20.0f, 0.0f, -5.0f})};
+    DrawLists lists;
+    lists.kept_cascades[2] = {97};
+    cull_draws(fixture.source(), test_view(), lists);
+    EXPECT_EQ(lists.cascades[0], List{0});
+    EXPECT_EQ(lists.kept_cascades[0], (List{0, 1})) << "beside the cascade, within its kept volume";
+    EXPECT_EQ(lists.kept_cascades[2], List{}) << "emptied first";
 }
 
 TEST(Culling, NumbersExtraDrawsAfterTheSceneAndRefillsFromEmpty) {

@@ -334,6 +334,9 @@ TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
         {"a step forward", {steps_back(1.0f)}, figure_before, figure_now, Shadows::shifted},
         {"three steps forward", {steps_back(3.0f), steps_back(2.0f), steps_back(1.0f)}, {}, {}, Shadows::shifted},
         {"a step and a small turn", {steps_back(1.0f), turned}, {}, {}, Shadows::shifted},
+        // The margin's bands drawn in an earlier frame, and in this one.
+        {"two steps past and two back", {steps_back(2.0f), steps_back(-2.0f)}, {}, {}, Shadows::shifted},
+        {"a step back and two forward", {steps_back(1.0f), steps_back(2.0f)}, {}, {}, Shadows::shifted},
         {"a stride past the shift limit", {steps_back(40.0f)}, {}, {}, Shadows::redrawn},
     };
     for (const auto& c : cases) {
@@ -350,7 +353,7 @@ TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
         ASSERT_TRUE(kept) << c.name;
         const ShadowPlan& plan = renderer_->shadow_plan;
         const bool shifted = std::any_of(plan.cascades.begin(), plan.cascades.end(),
-                                         [](const CascadeWork& w) { return w.draw_uncovered && w.shift_x != 0; });
+                                         [](const CascadeWork& w) { return w.draw_added && w.shift_x != 0; });
         EXPECT_EQ(plan.any_redraw(), c.last == Shadows::redrawn) << c.name;
         EXPECT_EQ(shifted, c.last == Shadows::shifted) << c.name;
 

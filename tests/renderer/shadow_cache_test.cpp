@@ -34,10 +34,15 @@ TEST(ShadowCache, SplitsEachCascadeAtTheFirstExtraDrawKeepingItsOrder) {
     const std::vector<SceneDraw> extra(3);
     const DrawSource source{scene, extra, {}};
     const CascadeLists lists{List{4, 1, 7, 5}, List{}, List{6}, List{2}};
+    const CascadeLists kept_lists{List{4, 0, 1, 7, 5}, List{3}, List{6}, List{2}};
     CascadeCasters split;
     split.still[1] = {9};
     split.still_triangles[1] = 9;
-    split_casters(source, lists, split);
+    split.kept_still[1] = {9};
+    split_casters(source, lists, kept_lists, split);
+    EXPECT_EQ(split.kept_still[0], (List{4, 0, 1})) << "the kept volume's own draws";
+    EXPECT_EQ(split.kept_still[1], List{3});
+    EXPECT_EQ(split.kept_still[2], List{});
     EXPECT_EQ(split.still[0], (List{4, 1}));
     EXPECT_EQ(split.moving[0], (List{7, 5}));
     EXPECT_EQ(split.still_triangles[0], 7u) << "5 + 2 triangles";
@@ -66,33 +71,52 @@ struct Frame {
     CascadeCasters casters;
 };
 
+// Each band a frame draws takes the casters 7 and 8.
 void draw(ShadowCache& cache, const Frame& frame, std::uint64_t keep_from) {
-    commit_shadows(cache, plan_shadows(cache, frame.cascades, frame.casters, keep_from), frame.cascades, frame.casters);
+    std::array<BandLists, CASCADE_COUNT> bands;
+    for (BandLists& cascade : bands) cascade.fill({7, 8});
+    commit_shadows(cache, plan_shadows(cache, frame.cascades, frame.casters, keep_from), frame.cascades, frame.casters,
+                   bands);
 }
+
+// One step past a stride beyond the shift limit, whose frame redrew the kept depth.
+Frame walked_far_on() { return {frame_at(1 + LARGEST_SHIFT + 2), casters({1, 2}, {})}; }
 
 TEST(ShadowCache, RedrawsOnlyWhatTheAtlasesNoLongerHold) {
     const Frame still{frame_at(1), casters({1, 2}, {})};
     const Frame with_figure{frame_at(1), casters({1, 2}, {9})};
     const Frame walked{frame_at(4), casters({1, 2}, {})};
     const Frame walked_with_figure{frame_at(4), casters({1, 2}, {9})};
-    const Frame walked_far{frame_at(1 + SHIFT_LIMIT + 1), casters({1, 2}, {})};
+    const Frame walked_on{frame_at(6), casters({1, 2}, {})};
+    const Frame walked_back{frame_at(-2), casters({1, 2}, {})};
+    const Frame walked_far{frame_at(1 + LARGEST_SHIFT + 1), casters({1, 2}, {})};
     const Frame other_depth{frame_at(4, 6.0f), casters({1, 2}, {})};
     const Frame other_casters{frame_at(1), casters({1, 3}, {})};
     Frame lost = walked;
     lost.cascades.lost.fill(true);
 
     // Expected work: redraw kept, copy, redraw sampled, draw moving, draw
-    // uncovered, and the copy's shift along x.
+    // added, the copy's shift along x; and the bands drawn.
+    constexpr std::array<bool, 4> right{false, false, false, true};
+    constexpr std::array<bool, 4> left{false, false, true, false};
     const struct {
         const char* name;
         std::vector<Frame> before;
         Frame now;
         std::uint64_t keep_from;
         CascadeWork expected;
+        std::array<bool, 4> bands{};
     } cases[] = {
         {"the first frame fills the kept atlas", {}, still, ALWAYS_KEEP, {true, true, false, false}},
         {"a still camera does nothing", {still}, still, ALWAYS_KEEP, {false, false, false, false}},
-        {"a step shifts the copy", {still}, walked, ALWAYS_KEEP, {false, true, false, false, true, 3}},
+        {"a step shifts the copy and draws the band it needs", {still}, walked, ALWAYS_KEEP,
+         {false, true, false, false, true, 3}, right},
+        {"a step further needs that band again", {still, walked}, walked_on, ALWAYS_KEEP,
+         {false, true, false, false, true, 5}},
+        {"a step back past the kept depth needs the other band", {still, walked}, walked_back, ALWAYS_KEEP,
+         {false, true, false, false, true, -3}, left},
+        {"a redrawn kept depth has no band", {still, walked, walked_far}, walked_far_on(), ALWAYS_KEEP,
+         {false, true, false, false, true, 1}, right},
         {"steps add up from the kept depth", {still, walked}, walked_far, ALWAYS_KEEP, {true, true, false, false}},
         {"a step back shifts the other way", {still, walked}, still, ALWAYS_KEEP, {false, true, false, false}},
         {"a step past the shift limit redraws", {still}, walked_far, ALWAYS_KEEP, {true, true, false, false}},
@@ -111,7 +135,8 @@ TEST(ShadowCache, RedrawsOnlyWhatTheAtlasesNoLongerHold) {
          {with_figure},
          walked_with_figure,
          ALWAYS_KEEP,
-         {false, true, false, true, true, 3}},
+         {false, true, false, true, true, 3},
+         right},
         {"a figure among few still triangles is drawn afresh with them",
          {with_figure},
          with_figure,
@@ -133,9 +158,10 @@ TEST(ShadowCache, RedrawsOnlyWhatTheAtlasesNoLongerHold) {
             EXPECT_EQ(work.copy, c.expected.copy) << c.name << ", cascade " << i;
             EXPECT_EQ(work.redraw_sampled, c.expected.redraw_sampled) << c.name << ", cascade " << i;
             EXPECT_EQ(work.draw_moving, c.expected.draw_moving) << c.name << ", cascade " << i;
-            EXPECT_EQ(work.draw_uncovered, c.expected.draw_uncovered) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.draw_added, c.expected.draw_added) << c.name << ", cascade " << i;
             EXPECT_EQ(work.shift_x, c.expected.shift_x) << c.name << ", cascade " << i;
             EXPECT_EQ(work.shift_y, 0) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.draw_bands, c.bands) << c.name << ", cascade " << i;
         }
     }
 }
@@ -151,8 +177,8 @@ TEST(ShadowCache, HoldsTheKeptDepthRangeWhileAShiftedCopyMayServe) {
         {"nearby", {12, -3, 104.0f}, 100.0f},
         {"at the depth limit", {12, 0, 100.0f + DEPTH_HOLD}, 100.0f},
         {"past the depth limit", {12, 0, 100.5f + DEPTH_HOLD}, 100.5f + DEPTH_HOLD},
-        {"at the shift limit", {10 - SHIFT_LIMIT, SHIFT_LIMIT, 99.0f}, 100.0f},
-        {"past the shift limit", {10, SHIFT_LIMIT + 1, 99.0f}, 99.0f},
+        {"at the shift limit", {10 - SHIFT_LIMITS[1], SHIFT_LIMITS[1], 99.0f}, 100.0f},
+        {"past the shift limit", {10, SHIFT_LIMITS[1] + 1, 99.0f}, 99.0f},
     };
     for (const auto& c : cases) {
         CascadePlaces places;
@@ -168,24 +194,27 @@ TEST(ShadowCache, HoldsTheKeptDepthRangeWhileAShiftedCopyMayServe) {
     EXPECT_EQ(first[0].depth, 7.0f) << "nothing kept holds nothing";
 }
 
-TEST(ShadowCache, AShiftUncoversTheColumnsAndRowsItMovesTowards) {
+TEST(ShadowCache, TheMarginLiesInFourBandsAroundTheCascadeAndAShiftTakesFromThoseItMovesTowards) {
+    const std::array<TexelRect, 4> bands = margin_bands(100, 10);
+    const std::array<TexelRect, 4> expected{TexelRect{0, 0, 120, 10}, TexelRect{0, 110, 120, 10},
+                                            TexelRect{0, 10, 10, 100}, TexelRect{110, 10, 10, 100}};
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        EXPECT_EQ(bands[b].x, expected[b].x) << b;
+        EXPECT_EQ(bands[b].y, expected[b].y) << b;
+        EXPECT_EQ(bands[b].width, expected[b].width) << b;
+        EXPECT_EQ(bands[b].height, expected[b].height) << b;
+    }
     const struct {
         const char* name;
         std::int32_t x, y;
-        TexelRect columns, rows;
+        std::array<bool, 4> taken;  // above, below, left, right
     } cases[] = {
-        {"no shift", 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}}, {"right", 3, 0, {97, 0, 3, 100}, {0, 0, 0, 0}},
-        {"left", -3, 0, {0, 0, 3, 100}, {0, 0, 0, 0}},  {"down and left", -2, 5, {0, 0, 2, 100}, {0, 95, 100, 5}},
-        {"up", 0, -4, {0, 0, 0, 0}, {0, 0, 100, 4}},
+        {"no shift", 0, 0, {false, false, false, false}},
+        {"right", 3, 0, {false, false, false, true}},
+        {"down and left", -2, 5, {false, true, true, false}},
+        {"up", 0, -4, {true, false, false, false}},
     };
-    const auto same = [](const TexelRect& a, const TexelRect& b) {
-        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-    };
-    for (const auto& c : cases) {
-        const std::array<TexelRect, 2> strips = uncovered_strips(c.x, c.y, 100);
-        EXPECT_TRUE(same(strips[0], c.columns)) << c.name;
-        EXPECT_TRUE(same(strips[1], c.rows)) << c.name;
-    }
+    for (const auto& c : cases) EXPECT_EQ(shifted_bands(c.x, c.y), c.taken) << c.name;
 }
 
 TEST(ShadowCache, ComparesLightMatricesBitForBit) {
@@ -208,7 +237,7 @@ TEST(ShadowCache, ForgettingRedrawsEveryCascade) {
     forget_shadows(cache);
     const ShadowPlan plan = plan_shadows(cache, still.cascades, still.casters, ALWAYS_KEEP);
     EXPECT_TRUE(plan.any_redraw());
-    EXPECT_TRUE(plan.any_kept_redraw());
+    EXPECT_TRUE(plan.any_kept_drawing());
 }
 
 }  // namespace
