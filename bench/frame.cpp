@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/bulk_memory.h"
 #include "common/console.h"
 #include "renderer/frame_passes.h"
 #include "renderer/renderer.h"
@@ -54,6 +55,8 @@ struct Setup {
     FrameInput input;
 
     Setup() {
+        // As the game does at its start.
+        keep_freed_memory();
         const ConsoleCapture quiet;
         if (glfwInit() != GLFW_TRUE) return;
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);

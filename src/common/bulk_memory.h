@@ -25,6 +25,14 @@ void free_bulk(void* block, std::size_t bytes) noexcept;
 // a hint: where the system declines, the memory works as before.
 void advise_huge_pages(void* block, std::size_t bytes) noexcept;
 
+// The renderer and the software Vulkan driver take and free blocks of many
+// megabytes every frame. By default the C library gives a freed block above
+// its mapping threshold back to the system and trims the heap's top, so the
+// next frame writes into fresh pages again, one fault per 4 KiB. Called once
+// at the start of a program that draws, it keeps freed memory in the process
+// for reuse instead.
+void keep_freed_memory() noexcept;
+
 // A standard allocator over allocate_bulk, for the containers of such lists.
 template <class T>
 struct BulkAllocator {

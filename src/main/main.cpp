@@ -1,3 +1,4 @@
+#include "common/bulk_memory.h"
 #include "common/caught.h"
 #include "common/console.h"
 #include "main/program.h"
@@ -8,6 +9,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    ilvo::keep_freed_memory();
     int code = 1;
     // What escapes before the run's own guard (the options, the window) still
     // ends with its line rather than an abort.
