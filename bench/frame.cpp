@@ -12,8 +12,9 @@
 // camera redraws none, a walking one copies each cascade's kept depth
 // shifted by the texels walked, drawing the band of the kept margin a shift
 // first takes from once, and the casters the kept depth lacks. On
-// lavapipe the lighting's 5 x 5 shadow lookups are the main pass's largest
-// cost; the anisotropic filtering of the material textures costs it little.
+// lavapipe the main pass's largest cost is its lighting arithmetic, about
+// half of it; the 5 x 5 shadow lookups take about a sixth, the sky a tenth,
+// and the anisotropic filtering of the material textures little.
 
 #include <benchmark/benchmark.h>
 
