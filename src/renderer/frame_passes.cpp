@@ -7,8 +7,8 @@
 
 #include "renderer/draw_batches.h"
 #include "renderer/draw_order.h"
+#include "renderer/kept_casters.h"
 #include "renderer/kept_layout.h"
-#include "renderer/uncovered_casters.h"
 #include "renderer/vk_draw_sink.h"
 #include "vk_context/image_barrier.h"
 

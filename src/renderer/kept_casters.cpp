@@ -1,4 +1,4 @@
-#include "renderer/uncovered_casters.h"
+#include "renderer/kept_casters.h"
 
 #include <algorithm>
 

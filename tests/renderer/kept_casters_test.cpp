@@ -1,4 +1,4 @@
-#include "renderer/uncovered_casters.h"
+#include "renderer/kept_casters.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ CascadeWork shifted_by(std::int32_t shift_x) {
     return work;
 }
 
-TEST(UncoveredCasters, ABandTakesOnlyCastersThatMayCoverTheCentreOfOneOfItsTexels) {
+TEST(KeptCasters, ABandTakesOnlyCastersThatMayCoverTheCentreOfOneOfItsTexels) {
     Fixture f;
     // The right band holds columns 110 to 119 of the cascade with its margin:
     // columns 100 to 109 of the cascade, from x = 1 on; the centre of the
@@ -61,7 +61,7 @@ TEST(UncoveredCasters, ABandTakesOnlyCastersThatMayCoverTheCentreOfOneOfItsTexel
     EXPECT_EQ(bands[2], List{}) << "a band the shift does not need is not filled";
 }
 
-TEST(UncoveredCasters, TheCastersAddedOverACopyAreThoseThePiecesItTakesLack) {
+TEST(KeptCasters, TheCastersAddedOverACopyAreThoseThePiecesItTakesLack) {
     Fixture f;
     // A box in the right band only, beyond the cascade.
     f.scene.push_back(draw_at(0, {1.1f, 0.0f, 0.0f}));
@@ -92,7 +92,7 @@ TEST(UncoveredCasters, TheCastersAddedOverACopyAreThoseThePiecesItTakesLack) {
     EXPECT_EQ(added, List{3}) << "a caster in the band the copy takes, left out of its drawing";
 }
 
-TEST(UncoveredCasters, AKeptCasterIsLostOnlyPastTheDrawDistanceAndInsideTheCascade) {
+TEST(KeptCasters, AKeptCasterIsLostOnlyPastTheDrawDistanceAndInsideTheCascade) {
     Fixture f;
     f.scene.push_back(draw_at(0, {DRAW_DISTANCE + 5.0f, 0.0f, 0.0f}));
     const FrustumPlanes wide = frustum_planes(orthographic(-1000.0f, 1000.0f, -1000.0f, 1000.0f, -10.0f, 10.0f));
