@@ -1,0 +1,2 @@
+// The movement step with a device in it, the header named in quotes.
+#include "vulkan/vulkan.h"
