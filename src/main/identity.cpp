@@ -4,18 +4,15 @@
 #include "common/environment.h"
 #include "common/hash.h"
 #include "common/utf8_text.h"
+#include "main/key_file.h"
 #include "main/server_address.h"
 #include "protocol/player_name.h"
 
 #include <fmt/format.h>
 #include <sodium.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -24,44 +21,6 @@ namespace ilvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Secret bytes that are wiped however the scope is left.
-template <std::size_t N>
-struct WipedBytes {
-    std::array<std::uint8_t, N> bytes{};
-    WipedBytes() = default;
-    WipedBytes(const WipedBytes&) = delete;
-    WipedBytes& operator=(const WipedBytes&) = delete;
-    ~WipedBytes() { sodium_memzero(bytes.data(), bytes.size()); }
-};
-
-std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); }
-
-Error os_error(const fs::path& path, int code) {
-    return Error{fmt::format("{}: {}", path_text(path), std::error_code(code, std::system_category()).message())};
-}
-
-// Closes the descriptor however the scope is left.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now, so that a failing close is seen.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 SigningKey random_identity() {
     WipedBytes<32> seed;
@@ -80,96 +39,24 @@ Status make_key_folder(const fs::path& folder) {
     return {};
 }
 
-enum class KeyFileState { Missing, WrongSize, Found };
-
-// Reads at most one byte past a seed, so any size but 32 shows as wrong.
-Result<KeyFileState> read_key_file(const fs::path& path, WipedBytes<32>& seed) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        if (errno == ENOENT) return KeyFileState::Missing;
-        return os_error(path, errno);
-    }
-    WipedBytes<33> buffer;
-    std::size_t size = 0;
-    while (size < buffer.bytes.size()) {
-        const ssize_t got = ::read(file.get(), buffer.bytes.data() + size, buffer.bytes.size() - size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return os_error(path, errno);
-        if (got == 0) break;
-        size += static_cast<std::size_t>(got);
-    }
-    if (size != seed.bytes.size()) return KeyFileState::WrongSize;
-    std::copy_n(buffer.bytes.begin(), seed.bytes.size(), seed.bytes.begin());
-    return KeyFileState::Found;
-}
-
-Status write_all(int fd, const std::uint8_t* data, std::size_t size, const fs::path& path) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return os_error(path, errno);
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return {};
-}
-
-// Writes an owner-only temporary file beside the key file, flushes it to the
-// disk and links it in under the key's name, which never replaces a file:
-// a crash leaves either no key file or a whole one, and of two processes
-// creating one key only the first publishes. False when a key file was
-// there already.
-Result<bool> publish_key_file(const fs::path& path, const Ed25519Seed& seed) {
-    std::string temp = path.native() + ".XXXXXX";
-    FileDescriptor file(::mkstemp(temp.data()));  // created 0600
-    if (file.get() < 0) return os_error(path.parent_path(), errno);
-    Status written = write_all(file.get(), seed.data(), seed.size(), temp);
-    if (written && ::fsync(file.get()) != 0) written = os_error(temp, errno);
-    if (file.close() != 0 && written) written = os_error(temp, errno);
-    if (!written) {
-        ::unlink(temp.c_str());
-        return std::move(written).take_error();
-    }
-    const int link_error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
-    ::unlink(temp.c_str());
-    if (link_error == EEXIST) return false;
-    if (link_error != 0) return os_error(path, link_error);
-    // Makes the link itself durable; a folder that cannot be synced still holds the file.
-    FileDescriptor folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());
-    return true;
-}
-
-constexpr int MAX_SET_ASIDE = 1000;
-
-// Moves a key file of the wrong size to the first free "{path}.bad",
-// "{path}.bad.1", ... name, never over an earlier one, and says where: its
-// bytes may still be worth something to their owner. Done as well when
-// another process moved the file first.
-Status set_aside(const fs::path& path) {
-    for (int n = 0; n < MAX_SET_ASIDE; ++n) {
-        const fs::path aside = path.native() + (n == 0 ? std::string(".bad") : fmt::format(".bad.{}", n));
-        if (::link(path.c_str(), aside.c_str()) != 0) {
-            if (errno == EEXIST) continue;
-            if (errno == ENOENT) return {};
-            return os_error(path, errno);
-        }
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error(path, errno);
-        console_err(fmt::format("[net] identity {} was not a key; its bytes are kept in {}", path_text(path),
-                                path_text(aside)));
-        return {};
-    }
-    return Error{fmt::format("{}: no free name to keep the damaged key file under", path_text(path))};
-}
-
-// The key of the earlier folder, when it holds a whole one.
-Result<std::optional<SigningKey>> earlier_key(const std::optional<fs::path>& folder, std::string_view name) {
-    if (!folder) return std::optional<SigningKey>();
+// The key of the earlier folder, when it holds a whole one. The start folder
+// is the player's own and anything may be called KelmoFPS there: what is not
+// a readable folder with a whole key in it holds none.
+std::optional<SigningKey> earlier_key(const std::optional<fs::path>& folder, std::string_view name) {
+    if (!folder) return std::nullopt;
     WipedBytes<32> seed;
-    Result<KeyFileState> state = read_key_file(*folder / identity_file_name(name), seed);
-    if (!state) return std::move(state).take_error();
-    if (*state != KeyFileState::Found) return std::optional<SigningKey>();
-    return std::optional<SigningKey>(SigningKey(seed.bytes));
+    const Result<KeyFileRead> read = read_key_file(*folder / identity_file_name(name), seed);
+    if (!read || read->state != KeyFileState::Found) return std::nullopt;
+    return SigningKey(seed.bytes);
+}
+
+// Either key may own the name on a server: the one not used is named.
+void name_other_key(const fs::path& path, const SigningKey& key, const std::optional<fs::path>& earlier_folder,
+                    std::string_view name) {
+    const std::optional<SigningKey> earlier = earlier_key(earlier_folder, name);
+    if (!earlier || earlier->public_key() == key.public_key()) return;
+    console_out(fmt::format("[net] using identity {}, not {}, which holds another key for this name", path_text(path),
+                            path_text(*earlier_folder / path.filename())));
 }
 
 // Another process may publish or set aside the same file between the steps,
@@ -177,23 +64,26 @@ Result<std::optional<SigningKey>> earlier_key(const std::optional<fs::path>& fol
 constexpr int MAX_KEY_ROUNDS = 8;
 
 Result<SigningKey> load_or_publish(const fs::path& path, std::string_view name,
-                                   const std::optional<fs::path>& earlier_folder) {
+                                   const std::optional<fs::path>& earlier_folder, HardLinks links) {
     for (int round = 0; round < MAX_KEY_ROUNDS; ++round) {
         WipedBytes<32> seed;
-        Result<KeyFileState> state = read_key_file(path, seed);
-        if (!state) return std::move(state).take_error();
-        if (*state == KeyFileState::Found) return SigningKey(seed.bytes);
-        if (*state == KeyFileState::WrongSize) {
-            if (Status moved = set_aside(path); !moved) return std::move(moved).take_error();
+        Result<KeyFileRead> read = read_key_file(path, seed);
+        if (!read) return std::move(read).take_error();
+        if (read->state == KeyFileState::Found) {
+            const SigningKey key(seed.bytes);
+            name_other_key(path, key, earlier_folder, name);
+            return key;
+        }
+        if (read->state == KeyFileState::WrongSize) {
+            if (Status moved = set_aside(path, read->file, links); !moved) return std::move(moved).take_error();
             continue;
         }
-        Result<std::optional<SigningKey>> earlier = earlier_key(earlier_folder, name);
-        if (!earlier) return std::move(earlier).take_error();
-        const SigningKey key = *earlier ? **earlier : random_identity();
-        Result<bool> published = publish_key_file(path, key.seed());
+        const std::optional<SigningKey> earlier = earlier_key(earlier_folder, name);
+        const SigningKey key = earlier ? *earlier : random_identity();
+        Result<bool> published = publish_key_file(path, key.seed(), links);
         if (!published) return std::move(published).take_error();
         if (!*published) continue;  // another process was first: its key is the one
-        if (*earlier) {
+        if (earlier) {
             console_out(fmt::format("[net] copied identity {} to {}", path_text(*earlier_folder / path.filename()),
                                     path_text(path)));
         } else {
@@ -240,14 +130,14 @@ std::optional<fs::path> earlier_identity_folder(const KeyPlaces& places) {
 
 std::string identity_file_name(std::string_view name) { return fmt::format("identity-{}.key", lower_case_name(name)); }
 
-Result<SigningKey> load_or_create_identity(std::string_view name, const KeyPlaces& places) {
+Result<SigningKey> load_or_create_identity(std::string_view name, const KeyPlaces& places, HardLinks links) {
     if (!validate_player_name(name)) return random_identity();
 
     const fs::path folder = identity_folder(places);
     Status folder_made = make_key_folder(folder);
     if (!folder_made) return std::move(folder_made).take_error();
 
-    return load_or_publish(folder / identity_file_name(name), name, earlier_identity_folder(places));
+    return load_or_publish(folder / identity_file_name(name), name, earlier_identity_folder(places), links);
 }
 
 SigningKey identity_from_name(std::string_view name) {

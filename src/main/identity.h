@@ -5,6 +5,7 @@
 // after use.
 
 #include "common/result.h"
+#include "main/key_file.h"
 #include "main/launch_options.h"
 #include "net/net_address.h"
 #include "protocol/ed25519.h"
@@ -44,16 +45,20 @@ std::string identity_file_name(std::string_view name);
 
 // Reads the name's key file, or creates it when it does not exist yet
 // ("[net] created identity {}"). A key that only the earlier folder holds is
-// copied into the key folder and used. The folder is made owner-only and a
-// new file is written owner-only and published under its name only when no
-// file is there yet: when several processes create one name's key at once,
-// all of them use the one that was published first. A file of the wrong size
-// is moved aside to the first free "{}.bad", "{}.bad.1", ... name, which a
-// line on standard error names, so no key is ever overwritten; every other
-// read or write failure is returned. A name that fails the player-name rule
-// never becomes part of a path: it gets a fresh key that is kept nowhere,
-// and the server refuses the name itself.
-Result<SigningKey> load_or_create_identity(std::string_view name, const KeyPlaces& places);
+// copied into the key folder and used; when both hold a key for the name and
+// they differ, the key folder's is used and a line names both, since either
+// may own the name on a server. An earlier folder that cannot be read, or is
+// not a folder, holds no key. The key folder is made owner-only and a new
+// file is written owner-only and published under its name only when no file
+// is there yet: when several processes create one name's key at once, all of
+// them use the one that was published first. A file of the wrong size is
+// moved aside to the first free "{}.bad", "{}.bad.1", ... name, which a line
+// on standard error names, so no key is ever overwritten; every other read or
+// write failure is returned. A name that fails the player-name rule never
+// becomes part of a path: it gets a fresh key that is kept nowhere, and the
+// server refuses the name itself.
+Result<SigningKey> load_or_create_identity(std::string_view name, const KeyPlaces& places,
+                                           HardLinks links = HardLinks::AsTheFileSystemDoes);
 
 // The key derived from the name alone (FNV-1a over the name, four rounds).
 // Anyone who knows the name can derive it; touches no file.

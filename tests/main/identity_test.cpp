@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,20 @@ protected:
     KeyPlaces places() const { return KeyPlaces{appdata.path().string(), std::nullopt, std::nullopt}; }
 };
 
-TEST_F(IdentityTest, FirstRunCreatesAnOwnerOnlyKeyFileAndLaterRunsReuseIt) {
+// The key files' own steps, on a file system with hard links and on one
+// without them.
+class KeyFilesTest : public IdentityTest, public ::testing::WithParamInterface<HardLinks> {
+protected:
+    Result<SigningKey> load(std::string_view name) const { return load_or_create_identity(name, places(), GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, KeyFilesTest, ::testing::Values(HardLinks::AsTheFileSystemDoes, HardLinks::None),
+                         [](const ::testing::TestParamInfo<HardLinks>& info) {
+                             return info.param == HardLinks::None ? std::string("WithoutHardLinks")
+                                                                  : std::string("WithHardLinks");
+                         });
+
+TEST_P(KeyFilesTest, FirstRunCreatesAnOwnerOnlyKeyFileAndLaterRunsReuseIt) {
     const Result<SigningKey> first = load("Ana");
     ASSERT_TRUE(first.ok()) << first.error();
     const fs::path path = folder() / "identity-ana.key";
@@ -95,7 +109,7 @@ TEST_F(IdentityTest, MissingParentsOfTheFolderAreCreated) {
 
 // Each damaged file keeps its bytes under a name of its own, never over an
 // earlier one.
-TEST_F(IdentityTest, WrongSizeFileIsMovedAsideToAFreeNameBeforeANewKey) {
+TEST_P(KeyFilesTest, WrongSizeFileIsMovedAsideToAFreeNameBeforeANewKey) {
     struct Case {
         const char* what;
         std::string old_bytes;
@@ -130,7 +144,7 @@ TEST_F(IdentityTest, WrongSizeFileIsMovedAsideToAFreeNameBeforeANewKey) {
 
 // Processes started together for one new name: every one must end with the
 // key that is stored, whichever published first.
-TEST_F(IdentityTest, ProcessesCreatingOneKeyAtOnceAllUseTheStoredOne) {
+TEST_P(KeyFilesTest, ProcessesCreatingOneKeyAtOnceAllUseTheStoredOne) {
     constexpr int PROCESSES = 8;
     constexpr int ROUNDS = 10;
     for (int round = 0; round < ROUNDS; ++round) {
@@ -180,6 +194,29 @@ TEST_F(IdentityTest, ProcessesCreatingOneKeyAtOnceAllUseTheStoredOne) {
         }
     }
     EXPECT_EQ(entries(folder()).size(), static_cast<std::size_t>(ROUNDS)) << "no temporary file left";
+}
+
+// Between this process's read of a damaged file and its move, another one
+// may set that file aside and publish a whole key: the key keeps its name.
+TEST_P(KeyFilesTest, SettingAsideLeavesAKeyPublishedAfterTheRead) {
+    const fs::path path = folder() / "identity-dina.key";
+    appdata.write("KelmoFPS/identity-dina.key", "damaged");
+    WipedBytes<32> seed;
+    const Result<KeyFileRead> read = read_key_file(path, seed);
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_EQ(read->state, KeyFileState::WrongSize);
+
+    // The other process, moving the damaged file (so its inode stays taken) and publishing.
+    fs::rename(path, folder() / "identity-dina.key.bad");
+    const std::string published(32, 'p');
+    appdata.write("KelmoFPS/identity-dina.key", published);
+
+    const Status moved = set_aside(path, read->file, GetParam());
+    ASSERT_TRUE(moved.ok()) << moved.error();
+    EXPECT_EQ(file_bytes(path), published);
+    EXPECT_EQ(file_bytes(folder() / "identity-dina.key.bad"), "damaged");
+    EXPECT_EQ(entries(folder()), (std::vector<std::string>{"identity-dina.key", "identity-dina.key.bad"}));
+    EXPECT_TRUE(console.lines().empty());
 }
 
 TEST_F(IdentityTest, UnreadableKeyFileIsFatalAndKept) {
@@ -269,6 +306,89 @@ TEST(IdentityFolder, UnsetAppdataUsesTheDataFolderAndKeepsAnEarlierKey) {
               (std::vector<std::string>{
                   "[net] copied identity ./KelmoFPS/identity-ana.key to " + (folder / "identity-ana.key").string(),
                   "[net] created identity " + (folder / "identity-bia.key").string()}));
+}
+
+// Runs `body` with the start folder `work`, then goes back.
+template <class Body>
+void in_folder(const fs::path& work, Body body) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(work);
+    body();
+    fs::current_path(previous);
+}
+
+// Anything may be called KelmoFPS in the folder the game starts from: what
+// cannot be read as an earlier key folder holds no key, whether or not the
+// data folder has one.
+TEST(IdentityFolder, AStartFolderEntryThatCannotBeReadHoldsNoKey) {
+    struct Case {
+        const char* what;
+        void (*make)(const test::TempDir& work);
+    };
+    const Case cases[] = {
+        {"a plain file", [](const test::TempDir& work) { work.write("KelmoFPS", "notes"); }},
+        {"a folder whose key is a folder",
+         [](const test::TempDir& work) { fs::create_directories(work.path() / "KelmoFPS/identity-ana.key/inside"); }},
+    };
+    const std::string data_seed(32, 'd');
+    for (const Case& c : cases) {
+        for (const bool data_key : {false, true}) {
+            const test::TempDir work;
+            const test::TempDir data;
+            c.make(work);
+            if (data_key) data.write("KelmoFPS/identity-ana.key", data_seed);
+            const fs::path path = data.path() / "KelmoFPS" / "identity-ana.key";
+            ConsoleCapture console;
+            std::optional<Result<SigningKey>> key;
+            in_folder(work.path(), [&] {
+                key = load_or_create_identity("ana", KeyPlaces{std::nullopt, data.path().string(), std::nullopt});
+            });
+            ASSERT_TRUE(key->ok()) << c.what << ", data key " << data_key << ": " << key->error();
+            EXPECT_EQ(file_bytes(path), seed_bytes(**key)) << c.what;
+            if (data_key) {
+                EXPECT_EQ(seed_bytes(**key), data_seed) << c.what;
+                EXPECT_TRUE(console.lines().empty()) << c.what;
+            } else {
+                EXPECT_EQ(console.texts(Stream::out),
+                          std::vector<std::string>{"[net] created identity " + path.string()})
+                    << c.what;
+            }
+        }
+    }
+}
+
+// Either folder's key may own the name on a server: the data folder's is
+// used, and a line names both files when they differ.
+TEST(IdentityFolder, KeysOfBothFoldersThatDifferAreBothNamed) {
+    struct Case {
+        const char* what;
+        std::string earlier;
+        bool named;
+    };
+    const Case cases[] = {
+        {"another key", std::string(32, 'e'), true},
+        {"the same key", std::string(32, 'd'), false},
+        {"a damaged earlier key", "short", false},
+    };
+    const std::string data_seed(32, 'd');
+    for (const Case& c : cases) {
+        const test::TempDir work;
+        const test::TempDir data;
+        work.write("KelmoFPS/identity-ana.key", c.earlier);
+        data.write("KelmoFPS/identity-ana.key", data_seed);
+        ConsoleCapture console;
+        std::optional<Result<SigningKey>> key;
+        in_folder(work.path(), [&] {
+            key = load_or_create_identity("Ana", KeyPlaces{std::nullopt, data.path().string(), std::nullopt});
+        });
+        ASSERT_TRUE(key->ok()) << c.what << ": " << key->error();
+        EXPECT_EQ(seed_bytes(**key), data_seed) << c.what;
+        const std::vector<std::string> named{
+            "[net] using identity " + (data.path() / "KelmoFPS" / "identity-ana.key").string() +
+            ", not ./KelmoFPS/identity-ana.key, which holds another key for this name"};
+        EXPECT_EQ(console.texts(Stream::out), c.named ? named : std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(file_bytes(work.path() / "KelmoFPS" / "identity-ana.key"), c.earlier) << c.what << ": left as it was";
+    }
 }
 
 TEST(NameDerivedIdentity, KnownSeedsAndPublicKeys) {
