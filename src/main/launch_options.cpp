@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ilvo {
@@ -152,15 +154,32 @@ void apply_option(LaunchOptions& options, ArgumentCursor& cursor) {
     }
 }
 
+// The options that only the embedded server reads.
+constexpr std::array<std::string_view, 3> SERVER_OPTIONS = {"--bots", "--max-players", "--test-kit"};
+
+// Each server option among the arguments scanned as options, once, in order.
+void note_server_option(std::string_view arg, std::vector<std::string_view>& given) {
+    const bool server_option = std::find(SERVER_OPTIONS.begin(), SERVER_OPTIONS.end(), arg) != SERVER_OPTIONS.end();
+    if (server_option && std::find(given.begin(), given.end(), arg) == given.end()) given.push_back(arg);
+}
+
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string> args, std::string default_name) {
     CommandLine line;
     line.options.name = std::move(default_name);
+    std::vector<std::string_view> server_options;
     for (ArgumentCursor cursor(args, line.warnings); !cursor.done(); cursor.advance()) {
+        note_server_option(cursor.current(), server_options);
         apply_option(line.options, cursor);
     }
     if (line.options.screenshot) line.options.windowed = true;
+    // Without --host no server is started here, so these set nothing up.
+    if (!line.options.host) {
+        for (const std::string_view option : server_options) {
+            line.warnings.push_back(fmt::format("Warning: ignoring {}: it needs --host", option));
+        }
+    }
     return line;
 }
 
@@ -168,15 +187,16 @@ LaunchOptions parse_launch_options(std::span<const std::string> args, std::strin
     return parse_command_line(args, std::move(default_name)).options;
 }
 
-std::string default_player_name(const std::optional<std::string>& username) {
-    if (!username || !is_valid_utf8(*username)) return std::string(FALLBACK_PLAYER_NAME);
+std::string default_player_name(const std::optional<std::string>& username, const std::optional<std::string>& user) {
+    const std::optional<std::string>& login = username ? username : user;
+    if (!login || !is_valid_utf8(*login)) return std::string(FALLBACK_PLAYER_NAME);
     std::string name;
     int kept = 0;
-    for (std::size_t pos = 0; pos < username->size() && kept < MAX_NAME_CHARS;) {
+    for (std::size_t pos = 0; pos < login->size() && kept < MAX_NAME_CHARS;) {
         const std::size_t start = pos;
-        const char32_t c = next_code_point_lossy(*username, pos);
+        const char32_t c = next_code_point_lossy(*login, pos);
         if (c != U'_' && !is_letter_or_digit(c)) continue;
-        name.append(*username, start, pos - start);
+        name.append(*login, start, pos - start);
         ++kept;
     }
     if (kept < MIN_NAME_CHARS) return std::string(FALLBACK_PLAYER_NAME);

@@ -20,7 +20,7 @@ constexpr std::uint64_t DEFAULT_MAX_PLAYERS = 128;
 constexpr std::uint32_t DEFAULT_SCREENSHOT_FRAME = 90;
 constexpr float DEFAULT_SHOWCASE_DIST = 4.5f;
 
-// The player name when USERNAME gives fewer than three usable characters.
+// The player name when the login name gives fewer than three usable characters.
 inline constexpr std::string_view FALLBACK_PLAYER_NAME = "jogador";
 
 struct LaunchOptions {
@@ -54,7 +54,8 @@ struct LaunchOptions {
 
 struct CommandLine {
     LaunchOptions options;
-    // "Warning: ..." lines, in the order of the arguments they name.
+    // "Warning: ..." lines, in the order of the arguments they name; then,
+    // without --host, one for each option only the embedded server reads.
     std::vector<std::string> warnings;
 };
 
@@ -65,9 +66,10 @@ CommandLine parse_command_line(std::span<const std::string> args, std::string de
 // The options alone, the warnings dropped.
 LaunchOptions parse_launch_options(std::span<const std::string> args, std::string default_name);
 
-// The default player name from the value of USERNAME (none when unset): its
-// Unicode letters, digits and underscores, at most the first 16 of them;
-// "jogador" when fewer than 3 remain or the value is not valid UTF-8.
-std::string default_player_name(const std::optional<std::string>& username);
+// The default player name from the login name: the value of USERNAME, or of
+// USER when USERNAME is unset (Linux sets USER alone), none when both are
+// unset. Its Unicode letters, digits and underscores, at most the first 16 of
+// them; "jogador" when fewer than 3 remain or the value is not valid UTF-8.
+std::string default_player_name(const std::optional<std::string>& username, const std::optional<std::string>& user);
 
 }  // namespace ilvo

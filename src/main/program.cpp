@@ -157,7 +157,8 @@ void release_client(ClientRun& run) {
 }  // namespace
 
 int run_program(std::span<const std::string> args) {
-    const CommandLine command_line = parse_command_line(args, default_player_name(environment_value("USERNAME")));
+    const CommandLine command_line =
+        parse_command_line(args, default_player_name(environment_value("USERNAME"), environment_value("USER")));
     for (const std::string& warning : command_line.warnings) console_err(warning);
     const LaunchOptions& options = command_line.options;
 

@@ -177,28 +177,34 @@ TEST(LaunchOptions, EachOptionAndItsFallbacks) {
     }
 }
 
-TEST(LaunchOptions, DefaultNameFromUsername) {
+TEST(LaunchOptions, DefaultNameFromUsernameElseUser) {
     struct Case {
         const char* what;
         std::optional<std::string> username;
+        std::optional<std::string> user;
         std::string name;
     };
+    const std::optional<std::string> unset;
     const Case cases[] = {
-        {"unset", std::nullopt, "jogador"},
-        {"empty", "", "jogador"},
-        {"two letters", "ab", "jogador"},
-        {"three letters", "abc", "abc"},
-        {"space and hyphen dropped, accents kept", "José Silva-2", "JoséSilva2"},
-        {"underscores kept", "a_b", "a_b"},
-        {"too few once filtered", "a.b", "jogador"},
-        {"twenty letters keep their first sixteen", "abcdefghijklmnopqrst", "abcdefghijklmnop"},
-        {"sixteen counted after filtering", "a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p-q-r", "abcdefghijklmnop"},
-        {"letters of other scripts", "李小龍", "李小龍"},
-        {"digits of other scripts", "ana\u0661\u0662", "ana\u0661\u0662"},
-        {"emoji dropped", "x\U0001F600y\U0001F600z", "xyz"},
-        {"not valid UTF-8", "jo\xe3ozinho", "jogador"},
+        {"both unset", unset, unset, "jogador"},
+        {"empty", "", unset, "jogador"},
+        {"two letters", "ab", unset, "jogador"},
+        {"three letters", "abc", unset, "abc"},
+        {"space and hyphen dropped, accents kept", "José Silva-2", unset, "JoséSilva2"},
+        {"underscores kept", "a_b", unset, "a_b"},
+        {"too few once filtered", "a.b", unset, "jogador"},
+        {"twenty letters keep their first sixteen", "abcdefghijklmnopqrst", unset, "abcdefghijklmnop"},
+        {"sixteen counted after filtering", "a-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p-q-r", unset, "abcdefghijklmnop"},
+        {"letters of other scripts", "李小龍", unset, "李小龍"},
+        {"digits of other scripts", "ana\u0661\u0662", unset, "ana\u0661\u0662"},
+        {"emoji dropped", "x\U0001F600y\U0001F600z", unset, "xyz"},
+        {"not valid UTF-8", "jo\xe3ozinho", unset, "jogador"},
+        {"USERNAME unset: USER, as Linux sets it", unset, "maria.silva", "mariasilva"},
+        {"USER filtered as USERNAME is", unset, "ab", "jogador"},
+        {"USERNAME set wins over USER", "ana", "maria", "ana"},
+        {"a USERNAME too short to use still wins", "ab", "maria", "jogador"},
     };
-    for (const Case& c : cases) EXPECT_EQ(default_player_name(c.username), c.name) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(default_player_name(c.username, c.user), c.name) << c.what;
 }
 
 // The options still fall back as before; each argument passed over, and each
@@ -214,9 +220,11 @@ TEST(LaunchOptions, WhatIsIgnoredIsNamedInAWarning) {
          {"--host", "--port", "+8000", "--yaw", "-90.5", "--pos", "1", "2", "3", "--name", "ana"},
          {}},
         {"a misspelt option", {"--hots"}, {"Warning: ignoring unknown argument \"--hots\""}},
-        {"a value no option took", {"--bots", "2", "42"}, {"Warning: ignoring unknown argument \"42\""}},
+        {"a value no option took", {"--host", "--bots", "2", "42"}, {"Warning: ignoring unknown argument \"42\""}},
         {"a port out of range", {"--port", "70000"}, {"Warning: cannot read --port \"70000\", using 27020"}},
-        {"a count that is a letter", {"--max-players", "a"}, {"Warning: cannot read --max-players \"a\", using 128"}},
+        {"a count that is a letter",
+         {"--host", "--max-players", "a"},
+         {"Warning: cannot read --max-players \"a\", using 128"}},
         {"a number option at the end of the line", {"--frames"}, {"Warning: --frames has no value"}},
         {"a text option at the end of the line", {"--name"}, {"Warning: --name has no value"}},
         {"a float that is a word", {"--yaw", "left"}, {"Warning: cannot read --yaw \"left\", using 0"}},
@@ -226,6 +234,20 @@ TEST(LaunchOptions, WhatIsIgnoredIsNamedInAWarning) {
          {"--pos", "1", "2"},
          {"Warning: ignoring --pos: it needs three numbers", "Warning: ignoring unknown argument \"1\"",
           "Warning: ignoring unknown argument \"2\""}},
+
+        // Options that only the embedded server reads.
+        {"the server's options with --host", {"--bots", "3", "--max-players", "4", "--test-kit", "--host"}, {}},
+        {"the server's options without --host, each named once in order",
+         {"--test-kit", "--bots", "3", "--test-kit", "--max-players", "4", "--bots", "5"},
+         {"Warning: ignoring --test-kit: it needs --host", "Warning: ignoring --bots: it needs --host",
+          "Warning: ignoring --max-players: it needs --host"}},
+        {"--bots with --connect and no --host",
+         {"--connect", "example.org", "--bots", "3"},
+         {"Warning: ignoring --bots: it needs --host"}},
+        {"an unreadable --bots without --host",
+         {"--bots", "x"},
+         {"Warning: cannot read --bots \"x\", using 0", "Warning: ignoring --bots: it needs --host"}},
+        {"a server option as another option's value is no option", {"--name", "--bots"}, {}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
