@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The decisions of scripts/run.sh before the game starts:
+#   play_setup_test.sh <scripts/play_setup.sh> hosting-defaults|carry-over
+# Prints each failing case and fails when there is any.
+set -uo pipefail
+source "$1"
+failures=0
+
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# Each case: its name, the arguments given, and the arguments the game gets.
+hosting_defaults() {
+  local cases=(
+    "no arguments||--host --bots 3"
+    "a name alone|--name Ana|--host --bots 3 --name Ana"
+    "a window alone|--windowed|--host --bots 3 --windowed"
+    "more bots: the later --bots wins|--bots 5|--host --bots 3 --bots 5"
+    "a camera on the own plot still plays online|--plot-pos 1 2 3|--host --bots 3 --plot-pos 1 2 3"
+    "--host with bots of its own|--host --bots 1|--host --bots 1"
+    "--host alone has no bots|--name Ana --host|--name Ana --host"
+    "--connect|--connect example.org:4000|--connect example.org:4000"
+    "--offline|--offline --windowed|--offline --windowed"
+    "--pos|--pos 0 2000 0|--pos 0 2000 0"
+    "--screenshot|--screenshot shot.png|--screenshot shot.png"
+    "--showcase|--showcase|--showcase"
+  )
+  local entry name given expected
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r name given expected <<<"$entry"
+    local args=()
+    read -r -a args <<<"$given"
+    with_hosting_defaults "${args[@]}"
+    if [[ "${run_args[*]}" != "$expected" ]]; then
+      fail "$name: got \"${run_args[*]}\", expected \"$expected\""
+    fi
+  done
+}
+
+# One case of carry_over_world in a fresh folder: `prepare` lays out
+# old/server.db* and new/server.db*, `check` looks at the result, which
+# carry_over_world's status and output are in `status` and `said`.
+carry_case() {
+  local name=$1 prepare=$2 check=$3
+  work=$(mktemp -d)
+  mkdir -p "$work/old" "$work/new"
+  old="$work/old/server.db"
+  new="$work/new/server.db"
+  "$prepare"
+  said=$(carry_over_world "$old" "$new" 2>&1)
+  status=$?
+  "$check" || fail "$name (status $status, said \"$said\")"
+  rm -rf "$work"
+}
+
+carried_line() {
+  echo "Carried the world of an earlier run over from $old to $new (the old copy is left where it was)."
+}
+
+# The files of a folder other than the lock files, as "name=contents" lines.
+files_of() {
+  local file
+  for file in "$1"/*; do
+    [[ -e "$file" && "$file" != *-lock ]] && echo "$(basename "$file")=$(cat "$file")"
+  done
+}
+
+old_world() { echo world >"$old"; }
+old_world_with_log() {
+  old_world
+  echo log >"$old-wal"
+  echo index >"$old-shm"
+}
+old_world_and_new_world() {
+  old_world
+  echo mine >"$new"
+}
+old_world_and_stale_files() {
+  old_world
+  echo stale-log >"$new-wal"
+  echo stale-index >"$new-shm"
+}
+nothing() { :; }
+
+copied() {
+  [[ $status -eq 0 && "$said" == "$(carried_line)" && "$(files_of "$work/new")" == "server.db=world" &&
+    "$(files_of "$work/old")" == "server.db=world" ]]
+}
+copied_with_log() {
+  [[ $status -eq 0 && "$said" == "$(carried_line)" &&
+    "$(files_of "$work/new")" == $'server.db=world\nserver.db-wal=log' &&
+    "$(files_of "$work/old")" == $'server.db=world\nserver.db-shm=index\nserver.db-wal=log' ]]
+}
+untouched() {
+  [[ $status -eq 0 && -z "$said" && "$(files_of "$work/new")" == "server.db=mine" ]]
+}
+nothing_done() {
+  [[ $status -eq 0 && -z "$said" && -z "$(files_of "$work/new")" ]]
+}
+
+# A game playing on the old world holds its lock: nothing is copied, and the
+# run stops rather than start an empty world that would then never be
+# carried over.
+old_world_in_use() {
+  old_world
+  exec {held}>>"$old-lock"
+  flock -x "$held"
+}
+refused() {
+  exec {held}>&-
+  [[ $status -eq 1 && "$said" == "Not starting: a running game has $old or $new open."* &&
+    -z "$(files_of "$work/new")" ]]
+}
+new_place_in_use() {
+  old_world
+  exec {held}>>"$new-lock"
+  flock -x "$held"
+}
+
+carry_over() {
+  carry_case "the old world alone" old_world copied
+  carry_case "the old world with its log" old_world_with_log copied_with_log
+  carry_case "stale log files at the new place are not applied to the copy" old_world_and_stale_files copied
+  carry_case "a world at the new place is kept" old_world_and_new_world untouched
+  carry_case "no old world" nothing nothing_done
+  carry_case "a game plays on the old world" old_world_in_use refused
+  carry_case "a game holds the new place" new_place_in_use refused
+}
+
+case "$2" in
+  hosting-defaults) hosting_defaults ;;
+  carry-over) carry_over ;;
+  *) fail "unknown part $2" ;;
+esac
+exit $((failures > 0))
