@@ -59,9 +59,17 @@ check_saved() {
 measure_first_frame() {
   run_hosted 0 "$work/first.jpg" "$@"
   check_saved
+  local started
+  started=$(cat "$work/started")
   echo "the first frame:"
   grep -o 'Loaded in [0-9.]* s' "$work/log" || true
-  echo "from the program's start to its first frame saved: $(echo "$(line_time 'Screenshot saved: ') - $(cat "$work/started")" | bc -l | xargs printf '%.2f') s"
+  echo "from the program's start to \"Loaded in\": $(since "$started" 'Loaded in ') s"
+  echo "from the program's start to its first frame saved: $(since "$started" 'Screenshot saved: ') s"
+}
+
+# Seconds from `start` to the first line that holds `text`.
+since() {
+  echo "$(line_time "$2") - $1" | bc -l | xargs printf '%.2f'
 }
 
 # "Loaded in" and the mean frame time of one run, under `label`.
