@@ -67,6 +67,13 @@ void service_until_quiet(ENetHost& host, std::chrono::milliseconds limit) {
         if (enet_host_service(&host, &event, 5) < 0) return;
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     }
+    // A peer whose disconnect still waits for its data to be acknowledged (a
+    // far end too slow to answer in the time) is sent it now, with the reason
+    // it was to get: otherwise it learns of the end only at its timeout.
+    for (std::size_t i = 0; i < host.peerCount; ++i) {
+        ENetPeer& peer = host.peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECT_LATER) enet_peer_disconnect_now(&peer, peer.eventData);
+    }
 }
 
 }  // namespace ilvo

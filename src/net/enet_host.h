@@ -44,7 +44,9 @@ Status service_events(ENetHost& host, Handle&& handle) {
 void send_control(ENetPeer& peer, std::span<const std::uint8_t> message);
 
 // Services the host until none of its peers is still connected or
-// disconnecting, or `limit` has passed, so that queued disconnects leave.
+// disconnecting, or `limit` has passed, so that queued disconnects leave;
+// a disconnect still held back behind unacknowledged data then leaves at
+// once, without the data.
 void service_until_quiet(ENetHost& host, std::chrono::milliseconds limit);
 
 }  // namespace ilvo

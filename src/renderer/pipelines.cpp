@@ -214,6 +214,20 @@ VertexLayout depth_vertex_layout(VertexLayout layout) {
     return layout;
 }
 
+VkPipelineRasterizationStateCreateInfo rasterization_state(const PipelineDesc& desc) {
+    VkPipelineRasterizationStateCreateInfo raster{};
+    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
+    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.cullMode = desc.cull;
+    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+    raster.lineWidth = 1.0f;
+    raster.depthBiasEnable = desc.depth_bias ? VK_TRUE : VK_FALSE;
+    raster.depthBiasConstantFactor = desc.depth_bias ? 1.0f : 0.0f;
+    raster.depthBiasSlopeFactor = desc.depth_bias ? 1.75f : 0.0f;
+    raster.depthBiasClamp = 0.0f;
+    return raster;
+}
+
 Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const PipelineDesc& desc) {
     std::array<VkPipelineShaderStageCreateInfo, 2> stages{};
     stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
@@ -236,15 +250,7 @@ Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const Pipe
     viewport.viewportCount = 1;
     viewport.scissorCount = 1;
 
-    VkPipelineRasterizationStateCreateInfo raster{};
-    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = desc.cull;
-    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    raster.lineWidth = 1.0f;
-    raster.depthBiasEnable = desc.depth_bias ? VK_TRUE : VK_FALSE;
-    raster.depthBiasConstantFactor = desc.depth_bias ? 1.0f : 0.0f;
-    raster.depthBiasSlopeFactor = desc.depth_bias ? 1.75f : 0.0f;
+    const VkPipelineRasterizationStateCreateInfo raster = rasterization_state(desc);
 
     VkPipelineMultisampleStateCreateInfo multisample{};
     multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;

@@ -50,6 +50,10 @@ struct PipelineDesc {
     VkPipelineLayout layout = VK_NULL_HANDLE;
 };
 
+// The rasterisation state `desc` asks for, with the shared fill, front face
+// and line width.
+VkPipelineRasterizationStateCreateInfo rasterization_state(const PipelineDesc& desc);
+
 Result<VkPipeline> create_graphics_pipeline(const VkContext& context, const PipelineDesc& desc);
 
 // The twelve scene programs' shader modules, in the order they are made.

@@ -181,8 +181,13 @@ Status rebuild_swapchain(const VkContext& context, GLFWwindow* window, Swapchain
     return {};
 }
 
-Result<AcquiredImage> acquire_swapchain_image(const VkContext& context, const Swapchain& swapchain, VkSemaphore ready) {
+Result<AcquiredImage> acquire_swapchain_image(const VkContext& context, Swapchain& swapchain, VkSemaphore ready) {
     AcquiredImage acquired;
+    if (swapchain.next_acquire_out_of_date) {
+        swapchain.next_acquire_out_of_date = false;
+        acquired.status = SurfaceStatus::out_of_date;
+        return acquired;
+    }
     const VkResult result =
         vkAcquireNextImageKHR(context.device, swapchain.handle, UINT64_MAX, ready, VK_NULL_HANDLE, &acquired.index);
     Result<SurfaceStatus> status = surface_status(result);

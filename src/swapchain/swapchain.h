@@ -27,6 +27,10 @@ struct Swapchain {
     // The images can be copied from; screenshots need it, and not every
     // surface offers it.
     bool transfer_source = false;
+    // The next acquire reports out of date without acquiring, once: how tests
+    // take the frame a surface changing under the game skips, which no
+    // software driver reports on its own.
+    bool next_acquire_out_of_date = false;
 };
 
 // The format and colour space a swapchain of the window's surface gets; the
@@ -60,7 +64,7 @@ struct AcquiredImage {
 
 // Acquires the next image, signalling `ready` when it can be drawn into.
 // Out of date and suboptimal are statuses; other failures are errors.
-Result<AcquiredImage> acquire_swapchain_image(const VkContext& context, const Swapchain& swapchain, VkSemaphore ready);
+Result<AcquiredImage> acquire_swapchain_image(const VkContext& context, Swapchain& swapchain, VkSemaphore ready);
 
 // Presents image `index` once `rendered` is signalled.
 Result<SurfaceStatus> present_swapchain_image(const VkContext& context, const Swapchain& swapchain, std::uint32_t index,

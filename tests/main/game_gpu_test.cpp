@@ -112,11 +112,7 @@ void expect_clean_exit(const GameExit& exit, const char* what) {
 }
 
 void expect_no_vulkan_lines(const GameExit& exit, const char* what) {
-    for (const std::vector<std::string>* lines : {&exit.out, &exit.err}) {
-        for (const std::string& line : *lines) {
-            if (line.rfind("[vulkan] ", 0) == 0) ADD_FAILURE() << what << ": " << line;
-        }
-    }
+    for (const std::string& line : exit.vulkan_lines()) ADD_FAILURE() << what << ": " << line;
 }
 
 // Ended by its error with exit code 1, never by an abort.

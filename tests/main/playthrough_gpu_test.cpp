@@ -352,8 +352,8 @@ TEST_F(Playthrough, WalkCraftBuildAndQuitThroughTheWindow) {
     const HandRow mortar = hand_row("argamassa");
     ASSERT_GE(mortar.index, 0) << "the shipped catalogue has a hand recipe for mortar";
 
-    GameProcess game = start_game(
-        {"--host", "--port", std::to_string(free_udp_port()), "--test-kit", "--name", "tester", "--test-identity"});
+    GameProcess game = start_game({"--validation", "--host", "--port", std::to_string(free_udp_port()), "--test-kit",
+                                   "--name", "tester", "--test-identity"});
     ASSERT_TRUE(wait_until(LOADING, [&] { return printed("[server] tester joined as #"); })) << "the login";
 
     // Spawned on the own plot: the camera settles there.
@@ -441,6 +441,7 @@ TEST_F(Playthrough, WalkCraftBuildAndQuitThroughTheWindow) {
     EXPECT_EQ(exit.signal, 0) << exit.all();
     EXPECT_EQ(exit.code, 0) << exit.all();
     EXPECT_TRUE(exit.out_has("[server] stopped")) << exit.all();
+    EXPECT_EQ(exit.vulkan_lines(), std::vector<std::string>{}) << "the whole run under validation";
 
     const SavedWorld world = read_world(home_.path() / "data" / "server.db");
     ASSERT_TRUE(world.tester) << "no account row";
@@ -468,7 +469,7 @@ TEST_F(Playthrough, WalkCraftBuildAndQuitThroughTheWindow) {
 TEST_F(Playthrough, TheHostStoppingFirstEndsItsGuestsRun) {
     const std::string port = std::to_string(free_udp_port());
     const std::vector<std::string> above_the_city{"--pos", "0", "2000", "0"};
-    std::vector<std::string> host_args{"--host", "--port", port, "--name", "hoster", "--test-identity"};
+    std::vector<std::string> host_args{"--validation", "--host", "--port", port, "--name", "hoster", "--test-identity"};
     host_args.insert(host_args.end(), above_the_city.begin(), above_the_city.end());
     GameProcess host = start_game(host_args, "game");
     const pid_t host_pid = host.pid();
@@ -493,6 +494,7 @@ TEST_F(Playthrough, TheHostStoppingFirstEndsItsGuestsRun) {
     xdotool({"keyup", "Escape"});
     EXPECT_EQ(hosting.code, 0) << hosting.all();
     EXPECT_TRUE(hosting.out_has("[server] stopped")) << hosting.all();
+    EXPECT_EQ(hosting.vulkan_lines(), std::vector<std::string>{}) << "the host's run under validation";
 
     const GameExit guest_exit = guest.wait(PATIENCE);
     EXPECT_FALSE(guest_exit.timed_out) << "the guest never noticed";
@@ -505,11 +507,7 @@ TEST_F(Playthrough, TheHostStoppingFirstEndsItsGuestsRun) {
         << guest_exit.all();
     EXPECT_TRUE(guest_exit.out_has("[server] stopped")) << "the guest's own server was stopped and joined\n"
                                                         << guest_exit.all();
-    for (const std::vector<std::string>* lines : {&guest_exit.out, &guest_exit.err}) {
-        for (const std::string& line : *lines) {
-            EXPECT_NE(line.rfind("[vulkan] ", 0), 0u) << "the teardown left something: " << line;
-        }
-    }
+    EXPECT_EQ(guest_exit.vulkan_lines(), std::vector<std::string>{}) << "the teardown left something";
 }
 
 }  // namespace

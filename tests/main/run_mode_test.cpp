@@ -2,6 +2,8 @@
 #include "main/server_address.h"
 
 #include <gtest/gtest.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +15,19 @@ LaunchOptions parse(std::vector<std::string> args) {
     args.insert(args.begin(), "ilvo-world");
     return parse_launch_options(args, "tester");
 }
+
+// "localhost" comes from the machine's hosts file, which a bare system may
+// lack: the lookup of names is then untestable here, and no fault of the game.
+bool localhost_resolves() {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    const bool resolved = getaddrinfo("localhost", nullptr, &hints, &found) == 0;
+    if (resolved) freeaddrinfo(found);
+    return resolved;
+}
+
+constexpr const char* NO_LOCALHOST = "\"localhost\" does not resolve on this machine (no /etc/hosts?)";
 
 TEST(RunMode, ChosenByTheOptionsInOrder) {
     struct Case {
@@ -61,7 +76,6 @@ TEST(RunMode, ServerAddressOfEachMode) {
         {"--connect without a port uses the default port, not --port",
          {"--connect", "10.1.2.3", "--port", "9"},
          NetAddress{{10, 1, 2, 3}, 27020}},
-        {"--connect localhost", {"--connect", "localhost:5000"}, NetAddress{{127, 0, 0, 1}, 5000}},
         {"offline has no server", {"--offline"}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -71,21 +85,40 @@ TEST(RunMode, ServerAddressOfEachMode) {
     }
 }
 
-TEST(ServerAddress, ResolvesNumericAndLocalNames) {
-    struct Case {
-        const char* text;
-        NetAddress address;
+TEST(RunMode, ConnectResolvesAName) {
+    if (!localhost_resolves()) GTEST_SKIP() << NO_LOCALHOST;
+    const Result<std::optional<NetAddress>> address = server_address(parse({"--connect", "localhost:5000"}));
+    ASSERT_TRUE(address.ok()) << address.error();
+    EXPECT_EQ(*address, (NetAddress{{127, 0, 0, 1}, 5000}));
+}
+
+struct Resolved {
+    const char* text;
+    NetAddress address;
+};
+
+void expect_resolved(const Resolved& c) {
+    const Result<NetAddress> address = resolve_server_addr(c.text);
+    ASSERT_TRUE(address.ok()) << c.text << ": " << address.error();
+    EXPECT_EQ(*address, c.address) << c.text;
+}
+
+TEST(ServerAddress, ResolvesNumericAddresses) {
+    const Resolved cases[] = {
+        {"127.0.0.1", {{127, 0, 0, 1}, 27020}},
+        {"127.0.0.1:0", {{127, 0, 0, 1}, 0}},
+        {"10.20.30.40:65535", {{10, 20, 30, 40}, 65535}},
     };
-    const Case cases[] = {
-        {"127.0.0.1", {{127, 0, 0, 1}, 27020}},           {"127.0.0.1:0", {{127, 0, 0, 1}, 0}},
-        {"10.20.30.40:65535", {{10, 20, 30, 40}, 65535}}, {"localhost", {{127, 0, 0, 1}, 27020}},
+    for (const Resolved& c : cases) expect_resolved(c);
+}
+
+TEST(ServerAddress, ResolvesLocalNames) {
+    if (!localhost_resolves()) GTEST_SKIP() << NO_LOCALHOST;
+    const Resolved cases[] = {
+        {"localhost", {{127, 0, 0, 1}, 27020}},
         {"localhost:+8000", {{127, 0, 0, 1}, 8000}},
     };
-    for (const Case& c : cases) {
-        const Result<NetAddress> address = resolve_server_addr(c.text);
-        ASSERT_TRUE(address.ok()) << c.text << ": " << address.error();
-        EXPECT_EQ(*address, c.address) << c.text;
-    }
+    for (const Resolved& c : cases) expect_resolved(c);
 }
 
 TEST(ServerAddress, Failures) {

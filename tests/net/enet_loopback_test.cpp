@@ -290,6 +290,19 @@ TEST_F(Loopback, ClosingEitherEndIsHeardByTheOther) {
     EXPECT_EQ(reason_text(*client.disconnect_reason()), "DisconnectedByServer");
 }
 
+// A client too slow to acknowledge what the server sent last (a guest that
+// draws a frame a second) still hears the end of a server that stops,
+// rather than waiting out its own timeout.
+TEST_F(Loopback, AStoppingServerIsHeardByAClientTooSlowToAcknowledge) {
+    start(4);
+    RawEnetPeer& peer = accepted_raw_peer(5);
+    server->send(5, NetChannel::Reliable, bytes_of("snapshot"));
+    server->send_packets();
+    server.reset();  // the peer answers nothing meanwhile
+    ASSERT_TRUE(test::poll_until([&] { peer.service(); }, [&] { return peer.disconnect_data.has_value(); }));
+    EXPECT_EQ(*peer.disconnect_data, reason_to_wire(DisconnectKind::DisconnectedByServer));
+}
+
 // A bare peer, which nothing on its side holds back, against a server that
 // reads nothing: what one client may make the server hold is small.
 TEST_F(Loopback, APeerFloodingAReliableChannelIsDropped) {

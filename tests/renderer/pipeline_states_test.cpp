@@ -1,8 +1,9 @@
 // The scene pipelines' fixed states, read from the descriptions the renderer
-// makes its pipelines from, against the table the renderer is built to:
-// culling, sample count, alpha to coverage, depth test, write, compare and
-// bias, colour output and pass. No device: the handles stay null, only the
-// passes are told apart by fake values.
+// makes its pipelines from and the rasterisation state it makes of them,
+// against the table the renderer is built to: culling, sample count, alpha
+// to coverage, depth test, write, compare and bias, colour output and pass.
+// No device: the handles stay null, only the passes are told apart by fake
+// values.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +17,13 @@ namespace {
 
 enum class Pass { main, shadow, depth, ao };
 
+struct Bias {
+    bool enabled;
+    float constant;
+    float slope;
+    float clamp;
+};
+
 struct Expected {
     const char* name;
     ScenePipeline pipeline;
@@ -25,7 +33,7 @@ struct Expected {
     bool depth_test;
     bool depth_write;
     VkCompareOp depth_compare;  // only where the depth is tested
-    bool depth_bias;
+    Bias bias;
     ColourOutput colour;
     Pass pass;
 };
@@ -37,47 +45,50 @@ constexpr VkSampleCountFlagBits FOUR = VK_SAMPLE_COUNT_4_BIT;
 constexpr VkCompareOp GEQUAL = VK_COMPARE_OP_GREATER_OR_EQUAL;
 constexpr VkCompareOp LEQUAL = VK_COMPARE_OP_LESS_OR_EQUAL;
 constexpr VkCompareOp UNUSED = VK_COMPARE_OP_ALWAYS;
+constexpr Bias NO_BIAS{false, 0.0f, 0.0f, 0.0f};
+constexpr Bias SHADOW_BIAS{true, 1.0f, 1.75f, 0.0f};
 
 // Main pipelines: single-sided k = 0, 1 cull back faces; masked or blended
-// k = 1, 3 use alpha to coverage; reverse Z. Shadows: ordinary Z with bias.
+// k = 1, 3 use alpha to coverage; reverse Z. Shadows: ordinary Z with a
+// constant and a slope bias, unclamped.
 const Expected TABLE[] = {
-    {"main static 0", ScenePipeline::main_static_0, BACK, FOUR, false, true, true, GEQUAL, false, ColourOutput::rgba,
+    {"main static 0", ScenePipeline::main_static_0, BACK, FOUR, false, true, true, GEQUAL, NO_BIAS, ColourOutput::rgba,
      Pass::main},
-    {"main skinned 0", ScenePipeline::main_skinned_0, BACK, FOUR, false, true, true, GEQUAL, false, ColourOutput::rgba,
+    {"main skinned 0", ScenePipeline::main_skinned_0, BACK, FOUR, false, true, true, GEQUAL, NO_BIAS,
+     ColourOutput::rgba, Pass::main},
+    {"main static 1", ScenePipeline::main_static_1, BACK, FOUR, true, true, true, GEQUAL, NO_BIAS, ColourOutput::rgba,
      Pass::main},
-    {"main static 1", ScenePipeline::main_static_1, BACK, FOUR, true, true, true, GEQUAL, false, ColourOutput::rgba,
+    {"main skinned 1", ScenePipeline::main_skinned_1, BACK, FOUR, true, true, true, GEQUAL, NO_BIAS, ColourOutput::rgba,
      Pass::main},
-    {"main skinned 1", ScenePipeline::main_skinned_1, BACK, FOUR, true, true, true, GEQUAL, false, ColourOutput::rgba,
+    {"main static 2", ScenePipeline::main_static_2, NONE, FOUR, false, true, true, GEQUAL, NO_BIAS, ColourOutput::rgba,
      Pass::main},
-    {"main static 2", ScenePipeline::main_static_2, NONE, FOUR, false, true, true, GEQUAL, false, ColourOutput::rgba,
+    {"main skinned 2", ScenePipeline::main_skinned_2, NONE, FOUR, false, true, true, GEQUAL, NO_BIAS,
+     ColourOutput::rgba, Pass::main},
+    {"main static 3", ScenePipeline::main_static_3, NONE, FOUR, true, true, true, GEQUAL, NO_BIAS, ColourOutput::rgba,
      Pass::main},
-    {"main skinned 2", ScenePipeline::main_skinned_2, NONE, FOUR, false, true, true, GEQUAL, false, ColourOutput::rgba,
+    {"main skinned 3", ScenePipeline::main_skinned_3, NONE, FOUR, true, true, true, GEQUAL, NO_BIAS, ColourOutput::rgba,
      Pass::main},
-    {"main static 3", ScenePipeline::main_static_3, NONE, FOUR, true, true, true, GEQUAL, false, ColourOutput::rgba,
-     Pass::main},
-    {"main skinned 3", ScenePipeline::main_skinned_3, NONE, FOUR, true, true, true, GEQUAL, false, ColourOutput::rgba,
-     Pass::main},
-    {"sky", ScenePipeline::sky, NONE, FOUR, false, true, false, GEQUAL, false, ColourOutput::rgba, Pass::main},
-    {"shadow static", ScenePipeline::shadow_static, NONE, ONE, false, true, true, LEQUAL, true, ColourOutput::none,
-     Pass::shadow},
-    {"shadow skinned", ScenePipeline::shadow_skinned, NONE, ONE, false, true, true, LEQUAL, true, ColourOutput::none,
-     Pass::shadow},
-    {"depth static", ScenePipeline::depth_static, NONE, ONE, false, true, true, GEQUAL, false, ColourOutput::none,
+    {"sky", ScenePipeline::sky, NONE, FOUR, false, true, false, GEQUAL, NO_BIAS, ColourOutput::rgba, Pass::main},
+    {"shadow static", ScenePipeline::shadow_static, NONE, ONE, false, true, true, LEQUAL, SHADOW_BIAS,
+     ColourOutput::none, Pass::shadow},
+    {"shadow skinned", ScenePipeline::shadow_skinned, NONE, ONE, false, true, true, LEQUAL, SHADOW_BIAS,
+     ColourOutput::none, Pass::shadow},
+    {"depth static", ScenePipeline::depth_static, NONE, ONE, false, true, true, GEQUAL, NO_BIAS, ColourOutput::none,
      Pass::depth},
-    {"depth skinned", ScenePipeline::depth_skinned, NONE, ONE, false, true, true, GEQUAL, false, ColourOutput::none,
+    {"depth skinned", ScenePipeline::depth_skinned, NONE, ONE, false, true, true, GEQUAL, NO_BIAS, ColourOutput::none,
      Pass::depth},
     // Opaque geometry in the shadow and depth passes: the same states, with no
     // alpha test to run.
-    {"shadow static opaque", ScenePipeline::shadow_static_opaque, NONE, ONE, false, true, true, LEQUAL, true,
+    {"shadow static opaque", ScenePipeline::shadow_static_opaque, NONE, ONE, false, true, true, LEQUAL, SHADOW_BIAS,
      ColourOutput::none, Pass::shadow},
-    {"shadow skinned opaque", ScenePipeline::shadow_skinned_opaque, NONE, ONE, false, true, true, LEQUAL, true,
+    {"shadow skinned opaque", ScenePipeline::shadow_skinned_opaque, NONE, ONE, false, true, true, LEQUAL, SHADOW_BIAS,
      ColourOutput::none, Pass::shadow},
-    {"depth static opaque", ScenePipeline::depth_static_opaque, NONE, ONE, false, true, true, GEQUAL, false,
+    {"depth static opaque", ScenePipeline::depth_static_opaque, NONE, ONE, false, true, true, GEQUAL, NO_BIAS,
      ColourOutput::none, Pass::depth},
-    {"depth skinned opaque", ScenePipeline::depth_skinned_opaque, NONE, ONE, false, true, true, GEQUAL, false,
+    {"depth skinned opaque", ScenePipeline::depth_skinned_opaque, NONE, ONE, false, true, true, GEQUAL, NO_BIAS,
      ColourOutput::none, Pass::depth},
-    {"AO", ScenePipeline::ao, NONE, ONE, false, false, false, UNUSED, false, ColourOutput::red_only, Pass::ao},
-    {"AO blur", ScenePipeline::ao_blur, NONE, ONE, false, false, false, UNUSED, false, ColourOutput::red_only,
+    {"AO", ScenePipeline::ao, NONE, ONE, false, false, false, UNUSED, NO_BIAS, ColourOutput::red_only, Pass::ao},
+    {"AO blur", ScenePipeline::ao_blur, NONE, ONE, false, false, false, UNUSED, NO_BIAS, ColourOutput::red_only,
      Pass::ao},
 };
 
@@ -97,7 +108,15 @@ TEST(ScenePipelines, StatesFollowTheRenderersTable) {
     ASSERT_EQ(std::size(TABLE), descs.size());
     for (const Expected& e : TABLE) {
         const PipelineDesc& d = descs[static_cast<std::size_t>(e.pipeline)];
-        EXPECT_EQ(d.cull, e.cull) << e.name;
+        const VkPipelineRasterizationStateCreateInfo raster = rasterization_state(d);
+        EXPECT_EQ(raster.cullMode, e.cull) << e.name;
+        EXPECT_EQ(raster.depthBiasEnable, e.bias.enabled ? VK_TRUE : VK_FALSE) << e.name;
+        EXPECT_EQ(raster.depthBiasConstantFactor, e.bias.constant) << e.name;
+        EXPECT_EQ(raster.depthBiasSlopeFactor, e.bias.slope) << e.name;
+        EXPECT_EQ(raster.depthBiasClamp, e.bias.clamp) << e.name;
+        EXPECT_EQ(raster.polygonMode, VK_POLYGON_MODE_FILL) << e.name;
+        EXPECT_EQ(raster.frontFace, VK_FRONT_FACE_COUNTER_CLOCKWISE) << e.name;
+        EXPECT_EQ(raster.lineWidth, 1.0f) << e.name;
         EXPECT_EQ(d.samples, e.samples) << e.name;
         EXPECT_EQ(d.alpha_to_coverage, e.alpha_to_coverage) << e.name;
         EXPECT_EQ(d.depth_test, e.depth_test) << e.name;
@@ -105,7 +124,6 @@ TEST(ScenePipelines, StatesFollowTheRenderersTable) {
         if (e.depth_test) {
             EXPECT_EQ(d.depth_compare, e.depth_compare) << e.name;
         }
-        EXPECT_EQ(d.depth_bias, e.depth_bias) << e.name;
         EXPECT_EQ(d.colour, e.colour) << e.name;
         EXPECT_EQ(d.pass, passes[static_cast<std::size_t>(e.pass)]) << e.name;
     }

@@ -2,6 +2,7 @@
 // creation and teardown, swapchain rebuilds, and pictures of the generated
 // city and of the user-interface overlay. The window is small: lavapipe
 // draws on the processor.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ namespace {
 
 using test::DecodedImage;
 using test::printed_by;
+using test::texts_on;
 
 constexpr float DEGREES = 3.14159265358979f / 180.0f;
 constexpr int WIDTH = 240;
@@ -457,6 +459,38 @@ TEST_F(RendererGpu, TheOverlayDropsVerticesBeyondItsBuffer) {
     ASSERT_TRUE(image);
     const std::uint8_t* p = image->pixel(WIDTH - 2, HEIGHT - 2);
     EXPECT_LT(p[0], 200) << "the broken last quad is not drawn";
+}
+
+// The surface changes under the game between two frames: the acquire finds
+// the swapchain out of date, and the frame rebuilds it and draws nothing. It
+// leaves its frame in flight as it found it: the frame index where it was
+// and the fence still signalled, for the next frame with it waits on it.
+TEST_F(RendererGpu, AnAcquireOutOfDateSkipsTheFrameAndTheNextIsClean) {
+    ASSERT_TRUE(make_empty_renderer());
+    FrameInput input;
+    input.camera = start_pose();
+    ASSERT_TRUE(draw(input)) << "a frame before";
+    const std::uint32_t index = renderer_->frame_index;
+
+    renderer_->swapchain.next_acquire_out_of_date = true;
+    std::optional<Result<bool>> skipped;
+    const std::vector<ConsoleLine> lines = printed_by([&] { skipped.emplace(draw_one(input)); });
+    ASSERT_TRUE(skipped->ok()) << skipped->error();
+    EXPECT_FALSE(**skipped) << "the skipped frame presents nothing";
+    EXPECT_EQ(renderer_->frame_index, index);
+    EXPECT_EQ(texts_on(lines, Stream::out),
+              std::vector<std::string>{
+                  fmt::format("Swapchain: {}x{}, {} images, FIFO", WIDTH, HEIGHT, renderer_->swapchain.images.size())})
+        << "the swapchain was rebuilt";
+    EXPECT_EQ(renderer_->targets.main_framebuffers.size(), renderer_->swapchain.images.size());
+    // A fence reset here would hold the next frame with this index for ever.
+    ASSERT_EQ(vkGetFenceStatus(context().device, renderer_->frames[index].in_flight), VK_SUCCESS)
+        << "the skipped frame left its fence unsignalled";
+
+    const std::optional<DecodedImage> after = draw(input, FRAMES_IN_FLIGHT);
+    ASSERT_TRUE(after) << "the frames after the skipped one";
+    EXPECT_EQ(renderer_->frame_index, index) << "each frame in flight drew once";
+    EXPECT_TRUE(sky_row(*after, 0)) << "a whole frame of sky";
 }
 
 // The window changes size under a running renderer: the swapchain goes out

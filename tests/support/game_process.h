@@ -49,6 +49,17 @@ struct GameExit {
     }
     bool out_has(const std::string& prefix) const { return printed(out, prefix); }
     bool err_has(const std::string& prefix) const { return printed(err, prefix); }
+    // What the Vulkan layers printed ("[vulkan] ..."), on either stream: none
+    // in a clean run with validation on.
+    std::vector<std::string> vulkan_lines() const {
+        std::vector<std::string> lines;
+        for (const std::vector<std::string>* stream : {&out, &err}) {
+            for (const std::string& line : *stream) {
+                if (line.rfind("[vulkan] ", 0) == 0) lines.push_back(line);
+            }
+        }
+        return lines;
+    }
     // Every line of both streams, for failure messages.
     std::string all() const {
         std::string text;

@@ -2,7 +2,9 @@
 // An X screen of a test's own, for playing the game through its window as a
 // person does: a private Xvfb with no window manager, whose picture is read
 // straight from the frame-buffer file Xvfb keeps (-fbdir), and input sent
-// with xdotool. Every wait is bounded.
+// with xdotool. Every wait is bounded. Keys do not repeat (-r): a key held
+// while its window closes would otherwise go on pressing itself into the
+// window that takes the focus.
 //
 //   XScreen screen(1280, 720, dir);
 //   screen.run_xdotool({"keydown", "w"});
@@ -89,8 +91,8 @@ public:
         }
         const std::string fd_text = std::to_string(pipe_fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> texts{ILVO_XVFB, "-displayfd",     fd_text,     "-screen", "0",       screen,
-                                       "-fbdir",  fb_dir_.string(), "-nolisten", "tcp",     "-noreset"};
+        std::vector<std::string> texts{ILVO_XVFB, "-displayfd",     fd_text,     "-screen", "0",        screen,
+                                       "-fbdir",  fb_dir_.string(), "-nolisten", "tcp",     "-noreset", "-r"};
         std::vector<char*> argv;
         for (std::string& text : texts) argv.push_back(text.data());
         argv.push_back(nullptr);
