@@ -185,23 +185,25 @@ TEST(Checkpointer, AReaderHoldingTheLogGivesALineAMinuteAndTheLogShrinksOnceItLe
         written += BATCH;
     };
 
+    // Batches until `done`, or until the log passes a size that shows a fault.
+    const auto write_batches_until = [&](auto done) {
+        const std::uintmax_t cap = file_size(log) + 4 * std::uintmax_t{Checkpointer::KEPT_LOG_BYTES};
+        return test::poll_until(write_batch, [&] { return done() || file_size(log) > cap; }, WAIT_LIMIT) && done();
+    };
+
     // Another program's read keeps every page written after it in the log.
     test::OutsideConnection reader(path);
     ASSERT_EQ(reader.execute("BEGIN; SELECT COUNT(*) FROM filler;"), "");
-    ASSERT_TRUE(test::poll_until(write_batch,
-                                 [&] {
-                                     return clock.readings() >= 3 &&
-                                            file_size(log) > std::uintmax_t{Checkpointer::KEPT_LOG_BYTES};
-                                 },
-                                 WAIT_LIMIT))
-        << clock.readings() << " checkpoints fell short, the log is " << file_size(log) << " bytes";
+    ASSERT_TRUE(write_batches_until([&] {
+        return clock.readings() >= 3 && file_size(log) > std::uintmax_t{Checkpointer::KEPT_LOG_BYTES};
+    })) << clock.readings() << " checkpoints fell short, the log is " << file_size(log) << " bytes";
     std::vector<std::string> lines = console.texts(Stream::err);
     ASSERT_EQ(lines.size(), 1u) << "one line in the first minute";
     expect_shortfall_line(lines[0]);
 
     clock.advance(Checkpointer::REPORT_INTERVAL);
     const int readings = clock.readings();
-    ASSERT_TRUE(test::poll_until(write_batch, [&] { return clock.readings() >= readings + 2; }, WAIT_LIMIT));
+    ASSERT_TRUE(write_batches_until([&] { return clock.readings() >= readings + 2; }));
     lines = console.texts(Stream::err);
     ASSERT_EQ(lines.size(), 2u) << "one more in the next minute";
     expect_shortfall_line(lines[1]);

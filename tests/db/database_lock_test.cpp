@@ -3,6 +3,7 @@
 #include "db_fixture.h"
 #include "../support/outside_connection.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ilvo {
@@ -138,28 +140,35 @@ TEST(SoleWriter, KeepsOutAnOpenThroughABindMount) {
     expect_refused((real / "server.db").string(), "through the folder itself");
 }
 
-TEST(SoleWriter, ARefusedOpenLeavesTheServersLogInPlace) {
+// Whether some connection holds a SQLite lock on the file, asked through
+// `probe`, a descriptor of the file whose own lock would meet any other,
+// this process's included.
+bool sqlite_locks_held(int probe) {
+    struct flock asked {};
+    asked.l_type = F_WRLCK;
+    asked.l_whence = SEEK_SET;
+    return fcntl(probe, F_OFD_GETLK, &asked) == 0 && asked.l_type != F_UNLCK;
+}
+
+TEST(SoleWriter, ARefusedOpenLeavesTheServersSqliteLocksInPlace) {
     const TempDir dir;
     const fs::path file = dir.path() / "server.db";
-    Result<Database> server = open_database(file.string(), DatabaseAccess::sole_writer);
-    ASSERT_TRUE(server.ok()) << server.error();
+    std::optional<Database> server(open_database(file.string(), DatabaseAccess::sole_writer).value());
     ASSERT_TRUE(create_account(*server, "ana", PublicKey{7}, 100).ok());
+    // Opened only now and closed only after the server: closing it earlier
+    // would itself drop the server's locks.
+    const int probe = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    // Without its locks, another program's last connection would take the
+    // log for its own, copy it and remove it under the running server.
+    EXPECT_TRUE(sqlite_locks_held(probe)) << "before";
     fs::create_hard_link(file, dir.path() / "link.db");
     expect_refused((dir.path() / "link.db").string(), "a hard link");
-
-    // Another program's last connection copies the log and removes it, unless
-    // the server's SQLite locks still say the server is there.
-    const pid_t reader = fork();
-    ASSERT_GE(reader, 0);
-    if (reader == 0) {
-        test::OutsideConnection outside(file.string());
-        _exit(outside.execute("SELECT COUNT(*) FROM accounts").empty() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(reader, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(fs::exists(file.string() + "-wal"));
+    expect_refused(file.string(), "the same path");
+    EXPECT_TRUE(sqlite_locks_held(probe)) << "after the refusals";
     EXPECT_TRUE(set_last_login(*server, 1, 200).ok());
+    server.reset();
+    close(probe);
 }
 
 TEST(SoleWriter, SharesTheFileWithReadersOnlyWhenNoServerHoldsIt) {
