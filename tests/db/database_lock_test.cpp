@@ -241,22 +241,22 @@ TEST(SoleWriter, IsNotMisledByWhatLiesBesideTheFile) {
 TEST(ReadOnlyDatabase, ReadsAFileItMayNotWriteAndStillKeepsAServerOut) {
     if (geteuid() == 0) GTEST_SKIP() << "the superuser writes whatever the modes say";
     const TempDir dir;
-    const fs::path folder = dir.path() / "data";
-    const std::string file = (folder / "server.db").string();
-    ASSERT_TRUE(open_database(file, DatabaseAccess::sole_writer).ok());
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    {
-        Result<Database> reader = open_database(file, DatabaseAccess::read_only);
-        ASSERT_TRUE(reader.ok()) << reader.error();
-        EXPECT_EQ(test::count_rows(*reader, "accounts"), 0);
-        const HoldingProcess server([&] {
-            Result<Database> db = open_database(file, DatabaseAccess::sole_writer);
-            return db.ok() ? 'y' : db.error() == DATABASE_IN_USE ? 'r' : 'n';
-        });
-        EXPECT_EQ(server.report(), 'r');
-    }
-    fs::permissions(folder, fs::perms::owner_all);
+    const fs::path file = dir.path() / "server.db";
+    ASSERT_TRUE(open_database(file.string(), DatabaseAccess::sole_writer).ok());
+    const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file, read_only);
+    // As another user's older build may have left it.
+    const std::string left_lock = dir.write("server.db-lock", "");
+    fs::permissions(left_lock, read_only);
+
+    Result<Database> reader = open_database(file.string(), DatabaseAccess::read_only);
+    ASSERT_TRUE(reader.ok()) << reader.error();
+    EXPECT_EQ(test::count_rows(*reader, "accounts"), 0);
+    const HoldingProcess server([&] {
+        Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
+        return db.ok() ? 'y' : db.error() == DATABASE_IN_USE ? 'r' : 'n';
+    });
+    EXPECT_EQ(server.report(), 'r');
 }
 
 TEST(ReadOnlyDatabase, NeverWrites) {
