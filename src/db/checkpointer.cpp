@@ -50,7 +50,9 @@ Result<std::unique_ptr<Checkpointer>> Checkpointer::start(sqlite3* writer, const
     if (Status opened = open_log(handle); !opened) return std::move(opened).take_error();
     // The writer cuts the log's file back to this when it starts the log again.
     const std::string limit = fmt::format("PRAGMA journal_size_limit = {}", KEPT_LOG_BYTES);
-    if (sqlite3_exec(writer, limit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return Error{sqlite3_errmsg(writer)};
+    if (sqlite3_exec(writer, limit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return Error{sqlite3_errmsg(writer)};
+    }
     return std::unique_ptr<Checkpointer>(
         new Checkpointer(writer, std::move(connection), file + "-wal", std::move(clock)));
 }

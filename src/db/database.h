@@ -57,7 +57,6 @@ private:
 // Opens the file (a plain path or a "file:" URI). A sole writer creates it
 // and the directories above it when missing, brings the schema up to date
 // and starts the checkpointer, whose reports `log_clock` spaces.
-Result<Database> open_database(const std::string& path, DatabaseAccess access,
-                               LogClock log_clock = steady_log_clock());
+Result<Database> open_database(const std::string& path, DatabaseAccess access, LogClock log_clock = steady_log_clock());
 
 }  // namespace ilvo

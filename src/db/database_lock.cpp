@@ -81,7 +81,9 @@ Result<DatabaseLock> DatabaseLock::claim(const std::string& file, DatabaseAccess
     // closed beside a holder of this process would drop its SQLite locks.
     struct stat named {};
     if (stat(file.c_str(), &named) != 0) return lock_error(file, errno);
-    if (const auto held = holdings().find(file_id(named)); held != holdings().end()) return join(held->second, held->first);
+    if (const auto held = holdings().find(file_id(named)); held != holdings().end()) {
+        return join(held->second, held->first);
+    }
 
     // Read-only: flock needs no write access.
     const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);

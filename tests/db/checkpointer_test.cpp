@@ -188,7 +188,8 @@ TEST(Checkpointer, AReaderHoldingTheLogGivesALineAMinuteAndTheLogShrinksOnceItLe
     // Batches until `done`, or until the log passes a size that shows a fault.
     const auto write_batches_until = [&](auto done) {
         const std::uintmax_t cap = file_size(log) + 4 * std::uintmax_t{Checkpointer::KEPT_LOG_BYTES};
-        return test::poll_until(write_batch, [&] { return done() || file_size(log) > cap; }, WAIT_LIMIT) && done();
+        const bool in_time = test::poll_until(write_batch, [&] { return done() || file_size(log) > cap; }, WAIT_LIMIT);
+        return in_time && done();
     };
 
     // Another program's read keeps every page written after it in the log.
