@@ -60,7 +60,7 @@ std::unique_ptr<BenchWorld> build_world() {
     auto made_world = std::make_unique<BenchWorld>();
     BenchWorld& made = *made_world;
     made.dir = temporary_folder();
-    Result<Database> opened = open_database((made.dir / "server.db").string());
+    Result<Database> opened = open_database((made.dir / "server.db").string(), DatabaseAccess::sole_writer);
     if (!opened) fail(opened.error());
     made.db.emplace(std::move(opened).value());
     Database& db = *made.db;
@@ -122,7 +122,7 @@ ItemTable book_items() {
 std::unique_ptr<BenchWorld> build_account_book() {
     auto book = std::make_unique<BenchWorld>();
     book->dir = temporary_folder();
-    Result<Database> opened = open_database((book->dir / "server.db").string());
+    Result<Database> opened = open_database((book->dir / "server.db").string(), DatabaseAccess::sole_writer);
     if (!opened) fail(opened.error());
     book->db.emplace(std::move(opened).value());
     Result<Transaction> transaction = Transaction::begin(*book->db);

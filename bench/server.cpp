@@ -482,7 +482,7 @@ std::unique_ptr<FullServer> full_server() {
     auto full = std::make_unique<FullServer>();
     std::vector<std::int64_t> accounts;
     {
-        Result<Database> db = open_database((full->dir.path() / "server.db").string());
+        Result<Database> db = open_database((full->dir.path() / "server.db").string(), DatabaseAccess::sole_writer);
         if (!db) return nullptr;
         Result<Transaction> transaction = Transaction::begin(*db);
         if (!transaction) return nullptr;

@@ -89,7 +89,7 @@ const std::string& full_database() {
     static const RunFolder folder;
     static const std::string path = [] {
         const std::string file = (folder.path / "server.db").string();
-        Result<Database> db = open_database(file);
+        Result<Database> db = open_database(file, DatabaseAccess::sole_writer);
         if (!db || !db->execute(FILL_SQL)) std::abort();
         return file;
     }();

@@ -2,6 +2,13 @@
 
 #include <sqlite3.h>
 
+#include "common/console.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <system_error>
+
 namespace ilvo {
 namespace {
 
@@ -14,25 +21,52 @@ Status open_log(sqlite3* connection) {
     return {};
 }
 
+// The log file's size in megabytes, 0 when it cannot be read.
+double log_megabytes(const std::string& log_file) {
+    std::error_code unknown;
+    const std::uintmax_t bytes = std::filesystem::file_size(log_file, unknown);
+    return unknown ? 0.0 : static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// The line for a checkpoint that failed (`code`) or left pages in the log.
+std::string shortfall_line(int code, const char* error, int log_pages, int copied, double log_mb) {
+    if (code != SQLITE_OK) return fmt::format("[db] checkpoint failed, the log is {:.1f} MB: {}", log_mb, error);
+    return fmt::format(
+        "[db] checkpoint copied {} of the log's {} pages, the log is {:.1f} MB: another connection's read still "
+        "needs the rest",
+        copied, log_pages, log_mb);
+}
+
 }  // namespace
 
 void Checkpointer::Close::operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
 
-Result<std::unique_ptr<Checkpointer>> Checkpointer::start(sqlite3* writer, const std::string& file) {
+Result<std::unique_ptr<Checkpointer>> Checkpointer::start(sqlite3* writer, const std::string& file, LogClock clock) {
     sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The handle exists even when the open fails; it carries the error text and must be closed.
     std::unique_ptr<sqlite3, Close> connection(handle);
     if (code != SQLITE_OK) return Error{handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code)};
     if (Status opened = open_log(handle); !opened) return std::move(opened).take_error();
-    return std::unique_ptr<Checkpointer>(new Checkpointer(writer, std::move(connection)));
+    // The writer cuts the log's file back to this when it starts the log again.
+    const std::string limit = fmt::format("PRAGMA journal_size_limit = {}", KEPT_LOG_BYTES);
+    if (sqlite3_exec(writer, limit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return Error{sqlite3_errmsg(writer)};
+    }
+    return std::unique_ptr<Checkpointer>(
+        new Checkpointer(writer, std::move(connection), file + "-wal", std::move(clock)));
 }
 
 // The game's state stays on the server thread, without locks: this thread
 // touches nothing but its own connection to the file, and takes the disk's
 // waits of the full world's saves off the tick thread.
-Checkpointer::Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection)
-    : writer_(writer), connection_(std::move(connection)), thread_([this] { run(); }) {
+Checkpointer::Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection, std::string log_file,
+                           LogClock clock)
+    : writer_(writer),
+      connection_(std::move(connection)),
+      log_file_(std::move(log_file)),
+      clock_(std::move(clock)),
+      thread_([this] { run(); }) {
     // Replaces SQLite's automatic checkpoint, which is a hook of the same kind.
     sqlite3_wal_hook(writer_, on_commit, this);
     // Without it, a commit that meets such a moment would fail at once.
@@ -69,11 +103,24 @@ void Checkpointer::run() {
         if (stopping_) return;
         asked_ = false;
         lock.unlock();
-        // A checkpoint that fails or stops short leaves the log as it was,
-        // every commit still in it: the next one, or the close, copies it.
-        (void)sqlite3_wal_checkpoint_v2(connection_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        checkpoint();
         lock.lock();
     }
+}
+
+// A checkpoint that fails or stops short leaves the log as it was, every
+// commit still in it: the next one, or the close, copies it. But the log
+// grows meanwhile, so the operator hears of it.
+void Checkpointer::checkpoint() {
+    int log_pages = 0;
+    int copied = 0;
+    const int code =
+        sqlite3_wal_checkpoint_v2(connection_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages, &copied);
+    if (code == SQLITE_OK && copied >= log_pages) return;
+    const std::chrono::steady_clock::time_point now = clock_();
+    if (last_report_ && now - *last_report_ < REPORT_INTERVAL) return;
+    console_err(shortfall_line(code, sqlite3_errmsg(connection_.get()), log_pages, copied, log_megabytes(log_file_)));
+    last_report_ = now;
 }
 
 }  // namespace ilvo

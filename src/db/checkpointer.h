@@ -8,13 +8,19 @@
 // checkpoint, which never waits for the writer). Once a checkpoint has
 // copied everything, the writer's next transaction starts the log again
 // from its beginning, so the log stays about as large as the writes between
-// two quiet moments.
+// two quiet moments. While checkpoints fall short (a reader holds an old
+// snapshot, the file cannot be written), the log grows with every save: the
+// checkpointer says so on the console, at most once a minute.
 
 #include "common/result.h"
+#include "db/log_clock.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -33,10 +39,17 @@ public:
     // for moments, as when it finds the log's index half updated by the
     // writer's last commit and takes the write lock to read it again.
     static constexpr int WRITER_LOCK_WAIT_MS = 100;
+    // What a log that starts again keeps of its file: above the log of a
+    // full world's save, so that ordinary saves never pay for cutting the
+    // file and growing it again, while a log swollen by a long reader
+    // shrinks back.
+    static constexpr std::int64_t KEPT_LOG_BYTES = std::int64_t{64} << 20;
+    // The least time between two reports of checkpoints that fall short.
+    static constexpr std::chrono::seconds REPORT_INTERVAL{60};
 
     // Opens a second connection to `file` (a resolved path, in WAL mode)
     // and takes over the checkpoints of `writer`, whose automatic ones end.
-    static Result<std::unique_ptr<Checkpointer>> start(sqlite3* writer, const std::string& file);
+    static Result<std::unique_ptr<Checkpointer>> start(sqlite3* writer, const std::string& file, LogClock clock);
 
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
@@ -49,14 +62,18 @@ private:
     struct Close {
         void operator()(sqlite3* connection) const;
     };
-    Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection);
+    Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection, std::string log_file, LogClock clock);
 
     static int on_commit(void* self, sqlite3* writer, const char* schema, int log_pages);
     void ask();
     void run();
+    void checkpoint();
 
     sqlite3* writer_;
     std::unique_ptr<sqlite3, Close> connection_;  // used by the thread alone
+    const std::string log_file_;
+    const LogClock clock_;
+    std::optional<std::chrono::steady_clock::time_point> last_report_;  // used by the thread alone
     std::mutex mutex_;
     std::condition_variable wake_;
     bool asked_ = false;

@@ -92,12 +92,13 @@ std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_ro
 
 bool Database::in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
 
-Result<Database> open_database(const std::string& path, DatabaseAccess access) {
-    create_parent_directories(path);
+Result<Database> open_database(const std::string& path, DatabaseAccess access, LogClock log_clock) {
+    const bool writer = access == DatabaseAccess::sole_writer;
+    if (writer) create_parent_directories(path);
     skip_memory_statistics();
     sqlite3* handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    const int mode = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    const int code = sqlite3_open_v2(path.c_str(), &handle, mode | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     // The handle exists even when the open fails; it carries the error text and must be closed.
     Database db(handle);
     if (code != SQLITE_OK) {
@@ -115,9 +116,10 @@ Result<Database> open_database(const std::string& path, DatabaseAccess access) {
         if (!lock) return std::move(lock).take_error();
         db.lock_ = std::move(*lock);
     }
+    if (!writer) return db;
     if (Status schema = bring_schema_up_to_date(db); !schema) return std::move(schema).take_error();
     if (!file.empty()) {
-        Result<std::unique_ptr<Checkpointer>> checkpointer = Checkpointer::start(handle, file);
+        Result<std::unique_ptr<Checkpointer>> checkpointer = Checkpointer::start(handle, file, std::move(log_clock));
         if (!checkpointer) return std::move(checkpointer).take_error();
         db.checkpointer_ = std::move(*checkpointer);
     }

@@ -2,10 +2,11 @@
 // The server's database: one SQLite connection with its statement cache,
 // created or opened with the game's schema by `open_database`. Only the
 // server thread uses it, so the connection runs without SQLite's mutex. A
-// database in a file also holds its lock and its checkpointer.
+// database in a file also holds its lock, and a writer's its checkpointer.
 
 #include "common/result.h"
 #include "db/database_lock.h"
+#include "db/log_clock.h"
 #include "db/statement.h"
 #include "db/statement_cache.h"
 
@@ -37,7 +38,7 @@ public:
     const StatementCache& statement_cache() const { return *cache_; }
 
 private:
-    friend Result<Database> open_database(const std::string& path, DatabaseAccess access);
+    friend Result<Database> open_database(const std::string& path, DatabaseAccess access, LogClock log_clock);
     struct Close {
         void operator()(sqlite3* db) const;
     };
@@ -53,8 +54,9 @@ private:
     std::unique_ptr<StatementCache> cache_;
 };
 
-// Opens the file (a plain path or a "file:" URI), creating it and the
-// directories above it when missing, and brings the schema up to date.
-Result<Database> open_database(const std::string& path, DatabaseAccess access = DatabaseAccess::shared);
+// Opens the file (a plain path or a "file:" URI). A sole writer creates it
+// and the directories above it when missing, brings the schema up to date
+// and starts the checkpointer, whose reports `log_clock` spaces.
+Result<Database> open_database(const std::string& path, DatabaseAccess access, LogClock log_clock = steady_log_clock());
 
 }  // namespace ilvo

@@ -2,27 +2,56 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace ilvo {
 namespace {
 
-std::string system_error_text(int code) { return std::error_code(code, std::generic_category()).message(); }
+Error lock_error(const std::string& file, int code) {
+    return Error{fmt::format("cannot lock {}: {}", file, std::error_code(code, std::generic_category()).message())};
+}
+
+DatabaseLock::FileId file_id(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+// The lock descriptor this process holds on one file, and how many
+// Databases hold it through it.
+struct Holding {
+    int descriptor = -1;
+    int holders = 0;
+    bool sole = false;
+    // Descriptors of this file opened while it was held, when a rename had
+    // brought it under the name being opened: closing them then would drop
+    // the holders' SQLite locks, so they close with the holding.
+    std::vector<int> parked;
+};
+
+std::mutex holdings_mutex;
+
+std::map<DatabaseLock::FileId, Holding>& holdings() {
+    static std::map<DatabaseLock::FileId, Holding> held;
+    return held;
+}
 
 }  // namespace
 
-DatabaseLock::DatabaseLock(DatabaseLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+DatabaseLock::DatabaseLock(DatabaseLock&& other) noexcept
+    : file_(other.file_), held_(std::exchange(other.held_, false)) {}
 
 DatabaseLock& DatabaseLock::operator=(DatabaseLock&& other) noexcept {
     if (this != &other) {
         release();
-        descriptor_ = std::exchange(other.descriptor_, -1);
+        file_ = other.file_;
+        held_ = std::exchange(other.held_, false);
     }
     return *this;
 }
@@ -30,22 +59,55 @@ DatabaseLock& DatabaseLock::operator=(DatabaseLock&& other) noexcept {
 DatabaseLock::~DatabaseLock() { release(); }
 
 void DatabaseLock::release() {
-    if (descriptor_ >= 0) close(descriptor_);
-    descriptor_ = -1;
+    if (!held_) return;
+    held_ = false;
+    const std::lock_guard guard(holdings_mutex);
+    const auto held = holdings().find(file_);
+    if (--held->second.holders > 0) return;
+    close(held->second.descriptor);
+    for (const int parked : held->second.parked) close(parked);
+    holdings().erase(held);
 }
 
 Result<DatabaseLock> DatabaseLock::claim(const std::string& file, DatabaseAccess access) {
-    const std::string path = file + "-lock";
-    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (descriptor < 0) return Error{fmt::format("cannot open {}: {}", path, system_error_text(errno))};
-    DatabaseLock lock(descriptor);
-    const int operation = access == DatabaseAccess::exclusive ? LOCK_EX : LOCK_SH;
-    // No waiting: a held file fails here at once.
-    if (flock(descriptor, operation | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) return Error{DATABASE_IN_USE};
-        return Error{fmt::format("cannot lock {}: {}", path, system_error_text(errno))};
+    const bool sole = access == DatabaseAccess::sole_writer;
+    const auto join = [sole](Holding& holding, FileId id) -> Result<DatabaseLock> {
+        if (sole || holding.sole) return Error{DATABASE_IN_USE};
+        ++holding.holders;
+        return DatabaseLock(id);
+    };
+    const std::lock_guard guard(holdings_mutex);
+    // Looked up before anything opens the file: a descriptor opened and
+    // closed beside a holder of this process would drop its SQLite locks.
+    struct stat named {};
+    if (stat(file.c_str(), &named) != 0) return lock_error(file, errno);
+    if (const auto held = holdings().find(file_id(named)); held != holdings().end()) {
+        return join(held->second, held->first);
     }
-    return lock;
+
+    // Read-only: flock needs no write access.
+    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return lock_error(file, errno);
+    struct stat opened {};
+    if (fstat(descriptor, &opened) != 0) {
+        const int code = errno;
+        close(descriptor);
+        return lock_error(file, code);
+    }
+    const FileId id = file_id(opened);
+    if (const auto held = holdings().find(id); held != holdings().end()) {
+        held->second.parked.push_back(descriptor);
+        return join(held->second, id);
+    }
+    // No waiting: a held file fails here at once.
+    if (flock(descriptor, (sole ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        const int code = errno;
+        close(descriptor);
+        if (code == EWOULDBLOCK) return Error{DATABASE_IN_USE};
+        return lock_error(file, code);
+    }
+    holdings().emplace(id, Holding{descriptor, 1, sole, {}});
+    return DatabaseLock(id);
 }
 
 }  // namespace ilvo

@@ -1,30 +1,37 @@
 #pragma once
-// The lock that keeps a second server off a database file: an flock on a
-// file beside it ("<database>-lock"), held for as long as the Database
-// lives. A lock of its own rather than SQLite's, so that the server's own
-// connections (the writer and the checkpointer) share the file freely while
-// every other open fails at once. The lock lives in a file of its own
-// because closing any descriptor of the database file would drop the
-// process's SQLite locks on it; the lock file is left in place, as removing
-// it would let two servers lock two different files of one name.
+// The lock that keeps a second server off a database file: an flock on the
+// database file itself, held for as long as the Database lives. It sits on
+// the file and not on a name, so every path that reaches the file (a hard
+// link, a symlink, a bind mount, the new name after a rename) meets the same
+// lock. SQLite's own locks are POSIX record locks, which flock never meets:
+// the server's connections (the writer and the checkpointer) and outside
+// readers share the file as before. But closing any descriptor of the file
+// drops every POSIX lock the process holds on it, SQLite's included, so the
+// process keeps one lock descriptor per file, shared by all its holders, and
+// closes it only when the last of them lets go, after their connections.
 
 #include "common/result.h"
+
+#include <sys/types.h>
 
 #include <string>
 
 namespace ilvo {
 
-// Who may use the file while this connection is open.
+// What a connection may do with the file, and who may use it meanwhile.
 enum class DatabaseAccess {
-    // Any number of shared connections at once, but none beside a server.
-    shared,
-    // This connection alone, until it closes: the server that owns the world
-    // keeps every other open out. The operating system drops the lock with
-    // the process, so a file left by a crashed server opens again.
-    exclusive,
+    // Reads only: the file must exist and opens read-only; its schema is
+    // neither created nor brought up to date, and its log is left alone. Any
+    // number of readers at once, but none beside a writer.
+    read_only,
+    // The server's: creates the file when missing, brings its schema up to
+    // date, copies its log on a thread of its own, and keeps every other
+    // open out until it closes. The system drops the lock with the process,
+    // so a file left by a crashed server opens again.
+    sole_writer,
 };
 
-// The error of an open while a server holds the file, or of a server's open
+// The error of an open while a writer holds the file, or of a writer's open
 // while another connection holds it.
 inline constexpr const char* DATABASE_IN_USE = "database is in use by another server";
 
@@ -38,16 +45,24 @@ public:
     DatabaseLock& operator=(const DatabaseLock&) = delete;
     ~DatabaseLock();
 
-    // Takes the lock of the database file at `file` (a resolved path), or
-    // fails at once with DATABASE_IN_USE while a holder it conflicts with
-    // lives.
+    // Takes the lock of the database file at `file`, or fails at once with
+    // DATABASE_IN_USE while a holder it conflicts with lives, in this
+    // process or another.
     static Result<DatabaseLock> claim(const std::string& file, DatabaseAccess access);
 
+    // The file's identity: its device and inode.
+    struct FileId {
+        dev_t device = 0;
+        ino_t inode = 0;
+        auto operator<=>(const FileId&) const = default;
+    };
+
 private:
-    explicit DatabaseLock(int descriptor) : descriptor_(descriptor) {}
+    explicit DatabaseLock(FileId file) : file_(file), held_(true) {}
     void release();
 
-    int descriptor_ = -1;
+    FileId file_;
+    bool held_ = false;
 };
 
 }  // namespace ilvo

@@ -12,8 +12,8 @@
 namespace ilvo {
 
 Result<World> load_world(const std::string& db_path, ItemTable item_table, std::span<const NodeSpot> spots,
-                         const std::filesystem::path& data_dir, std::int64_t now, DatabaseAccess access) {
-    Result<Database> db = open_database(db_path, access);
+                         const std::filesystem::path& data_dir, std::int64_t now) {
+    Result<Database> db = open_database(db_path, DatabaseAccess::sole_writer);
     if (!db) return Error{fmt::format("open {}: {}", db_path, db.error())};
     if (Status known = refuse_unknown_stored_items(*db, item_table); !known) return std::move(known).take_error();
 

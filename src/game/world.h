@@ -43,9 +43,9 @@ struct World {
 // and the scene's node spots. `now` (UNIX seconds) is when stored node
 // amounts are grown to. Every plot slot starts vacant, every owned item
 // stored. On an error the parts built so far are dropped, the database closed.
-// The server opens its database for itself alone (DatabaseAccess::exclusive).
+// The world writes its database and keeps it for itself alone
+// (DatabaseAccess::sole_writer).
 Result<World> load_world(const std::string& db_path, ItemTable item_table, std::span<const NodeSpot> spots,
-                         const std::filesystem::path& data_dir, std::int64_t now,
-                         DatabaseAccess access = DatabaseAccess::shared);
+                         const std::filesystem::path& data_dir, std::int64_t now);
 
 }  // namespace ilvo

@@ -31,7 +31,7 @@ Result<std::unique_ptr<Server>> start_server(const ServerConfig& config, ServerD
     Result<ItemTable> items = load_item_catalog(catalogue_path(deps.game_files, "items.toml"));
     if (!items) return std::move(items).take_error();
     Result<World> world = load_world(config.db_path, std::move(*items), scene.node_spots, deps.game_files / "data",
-                                     deps.clock->unix_now(), DatabaseAccess::exclusive);
+                                     deps.clock->unix_now());
     if (!world) return std::move(world).take_error();
     console_out(fmt::format("[server] database: {}", config.db_path));
     if (config.test_kit) console_out("[server] TEST KIT ON: every login gets building materials");

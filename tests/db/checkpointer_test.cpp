@@ -1,7 +1,9 @@
+#include "common/console.h"
 #include "db/checkpointer.h"
 #include "db/database.h"
 #include "db/transaction.h"
 #include "db_fixture.h"
+#include "../support/outside_connection.h"
 #include "../support/polling.h"
 #include "../support/reporting_child.h"
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ilvo {
 namespace {
@@ -56,7 +60,7 @@ void expect_rows(Database& db, int count, int padding = PAGE_PADDING) {
 }
 
 Database open_with_filler(const std::string& path) {
-    Result<Database> db = open_database(path, DatabaseAccess::exclusive);
+    Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
     EXPECT_TRUE(db.ok()) << db.error();
     test::execute(*db, "CREATE TABLE IF NOT EXISTS filler (id INTEGER PRIMARY KEY, body TEXT NOT NULL)");
     return std::move(db).value();
@@ -137,6 +141,91 @@ TEST(Checkpointer, ClosingWithACheckpointPendingKeepsEveryRow) {
     }
 }
 
+// A clock that moves only when the test moves it, read on the checkpointer's
+// thread once for each checkpoint that falls short; it counts its readings.
+class StillClock {
+public:
+    LogClock function() {
+        return [this] {
+            readings_.fetch_add(1);
+            return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds_.load()));
+        };
+    }
+    int readings() const { return readings_.load(); }
+    void advance(std::chrono::seconds step) { seconds_.fetch_add(step.count()); }
+
+private:
+    std::atomic<int> readings_{0};
+    std::atomic<std::int64_t> seconds_{0};
+};
+
+void expect_shortfall_line(const std::string& line) {
+    EXPECT_TRUE(line.starts_with("[db] checkpoint copied ")) << line;
+    EXPECT_TRUE(line.ends_with(" MB: another connection's read still needs the rest")) << line;
+}
+
+TEST(Checkpointer, AReaderHoldingTheLogGivesALineAMinuteAndTheLogShrinksOnceItLetsGo) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    const std::string log = path + "-wal";
+    const ConsoleCapture console;
+    StillClock clock;
+    Result<Database> opened = open_database(path, DatabaseAccess::sole_writer, clock.function());
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    Database& db = *opened;
+    test::execute(db, "CREATE TABLE filler (id INTEGER PRIMARY KEY, body TEXT NOT NULL)");
+    int written = 0;
+    // Each past the pages that wake the checkpointer.
+    const auto write_batch = [&] {
+        constexpr int BATCH = 500;
+        Result<Transaction> transaction = Transaction::begin(db);
+        ASSERT_TRUE(transaction.ok()) << transaction.error();
+        write_rows(db, written + 1, BATCH);
+        ASSERT_TRUE(transaction->commit().ok());
+        written += BATCH;
+    };
+
+    // Batches until `done`, or until the log passes a size that shows a fault.
+    const auto write_batches_until = [&](auto done) {
+        const std::uintmax_t cap = file_size(log) + 4 * std::uintmax_t{Checkpointer::KEPT_LOG_BYTES};
+        const bool in_time = test::poll_until(write_batch, [&] { return done() || file_size(log) > cap; }, WAIT_LIMIT);
+        return in_time && done();
+    };
+
+    // Another program's read keeps every page written after it in the log.
+    test::OutsideConnection reader(path);
+    ASSERT_EQ(reader.execute("BEGIN; SELECT COUNT(*) FROM filler;"), "");
+    ASSERT_TRUE(write_batches_until([&] {
+        return clock.readings() >= 3 && file_size(log) > std::uintmax_t{Checkpointer::KEPT_LOG_BYTES};
+    })) << clock.readings() << " checkpoints fell short, the log is " << file_size(log) << " bytes";
+    std::vector<std::string> lines = console.texts(Stream::err);
+    ASSERT_EQ(lines.size(), 1u) << "one line in the first minute";
+    expect_shortfall_line(lines[0]);
+
+    clock.advance(Checkpointer::REPORT_INTERVAL);
+    const int readings = clock.readings();
+    ASSERT_TRUE(write_batches_until([&] { return clock.readings() >= readings + 2; }));
+    lines = console.texts(Stream::err);
+    ASSERT_EQ(lines.size(), 2u) << "one more in the next minute";
+    expect_shortfall_line(lines[1]);
+
+    // Once it lets go, a checkpoint copies everything, and the log starts
+    // again from its beginning with its file cut back. A writer with pauses
+    // longer than a checkpoint gets there.
+    ASSERT_EQ(reader.execute("COMMIT"), "");
+    std::chrono::milliseconds pause{1};
+    EXPECT_TRUE(test::poll_until(
+        [&] {
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds{200});
+            write_rows(db, ++written, 1);
+        },
+        [&] { return file_size(log) <= std::uintmax_t{Checkpointer::KEPT_LOG_BYTES}; }, WAIT_LIMIT))
+        << "the log keeps " << file_size(log) << " bytes";
+    EXPECT_EQ(console.texts(Stream::err).size(), 2u);
+    expect_rows(db, written);
+}
+
 // Small rows: each commit still adds a page to the log, but the file grows
 // slowly over the rounds.
 constexpr int SMALL_PADDING = 8;
@@ -144,7 +233,7 @@ constexpr int SMALL_PADDING = 8;
 // The child: the writer, a row per commit from `first` on, reporting each
 // row once it is committed, until it is killed.
 [[noreturn]] void write_until_killed(const std::string& path, std::uint32_t first, int report) {
-    Result<Database> db = open_database(path, DatabaseAccess::exclusive);
+    Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
     if (!db) _exit(2);
     Result<Statement> insert = db->prepare(insert_sql(SMALL_PADDING));
     if (!insert) _exit(3);

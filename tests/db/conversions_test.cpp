@@ -69,7 +69,7 @@ TEST(Conversions, WrongStorageClassOrNullFailsTheLoad) {
                           "CREATE TABLE machine_jobs (piece_id INTEGER PRIMARY KEY, recipe TEXT, remaining REAL, "
                           "qty INTEGER, quality INTEGER, operator INTEGER);"
                           "CREATE TABLE resource_nodes (id INTEGER PRIMARY KEY, amount REAL, updated INTEGER);");
-        Result<Database> db = open_database(path);
+        Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
         ASSERT_TRUE(db.ok()) << db.error();
         // A good piece before the one the case spoils.
         test::execute(*db,

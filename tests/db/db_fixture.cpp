@@ -53,7 +53,7 @@ std::int64_t count_rows(Database& db, const std::string& table) {
 }
 
 void DatabaseTest::SetUp() {
-    Result<Database> opened = open_database(database_path());
+    Result<Database> opened = open_database(database_path(), DatabaseAccess::sole_writer);
     ASSERT_TRUE(opened.ok()) << opened.error();
     db_.emplace(std::move(opened).value());
 }

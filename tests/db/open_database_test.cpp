@@ -4,9 +4,6 @@
 #include "db_fixture.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -41,7 +38,7 @@ std::string schema_text(Database& db) {
 TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
     const TempDir dir;
     const std::string path = (dir.path() / "data" / "saves" / "server.db").string();
-    Result<Database> db = open_database(path);
+    Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
     ASSERT_TRUE(db.ok()) << db.error();
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
 
@@ -87,7 +84,7 @@ TEST(OpenDatabase, CreatesMissingDirectoriesAndTheWholeSchema) {
 
 TEST(OpenDatabase, UsesWriteAheadLogWithNormalSync) {
     const TempDir dir;
-    Result<Database> db = open_database((dir.path() / "server.db").string());
+    Result<Database> db = open_database((dir.path() / "server.db").string(), DatabaseAccess::sole_writer);
     ASSERT_TRUE(db.ok()) << db.error();
     EXPECT_EQ(test::query_text(*db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(test::query_integer(*db, "PRAGMA synchronous"), 1);  // NORMAL
@@ -98,12 +95,12 @@ TEST(OpenDatabase, OpeningAgainKeepsSchemaAndRows) {
     const std::string path = (dir.path() / "server.db").string();
     std::string first_schema;
     {
-        Result<Database> db = open_database(path);
+        Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
         ASSERT_TRUE(db.ok()) << db.error();
         ASSERT_TRUE(create_account(*db, "ana", PublicKey{7}, 100).ok());
         first_schema = schema_text(*db);
     }
-    Result<Database> again = open_database(path);
+    Result<Database> again = open_database(path, DatabaseAccess::sole_writer);
     ASSERT_TRUE(again.ok()) << again.error();
     EXPECT_EQ(schema_text(*again), first_schema);
     Result<std::optional<AccountRecord>> ana = find_account(*again, "ana");
@@ -125,7 +122,7 @@ TEST(OpenDatabase, AddsTheLaterColumnsToAFileFromBeforeThem) {
         INSERT INTO world_items VALUES (9, 'pedra', 4, 50, 1.5, 0.0, -2.5, 10);
     )sql");
 
-    Result<Database> db = open_database(path);
+    Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
     ASSERT_TRUE(db.ok()) << db.error();
 
     Result<std::optional<AccountRecord>> account = find_account(*db, "velho");
@@ -148,11 +145,11 @@ TEST(OpenDatabase, AddsTheLaterColumnsToAFileFromBeforeThem) {
 TEST(OpenDatabase, AcceptsUriAndMemoryNames) {
     const TempDir dir;
     const std::string file = (dir.path() / "uri.db").string();
-    Result<Database> db = open_database("file:" + file + "?mode=rwc");
+    Result<Database> db = open_database("file:" + file + "?mode=rwc", DatabaseAccess::sole_writer);
     ASSERT_TRUE(db.ok()) << db.error();
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
 
-    Result<Database> memory = open_database(":memory:");
+    Result<Database> memory = open_database(":memory:", DatabaseAccess::sole_writer);
     ASSERT_TRUE(memory.ok()) << memory.error();
     EXPECT_EQ(test::count_rows(*memory, "sqlite_master WHERE type = 'table'"), 7);
 }
@@ -172,96 +169,10 @@ TEST(OpenDatabase, ReportsSqliteTextWhenTheFileCannotServe) {
         {"file is not a database", not_a_database.string(), "file is not a database"},
     };
     for (const Case& c : cases) {
-        Result<Database> db = open_database(c.path);
+        Result<Database> db = open_database(c.path, DatabaseAccess::sole_writer);
         ASSERT_FALSE(db.ok()) << c.name;
         EXPECT_EQ(db.error(), c.error) << c.name;
     }
-}
-
-TEST(ExclusiveDatabase, KeepsEveryOtherConnectionOutUntilItCloses) {
-    const TempDir dir;
-    const std::string path = (dir.path() / "server.db").string();
-    {
-        Result<Database> owner = open_database(path, DatabaseAccess::exclusive);
-        ASSERT_TRUE(owner.ok()) << owner.error();
-        ASSERT_TRUE(create_account(*owner, "ana", PublicKey{7}, 100).ok());
-
-        Result<Database> second = open_database(path, DatabaseAccess::exclusive);
-        ASSERT_FALSE(second.ok());
-        EXPECT_EQ(second.error(), DATABASE_IN_USE);
-        // Not even a reader gets in: its schema step could write.
-        Result<Database> reader = open_database(path);
-        ASSERT_FALSE(reader.ok());
-        EXPECT_EQ(reader.error(), DATABASE_IN_USE);
-
-        // The owner's own writes still go through at once.
-        EXPECT_TRUE(set_last_login(*owner, 1, 200).ok());
-    }
-    Result<Database> after = open_database(path, DatabaseAccess::exclusive);
-    ASSERT_TRUE(after.ok()) << after.error();
-    EXPECT_EQ(test::query_integer(*after, "SELECT last_login FROM accounts WHERE name = 'ana'"), 200);
-}
-
-TEST(ExclusiveDatabase, SharesTheFileWithReadersOnlyWhenNoServerHoldsIt) {
-    const TempDir dir;
-    const std::string file = (dir.path() / "server.db").string();
-    const std::string uri = "file:" + file + "?mode=rwc";
-    struct Case {
-        const char* what;
-        std::string first;
-        DatabaseAccess first_access;
-        std::string second;
-        DatabaseAccess second_access;
-        bool second_opens;
-    };
-    const Case cases[] = {
-        {"two readers", file, DatabaseAccess::shared, file, DatabaseAccess::shared, true},
-        {"a server beside a reader", file, DatabaseAccess::shared, file, DatabaseAccess::exclusive, false},
-        {"a reader beside a server", file, DatabaseAccess::exclusive, file, DatabaseAccess::shared, false},
-        {"a URI and a path to one file", uri, DatabaseAccess::exclusive, file, DatabaseAccess::exclusive, false},
-        {"two servers in memory", ":memory:", DatabaseAccess::exclusive, ":memory:", DatabaseAccess::exclusive,
-         true},
-    };
-    for (const Case& c : cases) {
-        Result<Database> first = open_database(c.first, c.first_access);
-        ASSERT_TRUE(first.ok()) << c.what << ": " << first.error();
-        Result<Database> second = open_database(c.second, c.second_access);
-        ASSERT_EQ(second.ok(), c.second_opens) << c.what;
-        if (!c.second_opens) {
-            EXPECT_EQ(second.error(), DATABASE_IN_USE) << c.what;
-        }
-    }
-}
-
-TEST(ExclusiveDatabase, AFileLeftByAKilledOwnerOpensAgain) {
-    const TempDir dir;
-    const std::string path = (dir.path() / "server.db").string();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Holds the file with a write in its log, then waits to be killed.
-        Result<Database> owner = open_database(path, DatabaseAccess::exclusive);
-        const bool wrote = owner.ok() && create_account(*owner, "ana", PublicKey{7}, 100).ok();
-        const char flag = wrote ? 'y' : 'n';
-        (void)!write(ready[1], &flag, 1);
-        for (;;) pause();
-    }
-    char flag = 0;
-    ASSERT_EQ(read(ready[0], &flag, 1), 1);
-    ASSERT_EQ(flag, 'y');
-    Result<Database> rival = open_database(path, DatabaseAccess::exclusive);
-    ASSERT_FALSE(rival.ok()) << "while the owner lives";
-    EXPECT_EQ(rival.error(), DATABASE_IN_USE);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
-
-    Result<Database> next = open_database(path, DatabaseAccess::exclusive);
-    ASSERT_TRUE(next.ok()) << next.error();
-    EXPECT_EQ(test::count_rows(*next, "accounts"), 1);
 }
 
 using AccountNames = DatabaseTest;
@@ -318,7 +229,7 @@ TEST(SchemaVersion, UnnumberedFileGetsItsNameKeysAndTheLatestVersion) {
         INSERT INTO accounts (id, name, pubkey, created) VALUES (3, 'ΟΔΥΣΣΕΥΣ', zeroblob(32), 10);
         INSERT INTO accounts (id, name, pubkey, created) VALUES (5, 'Kai', zeroblob(32), 10);
     )sql");
-    Result<Database> db = open_database(path);
+    Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
     ASSERT_TRUE(db.ok()) << db.error();
     EXPECT_EQ(test::query_integer(*db, "PRAGMA user_version"), 2);
     EXPECT_EQ(test::query_text(*db, "SELECT name_key FROM accounts WHERE id = 3"), "οδυσσευς");
@@ -338,13 +249,13 @@ TEST(SchemaVersion, NewerFileIsRefusedUntouched) {
     const TempDir dir;
     const std::string path = (dir.path() / "server.db").string();
     test::run_raw_sql(path, "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT); PRAGMA user_version = 3;");
-    Result<Database> db = open_database(path);
+    Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
     ASSERT_FALSE(db.ok());
     EXPECT_EQ(db.error(),
               "the database was written by a newer build (schema version 3; this build knows up to 2): start it with "
               "that build or a later one");
 
-    Result<Database> raw = open_database(":memory:");
+    Result<Database> raw = open_database(":memory:", DatabaseAccess::sole_writer);
     ASSERT_TRUE(raw.ok()) << raw.error();
     test::execute(*raw, ("ATTACH DATABASE '" + path + "' AS newer").c_str());
     EXPECT_EQ(test::query_integer(*raw, "PRAGMA newer.user_version"), 3);
@@ -379,11 +290,11 @@ TEST(SchemaVersion, FailedStepStopsTheOpeningAndKeepsTheLastFinishedStep) {
                 pos_z REAL, yaw REAL, inventory TEXT NOT NULL DEFAULT '');
         )sql");
         test::run_raw_sql(path, c.file);
-        Result<Database> db = open_database(path);
+        Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
         ASSERT_FALSE(db.ok()) << c.what;
         EXPECT_EQ(db.error(), c.error) << c.what;
 
-        Result<Database> raw = open_database(":memory:");
+        Result<Database> raw = open_database(":memory:", DatabaseAccess::sole_writer);
         ASSERT_TRUE(raw.ok()) << raw.error();
         test::execute(*raw, ("ATTACH DATABASE '" + path + "' AS failed").c_str());
         EXPECT_EQ(test::query_integer(*raw, "PRAGMA failed.user_version"), c.version_after) << c.what;
@@ -398,9 +309,9 @@ TEST(SchemaVersion, RenamedAccountLetsTheStoppedStepFinish) {
     test::run_raw_sql(path,
                       "INSERT INTO accounts (id, name, pubkey, created) VALUES (4, 'Élan', x'', 1), "
                       "(7, 'élan', x'', 1);");
-    ASSERT_FALSE(open_database(path).ok());
+    ASSERT_FALSE(open_database(path, DatabaseAccess::sole_writer).ok());
     test::run_raw_sql(path, "UPDATE accounts SET name = 'élan2' WHERE id = 7;");
-    Result<Database> db = open_database(path);
+    Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
     ASSERT_TRUE(db.ok()) << db.error();
     EXPECT_EQ(find_account(*db, "ÉLAN")->value().id, 4);
     EXPECT_EQ(find_account(*db, "ÉLAN2")->value().id, 7);

@@ -70,10 +70,14 @@ TEST_F(BuildRequestTest, RowCollidersAndListAgree) {
     EXPECT_EQ(world().production.machines.at(built[4].id), new_machine_state(4));
 
     // What the database holds loads back as the same pieces and stores.
+    const auto pieces = world().construction.pieces_by_owner;
+    const auto chests = world().construction.chests;
+    const auto machines = world().production.machines;
+    world_.reset();
     const World reloaded = load();
-    EXPECT_EQ(reloaded.construction.pieces_by_owner, world().construction.pieces_by_owner);
-    EXPECT_EQ(reloaded.construction.chests, world().construction.chests);
-    EXPECT_EQ(reloaded.production.machines, world().production.machines);
+    EXPECT_EQ(reloaded.construction.pieces_by_owner, pieces);
+    EXPECT_EQ(reloaded.construction.chests, chests);
+    EXPECT_EQ(reloaded.production.machines, machines);
 }
 
 TEST_F(BuildRequestTest, TakesTheMaterialsAndTrainsTheBuildingSkill) {

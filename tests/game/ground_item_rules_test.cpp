@@ -3,6 +3,7 @@
 // change writes before the world changes.
 
 #include "game/ground_item_rules.h"
+#include "../support/outside_connection.h"
 #include "../support/temp_dir.h"
 #include "../support/world_test.h"
 #include "db/world_items.h"
@@ -203,10 +204,10 @@ TEST_F(GroundItemRules, AFailedWriteRefusesThePickUpAndChangesNothing) {
     for (const Case& c : cases) {
         const std::uint32_t id = lay(ItemStack{stone_, c.qty, 0, 60}, Vec3{});
         const std::int64_t row_id = world().ground_items.at(id).id;
-        std::optional<Database> other;
+        std::optional<test::OutsideConnection> other;
         if (c.lock_instead) {
-            other.emplace(test::open_test_database(db_path()));
-            ASSERT_TRUE(other->execute("BEGIN EXCLUSIVE").ok()) << c.what;
+            other.emplace(db_path());
+            ASSERT_EQ(other->execute("BEGIN EXCLUSIVE"), "") << c.what;
         } else {
             test::refuse_writes(world().db, "world_items", c.event, "1");
         }
@@ -218,7 +219,7 @@ TEST_F(GroundItemRules, AFailedWriteRefusesThePickUpAndChangesNothing) {
         EXPECT_EQ(world().ground_items.at(id).qty, c.qty) << c.what;
 
         if (c.lock_instead) {
-            ASSERT_TRUE(other->execute("ROLLBACK").ok()) << c.what;
+            ASSERT_EQ(other->execute("ROLLBACK"), "") << c.what;
         } else {
             test::allow_writes(world().db, "world_items");
         }

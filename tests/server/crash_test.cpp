@@ -73,7 +73,7 @@ std::set<double> column_set(Database& db, const char* sql) {
 }
 
 StoredState read_state(const std::string& path) {
-    Result<Database> db = open_database(path);
+    Result<Database> db = open_database(path, DatabaseAccess::read_only);
     EXPECT_TRUE(db.ok()) << db.error();
     StoredState state;
     Result<Statement> check = db->prepare("PRAGMA integrity_check");
@@ -123,7 +123,7 @@ protected:
     // Three players with their pieces, a kiln among them, and the guest of a
     // machine permission.
     void build_world() {
-        Database db = *open_database(db_path());
+        Database db = *open_database(db_path(), DatabaseAccess::sole_writer);
         Transaction transaction = *Transaction::begin(db);
         for (int a = 0; a < ACCOUNTS; ++a) {
             accounts_.push_back(*create_account(db, fmt::format("jogador{}", a), PublicKey{std::uint8_t(a + 1)}, 1));

@@ -246,7 +246,7 @@ TEST_P(HostedSession, LogsInWalksWithTheServerBuildsAndEndsWithTheServer) {
 
     // The stored world: the floor's row under the id the session holds, and
     // the player where the session last predicted it.
-    Result<Database> db = open_database(db_path());
+    Result<Database> db = open_database(db_path(), DatabaseAccess::read_only);
     ASSERT_TRUE(db.ok()) << db.error();
     Result<std::optional<AccountRecord>> ana = find_account(*db, "ana");
     ASSERT_TRUE(ana.ok() && ana->has_value());

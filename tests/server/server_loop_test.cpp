@@ -164,7 +164,7 @@ TEST_F(ServerLoop, StoppingSavesEveryPlayerAndTheWorldThenDisconnectsEverybody) 
     std::int64_t ana = 0;
     std::int64_t bia = 0;
     {
-        Result<Database> db = open_database(db_path());
+        Result<Database> db = open_database(db_path(), DatabaseAccess::sole_writer);
         ASSERT_TRUE(db.ok()) << db.error();
         ana = *create_account(*db, "Ana", PublicKey{1}, 1);
         bia = *create_account(*db, "Bia", PublicKey{2}, 1);
@@ -196,7 +196,7 @@ TEST_F(ServerLoop, StoppingSavesEveryPlayerAndTheWorldThenDisconnectsEverybody) 
     }
     server_.reset();
 
-    Result<Database> db = open_database(db_path());
+    Result<Database> db = open_database(db_path(), DatabaseAccess::read_only);
     ASSERT_TRUE(db.ok()) << db.error();
     for (const auto& [name, x] : {std::pair{"ana", 100.0f}, std::pair{"bia", -100.0f}}) {
         Result<std::optional<AccountRecord>> record = find_account(*db, name);
@@ -274,7 +274,7 @@ TEST_F(ServerLoop, AnExceptionInAStepStillSavesThePlayersAndTheirLogoutTimes) {
     for (const std::string& line : out()) EXPECT_NE(line, "[server] stopped");
     ana.reset();
 
-    Result<Database> db = open_database(db_path());
+    Result<Database> db = open_database(db_path(), DatabaseAccess::read_only);
     ASSERT_TRUE(db.ok()) << db.error();
     Result<std::optional<AccountRecord>> record = find_account(*db, "Ana");
     ASSERT_TRUE(record.ok() && record->has_value());

@@ -262,7 +262,7 @@ TEST_F(ServerTest, AnnouncesThePortTheSystemChoseForPortZero) {
 TEST_F(ServerTest, ASecondStartFindsTheStoredWorld) {
     std::int64_t account = 0;
     {
-        Result<Database> db = open_database(db_path());
+        Result<Database> db = open_database(db_path(), DatabaseAccess::sole_writer);
         ASSERT_TRUE(db.ok()) << db.error();
         Result<std::int64_t> created = create_account(*db, "Ana", PublicKey{1}, test::TEST_NOW - 100);
         ASSERT_TRUE(created.ok()) << created.error();

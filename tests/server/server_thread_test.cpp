@@ -114,7 +114,7 @@ TEST_F(ServerThread, RunsOverUdpFromStartToStopAndAgainOnTheStoredWorld) {
     // The stop saved the world, and let go of the database.
     std::size_t stored_nodes = 0;
     {
-        Result<Database> db = open_database(config().db_path);
+        Result<Database> db = open_database(config().db_path, DatabaseAccess::read_only);
         ASSERT_TRUE(db.ok()) << db.error();
         Result<std::map<std::uint32_t, StoredNodeAmount>> nodes = load_resource_nodes(*db);
         ASSERT_TRUE(nodes.ok()) << nodes.error();
@@ -200,7 +200,7 @@ TEST_F(ServerThread, PlayersLogInOverUdpAndAForgedProofIsRefused) {
                                  [&] { return has_line_starting(console_, "[server] Ana (#2) left: "); }, WAIT_LIMIT));
     EXPECT_TRUE(has_line_starting(console_, "[server] Ana (#2) left: DisconnectedByClient"));
     server.stop();
-    Result<Database> db = open_database(config().db_path);
+    Result<Database> db = open_database(config().db_path, DatabaseAccess::read_only);
     ASSERT_TRUE(db.ok()) << db.error();
     Result<std::optional<AccountRecord>> bia = find_account(*db, "Bia");
     ASSERT_TRUE(bia.ok()) << bia.error();

@@ -35,7 +35,7 @@ inline Result<World> load_test_world(const std::string& db_path, std::span<const
 }
 
 inline Database open_test_database(const std::string& path) {
-    Result<Database> db = open_database(path);
+    Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
     EXPECT_TRUE(db.ok()) << db.error();
     return std::move(db).value();
 }

@@ -1,0 +1,300 @@
+#include "db/accounts.h"
+#include "db/database.h"
+#include "db_fixture.h"
+#include "../support/outside_connection.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ilvo {
+namespace {
+
+using test::TempDir;
+namespace fs = std::filesystem;
+
+// Runs `body` in a child process and waits for the one character it
+// reports; the child then waits to be killed, holding what it opened.
+class HoldingProcess {
+public:
+    explicit HoldingProcess(const std::function<char()>& body) {
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ends[0]);
+            const char report = body();
+            (void)!write(ends[1], &report, 1);
+            for (;;) pause();
+        }
+        close(ends[1]);
+        if (pid_ > 0 && read(ends[0], &report_, 1) != 1) report_ = 0;
+        close(ends[0]);
+    }
+    ~HoldingProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    HoldingProcess(const HoldingProcess&) = delete;
+    HoldingProcess& operator=(const HoldingProcess&) = delete;
+
+    char report() const { return report_; }
+
+private:
+    pid_t pid_ = -1;
+    char report_ = 0;
+};
+
+// A server with a row in its log, as the child's body: 'y' once it holds the file.
+char serve(const std::string& path) {
+    Result<Database> db = open_database(path, DatabaseAccess::sole_writer);
+    if (!db || !create_account(*db, "ana", PublicKey{7}, 100).ok()) return 'n';
+    static std::optional<Database> held;
+    held.emplace(std::move(db).value());
+    return 'y';
+}
+
+void expect_refused(const std::string& path, const std::string& what) {
+    for (const DatabaseAccess access : {DatabaseAccess::sole_writer, DatabaseAccess::read_only}) {
+        Result<Database> second = open_database(path, access);
+        ASSERT_FALSE(second.ok()) << what;
+        EXPECT_EQ(second.error(), DATABASE_IN_USE) << what;
+    }
+}
+
+TEST(SoleWriter, KeepsOutEveryOtherOpenByAnyPathToTheFile) {
+    struct Case {
+        const char* what;
+        // Another way to the file at `file`, made while its server holds it.
+        std::function<fs::path(const fs::path& dir, const fs::path& file)> other_path;
+    };
+    const Case cases[] = {
+        {"the same path", [](const fs::path&, const fs::path& file) { return file; }},
+        {"a URI", [](const fs::path&, const fs::path& file) { return fs::path("file:" + file.string()); }},
+        {"a relative path", [](const fs::path&, const fs::path& file) { return fs::relative(file); }},
+        {"a hard link in another folder",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::create_directories(dir / "other" / "data");
+             fs::create_hard_link(file, dir / "other" / "data" / "server.db");
+             return dir / "other" / "data" / "server.db";
+         }},
+        {"a symlink",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::create_symlink(file, dir / "alias.db");
+             return dir / "alias.db";
+         }},
+        {"the new name after a rename",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::rename(file, dir / "renamed.db");
+             return dir / "renamed.db";
+         }},
+    };
+    for (const Case& c : cases) {
+        {
+            const TempDir dir;
+            const fs::path file = dir.path() / "server.db";
+            Result<Database> server = open_database(file.string(), DatabaseAccess::sole_writer);
+            ASSERT_TRUE(server.ok()) << c.what << ": " << server.error();
+            expect_refused(c.other_path(dir.path(), file).string(), std::string(c.what) + ", in one process");
+            // The server's own writes still go through at once.
+            EXPECT_TRUE(create_account(*server, "ana", PublicKey{7}, 100).ok()) << c.what;
+        }
+        {
+            const TempDir dir;
+            const fs::path file = dir.path() / "server.db";
+            const HoldingProcess server([&] { return serve(file.string()); });
+            ASSERT_EQ(server.report(), 'y') << c.what;
+            expect_refused(c.other_path(dir.path(), file).string(), std::string(c.what) + ", in two processes");
+        }
+    }
+}
+
+TEST(SoleWriter, KeepsOutAnOpenThroughABindMount) {
+    const TempDir dir;
+    const fs::path real = dir.path() / "real";
+    const fs::path bound = dir.path() / "bound";
+    fs::create_directories(real);
+    fs::create_directories(bound);
+    // The server sees the folder through a bind mount of its own, in a
+    // mount namespace that ends with it.
+    const HoldingProcess server([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(real.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return 's';
+        }
+        return serve((bound / "server.db").string());
+    });
+    if (server.report() == 's') GTEST_SKIP() << "this test may not make a bind mount here";
+    ASSERT_EQ(server.report(), 'y');
+    expect_refused((real / "server.db").string(), "through the folder itself");
+}
+
+// Whether some connection holds a SQLite lock on the file, asked through
+// `probe`, a descriptor of the file whose own lock would meet any other,
+// this process's included.
+bool sqlite_locks_held(int probe) {
+    struct flock asked {};
+    asked.l_type = F_WRLCK;
+    asked.l_whence = SEEK_SET;
+    return fcntl(probe, F_OFD_GETLK, &asked) == 0 && asked.l_type != F_UNLCK;
+}
+
+TEST(SoleWriter, ARefusedOpenLeavesTheServersSqliteLocksInPlace) {
+    const TempDir dir;
+    const fs::path file = dir.path() / "server.db";
+    std::optional<Database> server(open_database(file.string(), DatabaseAccess::sole_writer).value());
+    ASSERT_TRUE(create_account(*server, "ana", PublicKey{7}, 100).ok());
+    // Opened only now and closed only after the server: closing it earlier
+    // would itself drop the server's locks.
+    const int probe = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    // Without its locks, another program's last connection would take the
+    // log for its own, copy it and remove it under the running server.
+    EXPECT_TRUE(sqlite_locks_held(probe)) << "before";
+    fs::create_hard_link(file, dir.path() / "link.db");
+    expect_refused((dir.path() / "link.db").string(), "a hard link");
+    expect_refused(file.string(), "the same path");
+    EXPECT_TRUE(sqlite_locks_held(probe)) << "after the refusals";
+    EXPECT_TRUE(set_last_login(*server, 1, 200).ok());
+    server.reset();
+    close(probe);
+}
+
+TEST(SoleWriter, SharesTheFileWithReadersOnlyWhenNoServerHoldsIt) {
+    const TempDir dir;
+    const std::string file = (dir.path() / "server.db").string();
+    ASSERT_TRUE(open_database(file, DatabaseAccess::sole_writer).ok());
+    struct Case {
+        const char* what;
+        std::string first;
+        DatabaseAccess first_access;
+        std::string second;
+        DatabaseAccess second_access;
+        bool second_opens;
+    };
+    const Case cases[] = {
+        {"two readers", file, DatabaseAccess::read_only, file, DatabaseAccess::read_only, true},
+        {"a server beside a reader", file, DatabaseAccess::read_only, file, DatabaseAccess::sole_writer, false},
+        {"a reader beside a server", file, DatabaseAccess::sole_writer, file, DatabaseAccess::read_only, false},
+        {"two servers in memory", ":memory:", DatabaseAccess::sole_writer, ":memory:", DatabaseAccess::sole_writer,
+         true},
+    };
+    for (const Case& c : cases) {
+        Result<Database> first = open_database(c.first, c.first_access);
+        ASSERT_TRUE(first.ok()) << c.what << ": " << first.error();
+        Result<Database> second = open_database(c.second, c.second_access);
+        ASSERT_EQ(second.ok(), c.second_opens) << c.what;
+        if (!c.second_opens) {
+            EXPECT_EQ(second.error(), DATABASE_IN_USE) << c.what;
+        }
+    }
+    // Once the last reader lets go, a server gets in.
+    EXPECT_TRUE(open_database(file, DatabaseAccess::sole_writer).ok());
+}
+
+TEST(SoleWriter, OtherProgramsStillReadBesideTheServer) {
+    const TempDir dir;
+    const std::string file = (dir.path() / "server.db").string();
+    Result<Database> server = open_database(file, DatabaseAccess::sole_writer);
+    ASSERT_TRUE(server.ok()) << server.error();
+    ASSERT_TRUE(create_account(*server, "ana", PublicKey{7}, 100).ok());
+    test::OutsideConnection outside(file);
+    EXPECT_EQ(outside.execute("SELECT COUNT(*) FROM accounts"), "");
+}
+
+TEST(SoleWriter, AFileLeftByAKilledServerOpensAgain) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    {
+        const HoldingProcess server([&] { return serve(path); });
+        ASSERT_EQ(server.report(), 'y');
+        Result<Database> rival = open_database(path, DatabaseAccess::sole_writer);
+        ASSERT_FALSE(rival.ok()) << "while the server lives";
+        EXPECT_EQ(rival.error(), DATABASE_IN_USE);
+    }
+    Result<Database> next = open_database(path, DatabaseAccess::sole_writer);
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_EQ(test::count_rows(*next, "accounts"), 1);
+}
+
+TEST(SoleWriter, IsNotMisledByWhatLiesBesideTheFile) {
+    const TempDir dir;
+    const fs::path file = dir.path() / "server.db";
+    // A lock file an older build left as a dangling symlink: nothing follows it.
+    fs::create_symlink(dir.path() / "elsewhere", dir.path() / "server.db-lock");
+    Result<Database> server = open_database(file.string(), DatabaseAccess::sole_writer);
+    ASSERT_TRUE(server.ok()) << server.error();
+    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+}
+
+TEST(ReadOnlyDatabase, ReadsAFileItMayNotWriteAndStillKeepsAServerOut) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes whatever the modes say";
+    const TempDir dir;
+    const fs::path file = dir.path() / "server.db";
+    ASSERT_TRUE(open_database(file.string(), DatabaseAccess::sole_writer).ok());
+    const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file, read_only);
+    // As another user's older build may have left it.
+    const std::string left_lock = dir.write("server.db-lock", "");
+    fs::permissions(left_lock, read_only);
+
+    Result<Database> reader = open_database(file.string(), DatabaseAccess::read_only);
+    ASSERT_TRUE(reader.ok()) << reader.error();
+    EXPECT_EQ(test::count_rows(*reader, "accounts"), 0);
+    const HoldingProcess server([&] {
+        Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
+        return db.ok() ? 'y' : db.error() == DATABASE_IN_USE ? 'r' : 'n';
+    });
+    EXPECT_EQ(server.report(), 'r');
+}
+
+TEST(ReadOnlyDatabase, NeverWrites) {
+    struct Case {
+        const char* what;
+        const char* prepare;  // raw SQL for the file first, or none for no file
+        const char* statement;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a missing file", nullptr, nullptr, "unable to open database file"},
+        {"an insert", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT);",
+         "INSERT INTO accounts (name) VALUES ('ana')", "attempt to write a readonly database"},
+        {"an older layout", "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT);", "SELECT 1", nullptr},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const std::string path = (dir.path() / "data" / "server.db").string();
+        if (c.prepare != nullptr) {
+            fs::create_directories(dir.path() / "data");
+            test::run_raw_sql(path, c.prepare);
+        }
+        Result<Database> reader = open_database(path, DatabaseAccess::read_only);
+        if (c.prepare == nullptr) {
+            ASSERT_FALSE(reader.ok()) << c.what;
+            EXPECT_EQ(reader.error(), c.error) << c.what;
+            EXPECT_FALSE(fs::exists(dir.path() / "data")) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(reader.ok()) << c.what << ": " << reader.error();
+        const Status ran = reader->execute(c.statement);
+        EXPECT_EQ(ran.ok() ? "" : ran.error(), c.error != nullptr ? c.error : "") << c.what;
+        // Neither brought up to date nor switched to the log.
+        EXPECT_EQ(test::query_integer(*reader, "PRAGMA user_version"), 0) << c.what;
+        EXPECT_EQ(test::count_rows(*reader, "sqlite_master"), 1) << c.what;
+        EXPECT_EQ(test::query_text(*reader, "PRAGMA journal_mode"), "delete") << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace ilvo
