@@ -29,10 +29,6 @@ public:
     // time the log starts again, the writer's first commit after it syncs
     // the log's new header, so a longer log means fewer of those waits.
     static constexpr int LOG_PAGES = 1000;
-    // How long the writer waits for a lock the checkpointer holds: only
-    // for moments, as when it finds the log's index half updated by the
-    // writer's last commit and takes the write lock to read it again.
-    static constexpr int WRITER_LOCK_WAIT_MS = 100;
 
     // Opens a second connection to `file` (a resolved path, in WAL mode)
     // and takes over the checkpoints of `writer`, whose automatic ones end.

@@ -68,10 +68,14 @@ void copy_piece_hp(const World& world, SaveState& state) {
 
 void write_kiln_chunk(World& world, SaveState& state) {
     if (state.next_kiln >= state.kilns_to_save.size()) return;
-    const std::size_t count = std::min(KILNS_PER_TICK, state.kilns_to_save.size() - state.next_kiln);
-    save_machines(world, std::span(state.kilns_to_save).subspan(state.next_kiln, count));
+    const std::span<const std::uint32_t> rest = std::span(state.kilns_to_save).subspan(state.next_kiln);
+    const std::size_t count = std::min(KILNS_PER_TICK, rest.size());
+    // Another program's lock would meet every later chunk too: the save
+    // leaves the rest of its kilns to the next one.
+    const bool all_tried = save_machines(world, rest.first(count));
+    if (!all_tried) leave_machines_for_next_save(world, rest.subspan(count));
     state.next_kiln += count;
-    if (state.next_kiln < state.kilns_to_save.size()) return;
+    if (all_tried && state.next_kiln < state.kilns_to_save.size()) return;
     state.kilns_to_save.clear();
     state.next_kiln = 0;
 }

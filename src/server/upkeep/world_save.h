@@ -81,7 +81,9 @@ void begin_autosave(Server& server);
 
 // Writes the next chunk of kilns and the next chunk of the copied hit
 // points. A failed chunk of hit points prints "[db] save pieces: {}" and
-// gives up the rest of the copy, to be written by the next save.
+// gives up the rest of the copy, to be written by the next save; a chunk of
+// kilns that meets another program's lock leaves the rest of the kilns, each
+// marked, to the next save.
 void continue_autosave(World& world, SaveState& state);
 
 // Writes the hit points of the pieces held by one plot slot now, as a
