@@ -254,6 +254,72 @@ TEST_F(Autosave, ADepartureWritesTheLeavingPlayersPiecesAndNoOthers) {
     EXPECT_TRUE(err().empty());
 }
 
+class FailedDepartures;
+
+struct FailedDepartureCase {
+    const char* name;
+    // Before Ana's wall wears to 90 and she leaves while her plot's rows
+    // cannot be written; may be null.
+    void (*before)(FailedDepartures&);
+    // After she left, up to the save that must write what her departure
+    // could not; her wall's row then holds `expected` hit points.
+    void (*after)(FailedDepartures&);
+    float expected;
+};
+
+class FailedDepartures : public Autosave, public ::testing::WithParamInterface<FailedDepartureCase> {
+public:
+    using Autosave::ana_;
+    using Autosave::autosave_after;
+    using Autosave::stored_hp;
+    using Autosave::wall;
+    using ServerTest::server_;
+};
+
+const FailedDepartureCase FAILED_DEPARTURES[] = {
+    {"TheNextAutosave", nullptr, [](FailedDepartures& t) { t.autosave_after(seconds(30)); }, 90.0f},
+    {"TheFinalSave", nullptr, [](FailedDepartures& t) { save_server_state(*t.server_, "final save"); }, 90.0f},
+    // Her wall's copy in the save under way is older than her departure.
+    {"TheAutosaveAfterTheOneUnderWay",
+     [](FailedDepartures& t) {
+         t.server_->saves.hp_rows_per_tick = 1;
+         t.autosave_after(seconds(30));
+         ASSERT_TRUE(autosave_under_way(t.server_->saves));
+     },
+     [](FailedDepartures& t) {
+         t.autosave_after(milliseconds(16));
+         ASSERT_FALSE(autosave_under_way(t.server_->saves));
+         t.autosave_after(seconds(30));
+     },
+     90.0f},
+    {"TheAutosaveAfterSheCameBackAndWoreItFurther", nullptr,
+     [](FailedDepartures& t) {
+         t.server_->world.plot_slots[PLOT] = PlotSlot::player(t.ana_);
+         t.wall(0).hp = 70.0f;
+         t.autosave_after(seconds(30));
+     },
+     70.0f},
+};
+
+TEST_P(FailedDepartures, WriteTheLeavingPlotWithTheNextSave) {
+    if (GetParam().before != nullptr) GetParam().before(*this);
+    wall(0).hp = 90.0f;
+    refuse_writes(server_->world.db, "plot_pieces", "UPDATE", "1");
+    Tick tick;
+    client_left(*server_, tick, 21, DisconnectReason{DisconnectKind::DisconnectedByClient});
+    EXPECT_EQ(err(), (std::vector<std::string>{"[db] save pieces: refused by test"}));
+    ASSERT_NE(stored_hp().front(), 90.0f);
+    allow_writes(server_->world.db, "plot_pieces");
+    console_.clear();
+
+    GetParam().after(*this);
+    EXPECT_EQ(stored_hp().front(), GetParam().expected);
+    EXPECT_TRUE(err().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FailedDepartures, ::testing::ValuesIn(FAILED_DEPARTURES),
+                         [](const ::testing::TestParamInfo<FailedDepartureCase>& info) { return info.param.name; });
+
 TEST_F(Autosave, TheFinalSaveOvertakesASaveUnderWayWithTheValuesOfNow) {
     begin_save_with_one_row_left();
     wall(0).hp = 85.0f;

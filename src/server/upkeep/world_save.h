@@ -64,6 +64,10 @@ struct SaveState {
     // The kilns of the autosave under way; those before `next_kiln` are done.
     std::vector<std::uint32_t> kilns_to_save{};
     std::size_t next_kiln = 0;
+    // Accounts whose departure could not write their pieces' hit points:
+    // while they are away, each save writes those pieces as they were left,
+    // until the database holds them.
+    std::vector<std::int64_t> departed_unsaved{};
 };
 
 // The save state of a server that has just loaded its world. The memory its
@@ -87,7 +91,8 @@ void begin_autosave(Server& server);
 void continue_autosave(World& world, SaveState& state);
 
 // Writes the hit points of the pieces held by one plot slot now, as a
-// departure does before the plot goes back to the city.
+// departure does before the plot goes back to the city. When the write
+// fails, the holder is noted in `departed_unsaved`.
 void save_plot_piece_hp(World& world, SaveState& state, std::uint16_t plot);
 
 // The tick's placed, repaired and removed pieces had their rows written by
