@@ -69,8 +69,6 @@ Checkpointer::Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> conn
       thread_([this] { run(); }) {
     // Replaces SQLite's automatic checkpoint, which is a hook of the same kind.
     sqlite3_wal_hook(writer_, on_commit, this);
-    // Without it, a commit that meets such a moment would fail at once.
-    sqlite3_busy_timeout(writer_, WRITER_LOCK_WAIT_MS);
 }
 
 Checkpointer::~Checkpointer() {

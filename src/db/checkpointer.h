@@ -35,10 +35,6 @@ public:
     // time the log starts again, the writer's first commit after it syncs
     // the log's new header, so a longer log means fewer of those waits.
     static constexpr int LOG_PAGES = 1000;
-    // How long the writer waits for a lock the checkpointer holds: only
-    // for moments, as when it finds the log's index half updated by the
-    // writer's last commit and takes the write lock to read it again.
-    static constexpr int WRITER_LOCK_WAIT_MS = 100;
     // What a log that starts again keeps of its file: above the log of a
     // full world's save, so that ordinary saves never pay for cutting the
     // file and growing it again, while a log swollen by a long reader

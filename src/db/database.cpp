@@ -56,7 +56,10 @@ void skip_memory_statistics() {
 
 void Database::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-Database::Database(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>()) {}
+Database::Database(sqlite3* db)
+    : lock_waiter_(std::make_unique<LockWaiter>()), db_(db), cache_(std::make_unique<StatementCache>()) {
+    if (db != nullptr) lock_waiter_->attach(db);
+}
 
 Database::Database(Database&&) noexcept = default;
 
@@ -65,6 +68,7 @@ Database::~Database() = default;
 Database& Database::operator=(Database&& other) noexcept {
     Database taken(std::move(other));
     std::swap(lock_, taken.lock_);
+    std::swap(lock_waiter_, taken.lock_waiter_);
     std::swap(db_, taken.db_);
     std::swap(checkpointer_, taken.checkpointer_);
     std::swap(cache_, taken.cache_);
@@ -91,6 +95,8 @@ Result<CachedStatement> Database::prepare_cached(std::string_view sql) {
 std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_.get()); }
 
 bool Database::in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
+
+void Database::allow_lock_waits(LockWaits waits) { lock_waiter_->allow(std::move(waits)); }
 
 Result<Database> open_database(const std::string& path, DatabaseAccess access, LogClock log_clock) {
     const bool writer = access == DatabaseAccess::sole_writer;

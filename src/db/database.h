@@ -6,6 +6,7 @@
 
 #include "common/result.h"
 #include "db/database_lock.h"
+#include "db/lock_waits.h"
 #include "db/log_clock.h"
 #include "db/statement.h"
 #include "db/statement_cache.h"
@@ -37,6 +38,11 @@ public:
     bool in_transaction() const;
     const StatementCache& statement_cache() const { return *cache_; }
 
+    // How long statements may wait from now on for a lock another
+    // connection holds (db/lock_waits.h).
+    void allow_lock_waits(LockWaits waits);
+    const LockWaitCounts& lock_wait_counts() const { return lock_waiter_->counts(); }
+
 private:
     friend Result<Database> open_database(const std::string& path, DatabaseAccess access, LogClock log_clock);
     struct Close {
@@ -46,9 +52,11 @@ private:
 
     // Released in reverse: the cached statements are finalized first, the
     // checkpointer's connection closes before the writer's, so that the
-    // writer's close is the last and empties the log, and the lock goes
-    // when no connection is left.
+    // writer's close is the last and empties the log, the busy handler
+    // outlives the connection that calls it, and the lock goes when no
+    // connection is left.
     DatabaseLock lock_;
+    std::unique_ptr<LockWaiter> lock_waiter_;  // the connection's busy handler
     std::unique_ptr<sqlite3, Close> db_;
     std::unique_ptr<Checkpointer> checkpointer_;
     std::unique_ptr<StatementCache> cache_;

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace ilvo {
@@ -28,23 +30,36 @@ std::vector<std::uint32_t> machines_to_save(const World& world) {
     return ids;
 }
 
-void save_machines(World& world, std::span<const std::uint32_t> ids) {
+bool save_machines(World& world, std::span<const std::uint32_t> ids) {
     // One transaction around them all: a commit per kiln costs a full world's
     // save tens of milliseconds. Each kiln's own transaction nests inside it,
     // so a kiln that fails still leaves the others written.
     Result<Transaction> all = Transaction::begin(world.db);
     std::vector<std::uint32_t> written;
-    for (const std::uint32_t id : ids) {
-        save_machine(world, id);
-        const auto machine = world.production.machines.find(id);
-        if (machine != world.production.machines.end() && !machine->second.save_pending) written.push_back(id);
+    bool lock_met = false;
+    for (std::size_t i = 0; i < ids.size() && !lock_met; ++i) {
+        const std::uint64_t refused = world.db.lock_wait_counts().refused;
+        save_machine(world, ids[i]);
+        const auto machine = world.production.machines.find(ids[i]);
+        if (machine != world.production.machines.end() && !machine->second.save_pending) written.push_back(ids[i]);
+        // Every kiln after it would wait for the same lock again.
+        lock_met = world.db.lock_wait_counts().refused != refused;
+        if (lock_met) leave_machines_for_next_save(world, ids.subspan(i + 1));
     }
-    if (!all) return;
+    if (!all) return !lock_met;
     if (Status committed = all->commit(); !committed) {
         for (const std::uint32_t id : written) {
             world.production.machines.at(id).save_pending = true;
             console_err(fmt::format("[db] save machine {}: {}", id, committed.error()));
         }
+    }
+    return !lock_met;
+}
+
+void leave_machines_for_next_save(World& world, std::span<const std::uint32_t> ids) {
+    for (const std::uint32_t id : ids) {
+        const auto machine = world.production.machines.find(id);
+        if (machine != world.production.machines.end()) machine->second.save_pending = true;
     }
 }
 

@@ -9,6 +9,7 @@
 // layer as on the system's clocks and ENet.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -98,6 +99,12 @@ struct Server {
 // printing the start-up lines. The error is the failed step's text.
 Result<std::unique_ptr<Server>> start_server(const ServerConfig& config, ServerDeps deps);
 
+// Steps of LOCK_WAIT_STEP one tick may wait in all for a write lock another
+// program holds on the database; past them the tick's writes fail at once
+// and their data waits in memory for the next save. The server's own
+// checkpointer holds the lock only for moments, well within them.
+constexpr int TICK_LOCK_WAIT_STEPS = 3;
+
 // One tick, in the tick order, up to the statistics line. Returns the tick
 // as it ended: its time marks and what its rules changed.
 Tick run_tick(Server& server);
@@ -110,8 +117,12 @@ void pace_tick(Server& server);
 // the top of every tick.
 void run_loop(Server& server, const ShutdownFlag& stop);
 
+// The last save is worth a slower stop, but not one that never ends.
+constexpr std::chrono::seconds FINAL_SAVE_LOCK_WAIT{10};
+
 // The stop's save: every player and the world, then the logout times of the
-// players still connected.
+// players still connected. It may wait up to FINAL_SAVE_LOCK_WAIT in all for
+// another program's write lock, and says so on the console when it does.
 void save_for_stop(Server& server);
 
 // The stop's save, then disconnects everybody and prints "[server] stopped".

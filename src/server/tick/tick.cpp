@@ -172,6 +172,7 @@ constexpr TickStep TICK_ORDER[] = {
 Tick run_tick(Server& server) {
     Tick tick;
     tick.marks.tick_start = server.deps.clock->now();
+    server.world.db.allow_lock_waits(LockWaits{.in_all = TICK_LOCK_WAIT_STEPS});
     for (const TickStep& step : TICK_ORDER) {
         if (server.watch_steps) server.watch_steps(step.name);
         step.run(server, tick);

@@ -12,6 +12,7 @@
 #include "db/accounts.h"
 #include "game/machine_save.h"
 #include "game/plot_pieces.h"
+#include "game/plot_slot.h"
 #include "game/resource_node.h"
 #include "server/server.h"
 
@@ -54,6 +55,28 @@ void save_players_and_nodes(Server& server, std::string_view label) {
     save_node_amounts(world, server.deps.clock->unix_now());
 }
 
+// Adds to `rows` the pieces of the players whose departure could not write
+// them and who are still away: nothing changes pieces off a plot, so their
+// values are those the departure meant to write. A player back on a plot
+// has them among the loaded pieces, and one whose every piece the database
+// holds is done with.
+template <typename Rows>
+void add_departed_unsaved(const World& world, SaveState& state, Rows& rows) {
+    std::vector<std::int64_t> still_unsaved;
+    for (const std::int64_t account : state.departed_unsaved) {
+        if (find_occupant_slot(world.plot_slots, PlotSlot::player(account))) continue;
+        const auto pieces = world.construction.pieces_by_owner.find(account);
+        if (pieces == world.construction.pieces_by_owner.end()) continue;
+        const std::size_t before = rows.size();
+        for (const PlacedPiece& piece : pieces->second) {
+            const std::optional<float> stored = state.stored_hp.find(piece.id);
+            if (!stored || !same_hp(*stored, piece.hp)) rows.push_back(PieceHp{piece.id, piece.hp});
+        }
+        if (rows.size() != before) still_unsaved.push_back(account);
+    }
+    state.departed_unsaved = std::move(still_unsaved);
+}
+
 void copy_piece_hp(const World& world, SaveState& state) {
     drop_copy(state);
     // Into the last copy's memory (at first the one taken at start-up): a
@@ -64,14 +87,19 @@ void copy_piece_hp(const World& world, SaveState& state) {
             state.copied_hp.push_back(PieceHp{piece.id, piece.hp});
         }
     }
+    add_departed_unsaved(world, state, state.copied_hp);
 }
 
 void write_kiln_chunk(World& world, SaveState& state) {
     if (state.next_kiln >= state.kilns_to_save.size()) return;
-    const std::size_t count = std::min(KILNS_PER_TICK, state.kilns_to_save.size() - state.next_kiln);
-    save_machines(world, std::span(state.kilns_to_save).subspan(state.next_kiln, count));
+    const std::span<const std::uint32_t> rest = std::span(state.kilns_to_save).subspan(state.next_kiln);
+    const std::size_t count = std::min(KILNS_PER_TICK, rest.size());
+    // Another program's lock would meet every later chunk too: the save
+    // leaves the rest of its kilns to the next one.
+    const bool all_tried = save_machines(world, rest.first(count));
+    if (!all_tried) leave_machines_for_next_save(world, rest.subspan(count));
     state.next_kiln += count;
-    if (state.next_kiln < state.kilns_to_save.size()) return;
+    if (all_tried && state.next_kiln < state.kilns_to_save.size()) return;
     state.kilns_to_save.clear();
     state.next_kiln = 0;
 }
@@ -129,7 +157,13 @@ void save_plot_piece_hp(World& world, SaveState& state, std::uint16_t plot) {
     std::vector<PieceHp> rows;
     rows.reserve(pieces.size());
     for (const PlacedPiece& piece : pieces) rows.push_back(PieceHp{piece.id, piece.hp});
-    if (!write_changed_hp(world, state, std::move(rows))) return;
+    if (!write_changed_hp(world, state, std::move(rows))) {
+        const std::int64_t account = world.plot_slots[plot].account;
+        if (std::ranges::find(state.departed_unsaved, account) == state.departed_unsaved.end()) {
+            state.departed_unsaved.push_back(account);
+        }
+        return;
+    }
     if (!copy_under_way(state)) return;
     for (const PlacedPiece& piece : pieces) state.written_since_copy.insert(piece.id);
 }
@@ -149,7 +183,9 @@ void save_server_state(Server& server, std::string_view label) {
     server.saves.next_kiln = 0;
     save_all_machines(server.world);
     drop_copy(server.saves);
-    (void)write_changed_hp(server.world, server.saves, loaded_piece_hp_rows(server.world));
+    std::vector<PieceHp> rows = loaded_piece_hp_rows(server.world);
+    add_departed_unsaved(server.world, server.saves, rows);
+    (void)write_changed_hp(server.world, server.saves, std::move(rows));
 }
 
 }  // namespace ilvo

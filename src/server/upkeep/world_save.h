@@ -64,6 +64,10 @@ struct SaveState {
     // The kilns of the autosave under way; those before `next_kiln` are done.
     std::vector<std::uint32_t> kilns_to_save{};
     std::size_t next_kiln = 0;
+    // Accounts whose departure could not write their pieces' hit points:
+    // while they are away, each save writes those pieces as they were left,
+    // until the database holds them.
+    std::vector<std::int64_t> departed_unsaved{};
 };
 
 // The save state of a server that has just loaded its world. The memory its
@@ -81,11 +85,14 @@ void begin_autosave(Server& server);
 
 // Writes the next chunk of kilns and the next chunk of the copied hit
 // points. A failed chunk of hit points prints "[db] save pieces: {}" and
-// gives up the rest of the copy, to be written by the next save.
+// gives up the rest of the copy, to be written by the next save; a chunk of
+// kilns that meets another program's lock leaves the rest of the kilns, each
+// marked, to the next save.
 void continue_autosave(World& world, SaveState& state);
 
 // Writes the hit points of the pieces held by one plot slot now, as a
-// departure does before the plot goes back to the city.
+// departure does before the plot goes back to the city. When the write
+// fails, the holder is noted in `departed_unsaved`.
 void save_plot_piece_hp(World& world, SaveState& state, std::uint16_t plot);
 
 // The tick's placed, repaired and removed pieces had their rows written by
