@@ -40,10 +40,12 @@ set(ILVO_LAYER_characters ${ILVO_CORE_MODULES} vk_context swapchain atmosphere r
 # ilvo_client and the executable, from the bottom up: the network session
 # (no window, no device), the user interface's drawing kit, the heads-up
 # display that reads the session, and the executable that drives them all.
+# Of the server, the client includes only its start-up, in main: a rule both
+# sides need sits below both.
 set(ILVO_CLIENT_MODULES session ui hud main)
 set(ILVO_LAYER_session ${ILVO_CORE_MODULES} net)
 set(ILVO_LAYER_ui ${ILVO_CORE_MODULES} ${ILVO_RENDER_MODULES})
-set(ILVO_LAYER_hud ${ILVO_CORE_MODULES} server ${ILVO_RENDER_MODULES} session ui)
+set(ILVO_LAYER_hud ${ILVO_CORE_MODULES} ${ILVO_RENDER_MODULES} session ui)
 set(ILVO_LAYER_main ${ILVO_CORE_MODULES} net server ${ILVO_RENDER_MODULES} session ui hud)
 
 set(ILVO_MODULES ${ILVO_CORE_MODULES} net server ${ILVO_RENDER_MODULES} ${ILVO_CLIENT_MODULES})

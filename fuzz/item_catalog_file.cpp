@@ -2,11 +2,13 @@
 // whatever the file holds, the loader gives a catalogue or a text beginning
 // with the file's path, and a catalogue it gives keeps its promises (ids
 // unique, non-empty and without white space, the map naming each index, a
-// stack of at least 1, and of 1 for a tool).
+// stack of at least 1, and of 1 for a tool) and its names reach a client
+// unchanged through ItemNames.
 
 #include "common/utf8_text.h"
 #include "fuzz_files.h"
 #include "items/item_catalog.h"
+#include "protocol/catalog_messages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (item.id.empty() || ilvo::has_white_space(item.id)) __builtin_trap();
         if (table->by_id.at(item.id) != i) __builtin_trap();
         if (item.stack < 1 || (item.durability != 0 && item.stack != 1)) __builtin_trap();
+    }
+    const std::optional<ilvo::ItemNames> sent = ilvo::decode_item_names(ilvo::encode_item_names(*table));
+    if (!sent || sent->names.size() != table->items.size()) __builtin_trap();
+    for (std::size_t i = 0; i < table->items.size(); ++i) {
+        if (sent->names[i] != table->items[i].name) __builtin_trap();
     }
     return 0;
 }

@@ -21,7 +21,7 @@
 #include "protocol/client_messages.h"
 #include "protocol/fields.h"
 #include "protocol/tags.h"
-#include "server/connections/plot_spawn.h"
+#include "server/plot_spawn.h"
 #include "server/requests/dispatch.h"
 #include "server/server.h"
 #include "server/tick/tick.h"

@@ -49,6 +49,9 @@ Result<PieceTable> build_piece_catalog(std::string_view path, const ItemTable& i
     if (!file) return std::move(file).take_error();
     PieceTable table;
     for (RawPiece& entry : file->entries) {
+        if (const auto overlong = overlong_sent_text({{"id", entry.id}, {"name", entry.name}})) {
+            return Error{fmt::format("{}: piece {}: {}", path, entry.id, *overlong)};
+        }
         const std::optional<PieceKind> kind = piece_kind_from_keyword(entry.shape);
         if (!kind) return Error{fmt::format("{}: piece {}: unknown shape '{}'", path, entry.id, entry.shape)};
         const std::optional<PieceMaterial> material = piece_material_from_keyword(entry.material);

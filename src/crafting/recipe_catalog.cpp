@@ -25,6 +25,10 @@ const RecordShape RECIPE_SHAPE{
 
 // The checks of one entry, in order; the error text lacks the path.
 Result<RecipeDef> build_recipe(RawRecipe& entry, const ItemTable& items) {
+    const std::string_view station = entry.station ? std::string_view(*entry.station) : std::string_view();
+    if (const auto overlong = overlong_sent_text({{"id", entry.id}, {"name", entry.name}, {"station", station}})) {
+        return Error{fmt::format("recipe {}: {}", entry.id, *overlong)};
+    }
     const std::optional<SkillId> skill = find_skill(entry.skill);
     if (!skill) return Error{fmt::format("recipe {}: unknown skill '{}'", entry.id, entry.skill)};
     std::optional<std::uint16_t> tool;

@@ -115,7 +115,10 @@ Status add_name_key(Database& db) {
     if (!shared) return std::move(shared).take_error();
     if (!shared->empty()) {
         return Error{fmt::format(
-            "accounts whose names differ only in letter case: {}; rename all but one of each group, then start again",
+            "accounts whose names differ only in letter case: {}; rename all but one of each group, then start "
+            "again; the player of a renamed account must rename its key file in the KelmoFPS key folder from "
+            "\"identity-{{old name}}.key\" to \"identity-{{new name}}.key\" (names in lower case), or the account "
+            "cannot be reached",
             *shared)};
     }
     return db.execute("CREATE UNIQUE INDEX accounts_name_key ON accounts(name_key)");

@@ -5,12 +5,14 @@
 // the world does not start until the operator puts the items back.
 
 #include "common/result.h"
+#include "construction/piece_catalog.h"
 #include "db/database.h"
 #include "items/item_catalog.h"
 
 namespace ilvo {
 
-// Fails with a line naming every missing item id.
-Status refuse_unknown_stored_items(Database& db, const ItemTable& table);
+// Fails with a line naming every missing item id and the rows that hold it:
+// accounts, chests and kiln stores, told apart by the pieces' types.
+Status refuse_unknown_stored_items(Database& db, const ItemTable& table, const PieceTable& pieces);
 
 }  // namespace ilvo

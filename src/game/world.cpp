@@ -15,7 +15,6 @@ Result<World> load_world(const std::string& db_path, ItemTable item_table, std::
                          const std::filesystem::path& data_dir, std::int64_t now) {
     Result<Database> db = open_database(db_path, DatabaseAccess::sole_writer);
     if (!db) return Error{fmt::format("open {}: {}", db_path, db.error())};
-    if (Status known = refuse_unknown_stored_items(*db, item_table); !known) return std::move(known).take_error();
 
     Result<std::map<std::uint32_t, StoredNodeAmount>> amounts = load_resource_nodes(*db);
     if (!amounts) return std::move(amounts).take_error();
@@ -27,6 +26,9 @@ Result<World> load_world(const std::string& db_path, ItemTable item_table, std::
 
     Result<ConstructionState> construction = load_construction(*db, item_table, data_dir);
     if (!construction) return std::move(construction).take_error();
+    if (Status known = refuse_unknown_stored_items(*db, item_table, construction->piece_table); !known) {
+        return std::move(known).take_error();
+    }
     Result<ProductionState> production = load_recipes(*db, item_table, *construction, data_dir);
     if (!production) return std::move(production).take_error();
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "server/requests/offline_training.h"
+#include "skills/offline_training.h"
 #include "skills/skill_set.h"
 #include "ui/palette.h"
 

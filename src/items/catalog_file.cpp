@@ -16,4 +16,13 @@ Result<std::string> read_catalog_text(std::string_view path) {
     return text;
 }
 
+std::optional<std::string> overlong_sent_text(std::initializer_list<SentText> texts) {
+    for (const SentText& sent : texts) {
+        if (sent.text.size() > MAX_SENT_TEXT_BYTES) {
+            return fmt::format("{} is {} bytes long, at most {}", sent.field, sent.text.size(), MAX_SENT_TEXT_BYTES);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace ilvo

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +29,21 @@ using CountTable = std::vector<std::pair<std::string, std::uint32_t>>;
 
 // A count list travels behind a count byte.
 constexpr std::size_t MAX_COUNT_ENTRIES = 255;
+
+// A text the clients are sent (an id, a name, a station) travels behind a
+// length byte: a longer one would reach them clipped, and two ids alike in
+// their first bytes would become one.
+constexpr std::size_t MAX_SENT_TEXT_BYTES = 255;
+
+// One field's text, named as the refusal names it.
+struct SentText {
+    std::string_view field;
+    std::string_view text;
+};
+
+// "{field} is {n} bytes long, at most 255" for the first text longer than
+// the clients can be sent; none when every one fits.
+std::optional<std::string> overlong_sent_text(std::initializer_list<SentText> texts);
 
 // The whole file as UTF-8 text, or "{path}: {reason}" with the operating
 // system's text or "stream did not contain valid UTF-8".

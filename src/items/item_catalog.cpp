@@ -37,6 +37,9 @@ Result<ItemTable> load_item_catalog(std::string_view path) {
         if (entry.id.empty() || has_white_space(entry.id)) {
             return Error{fmt::format("{}: item id '{}' is empty or contains white space", path, entry.id)};
         }
+        if (const auto overlong = overlong_sent_text({{"name", entry.name}})) {
+            return Error{fmt::format("{}: item {}: {}", path, entry.id, *overlong)};
+        }
         const auto index = static_cast<std::uint16_t>(table.items.size());
         if (!table.by_id.emplace(entry.id, index).second) {
             return Error{fmt::format("{}: duplicate item id {}", path, entry.id)};

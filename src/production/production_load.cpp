@@ -4,8 +4,11 @@
 #include "db/chests.h"
 #include "db/permissions.h"
 #include "items/inventory_text.h"
+#include "items/missing_ids.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace ilvo {
 namespace {
@@ -41,6 +44,32 @@ Status check_stations(const RecipeTable& recipes, const PieceTable& pieces) {
     return {};
 }
 
+Status refuse_unknown_job_recipes(const StoredMachines& stored, const RecipeTable& recipes,
+                                  const ConstructionState& construction) {
+    const auto unknown = [&](const MachineJob& job) { return !recipes.by_id.contains(job.recipe); };
+    if (std::none_of(stored.jobs.begin(), stored.jobs.end(), [&](const auto& row) { return unknown(row.second); })) {
+        return {};
+    }
+    const PieceTable& table = construction.piece_table;
+    std::map<std::int64_t, std::int64_t> owners;  // by piece id, so the line reads the same on every start
+    for (const auto& [owner, pieces] : construction.pieces_by_owner) {
+        for (const PlacedPiece& piece : pieces) {
+            if (piece.type >= table.pieces.size() || table.pieces[piece.type].kind != PieceKind::kiln) continue;
+            const auto row = stored.jobs.find(static_cast<std::int64_t>(piece.id));
+            if (row != stored.jobs.end() && unknown(row->second)) owners.emplace(row->first, owner);
+        }
+    }
+    MissingIds missing;
+    for (const auto& [id, owner] : owners) {
+        missing.add(stored.jobs.at(id).recipe, fmt::format("kiln #{} of account #{}", id, owner));
+    }
+    if (missing.empty()) return {};
+    return Error{fmt::format(
+        "stored kiln jobs name recipes that recipes.toml lacks ({} jobs): {}; put them back in recipes.toml before "
+        "starting, as the next save would erase those jobs and the inputs they took",
+        missing.uses(), missing.text())};
+}
+
 void restore_kiln(const PieceTable& pieces, const RecipeTable& recipes, const ItemTable& items,
                   const StoredMachines& stored, const PlacedPiece& piece,
                   std::unordered_map<std::uint32_t, MachineState>& machines) {
@@ -72,6 +101,9 @@ Result<ProductionState> load_recipes(Database& db, const ItemTable& items, const
 
     Result<StoredMachines> stored = load_stored_machines(db);
     if (!stored) return std::move(stored).take_error();
+    if (Status known = refuse_unknown_job_recipes(*stored, *recipes, construction); !known) {
+        return std::move(known).take_error();
+    }
     ProductionState state{std::move(*recipes), {}, {}};
     for (const auto& [owner, pieces] : construction.pieces_by_owner) {
         for (const PlacedPiece& piece : pieces) {

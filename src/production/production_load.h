@@ -28,9 +28,17 @@ struct StoredMachines {
 // Every station a recipe names must be a kiln piece type.
 Status check_stations(const RecipeTable& recipes, const PieceTable& pieces);
 
+// Every job of a stored kiln must name a recipe of the catalogue. A job took
+// its inputs when it started, and a kiln without a job is saved by deleting
+// its row: a job the catalogue lacks would be lost with them, so the start
+// stops with a line naming each recipe and its kilns until the operator puts
+// the recipes back. Rows of pieces that are no kiln are never saved and stay.
+Status refuse_unknown_job_recipes(const StoredMachines& stored, const RecipeTable& recipes,
+                                  const ConstructionState& construction);
+
 // Adds the state of a kiln piece to `machines`, with its stores and its job
-// as stored; a job whose recipe is gone is dropped, its row left until the
-// kiln is saved. Pieces of other kinds are skipped.
+// as stored; a job whose recipe is gone (refused at load before) gives an
+// idle kiln. Pieces of other kinds are skipped.
 void restore_kiln(const PieceTable& pieces, const RecipeTable& recipes, const ItemTable& items,
                   const StoredMachines& stored, const PlacedPiece& piece,
                   std::unordered_map<std::uint32_t, MachineState>& machines);

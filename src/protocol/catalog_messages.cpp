@@ -10,6 +10,9 @@
 namespace ilvo {
 namespace {
 
+// The catalogues refuse at load any text the wire would clip.
+static_assert(MAX_SENT_TEXT_BYTES == MAX_STR_BYTES);
+
 // The wire fields of one piece type, kind before material.
 auto piece_fields(auto& def) {
     return std::tie(def.id, def.name, def.kind, def.material, def.hp, def.storage, def.cost);

@@ -1,5 +1,6 @@
 #include "construction/piece_catalog.h"
 
+#include "../support/catalog_outcomes.h"
 #include "../support/numbered_items.h"
 #include "../support/temp_dir.h"
 
@@ -121,6 +122,26 @@ TEST_F(PieceCatalog, NoMoreCostEntriesThanACountByteCarries) {
     const std::string too_many =
         dir_.write("data/too_many.toml", piece("a", "floor", "stone", "cost = " + test::numbered_count_table(256)));
     EXPECT_EQ(build_piece_catalog(too_many, items).error(), too_many + ": piece a: 256 cost entries, at most 255");
+}
+
+// Ids and names travel behind a length byte: a longer one would reach the
+// clients clipped.
+TEST_F(PieceCatalog, NoLongerTextThanALengthByteCarries) {
+    const std::string longest(255, 'p');
+    const std::string too_long(256, 'p');
+    const std::string accented = test::two_byte_letters(128);
+    const test::CatalogCase cases[] = {
+        {"an id and a name of 255 bytes", piece(longest, "floor", "stone"), ""},
+        {"an id of 256 bytes", piece(too_long, "floor", "stone"),
+         "piece " + too_long + ": id is 256 bytes long, at most 255"},
+        {"a name of 256 bytes in 128 letters",
+         "[[piece]]\nid = \"a\"\nname = \"" + accented +
+             "\"\nshape = \"floor\"\nmaterial = \"stone\"\nhp = 1\ncost = {}\n",
+         "piece a: name is 256 bytes long, at most 255"},
+        {"before the shape", piece(too_long, "roof", "stone"),
+         "piece " + too_long + ": id is 256 bytes long, at most 255"},
+    };
+    test::expect_catalog_outcomes(cases, path(), [&](const std::string& text) { return build(text); });
 }
 
 TEST_F(PieceCatalog, NoMorePieceTypesThanASixteenBitCountCarries) {

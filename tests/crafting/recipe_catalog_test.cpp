@@ -1,5 +1,6 @@
 #include "crafting/recipe_catalog.h"
 
+#include "../support/catalog_outcomes.h"
 #include "../support/numbered_items.h"
 #include "../support/temp_dir.h"
 
@@ -28,6 +29,7 @@ ItemTable sample_items() {
 
 struct RecipeText {
     std::string id = "tijolo";
+    std::string name = "Nome";
     std::string skill = "olaria";
     std::string seconds = "12";
     std::string xp = "3";
@@ -38,9 +40,9 @@ struct RecipeText {
 
     std::string text() const {
         return fmt::format(
-            "[[recipe]]\nid = \"{}\"\nname = \"Nome\"\nskill = \"{}\"\nseconds = {}\nxp = {}\n{}\ninputs = {}\n"
+            "[[recipe]]\nid = \"{}\"\nname = \"{}\"\nskill = \"{}\"\nseconds = {}\nxp = {}\n{}\ninputs = {}\n"
             "output = \"{}\"\nqty = {}\n",
-            id, skill, seconds, xp, extra, inputs, output, qty);
+            id, name, skill, seconds, xp, extra, inputs, output, qty);
     }
 };
 
@@ -162,6 +164,43 @@ TEST_F(RecipeCatalog, RefusesTheWholeFile) {
         ASSERT_FALSE(table.ok()) << c.name;
         EXPECT_EQ(table.error(), path() + ": " + c.error) << c.name;
     }
+}
+
+// Ids, names and stations travel behind a length byte: a longer one would
+// reach the clients clipped, and two ids alike in their first 255 bytes
+// would become one there.
+TEST_F(RecipeCatalog, NoLongerTextThanALengthByteCarries) {
+    const std::string longest(255, 'r');
+    const std::string too_long(256, 'r');
+    const std::string accented = test::two_byte_letters(128);
+    const auto with = [](auto change) {
+        RecipeText recipe;
+        change(recipe);
+        return recipe.text();
+    };
+    const test::CatalogCase cases[] = {
+        {"an id, a name and a station of 255 bytes", with([&](RecipeText& r) {
+             r.id = longest;
+             r.name = longest;
+             r.extra = "station = \"" + longest + "\"";
+         }),
+         ""},
+        {"an id of 256 bytes", with([&](RecipeText& r) { r.id = too_long; }),
+         "recipe " + too_long + ": id is 256 bytes long, at most 255"},
+        {"a name of 256 bytes in 128 letters", with([&](RecipeText& r) { r.name = accented; }),
+         "recipe tijolo: name is 256 bytes long, at most 255"},
+        {"a station of 256 bytes", with([&](RecipeText& r) { r.extra = "station = \"" + too_long + "\""; }),
+         "recipe tijolo: station is 256 bytes long, at most 255"},
+        {"an id alike in its first 255 bytes to an earlier one",
+         with([&](RecipeText& r) { r.id = longest; }) + with([&](RecipeText& r) { r.id = longest + "x"; }),
+         "recipe " + longest + "x: id is 256 bytes long, at most 255"},
+        {"before the skill", with([&](RecipeText& r) {
+             r.id = too_long;
+             r.skill = "pesca";
+         }),
+         "recipe " + too_long + ": id is 256 bytes long, at most 255"},
+    };
+    test::expect_catalog_outcomes(cases, path(), [&](const std::string& text) { return build(text); });
 }
 
 TEST_F(RecipeCatalog, IndexesFollowTheFile) {

@@ -278,7 +278,9 @@ TEST(SchemaVersion, FailedStepStopsTheOpeningAndKeepsTheLastFinishedStep) {
          "INSERT INTO accounts (id, name, pubkey, created) VALUES (4, 'Élan', x'', 1), (7, 'élan', x'', 1), "
          "(8, 'Ana', x'', 1), (9, 'ΣΟΦΙΑ', x'', 1), (12, 'σοφια', x'', 1);",
          "schema update to version 2 failed: accounts whose names differ only in letter case: #4 'Élan', #7 'élan'; "
-         "#9 'ΣΟΦΙΑ', #12 'σοφια'; rename all but one of each group, then start again",
+         "#9 'ΣΟΦΙΑ', #12 'σοφια'; rename all but one of each group, then start again; the player of a renamed "
+         "account must rename its key file in the KelmoFPS key folder from \"identity-{old name}.key\" to "
+         "\"identity-{new name}.key\" (names in lower case), or the account cannot be reached",
          1, 5},
     };
     for (const Case& c : cases) {

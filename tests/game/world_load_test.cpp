@@ -111,14 +111,19 @@ TEST_F(WorldLoad, UnreadableRowsStopTheLoadWithTheDatabasesText) {
 }
 
 // Inventories, chests and kilns are written back whole, so a line the
-// catalogue cannot read would be gone after the next save.
+// catalogue cannot read would be gone after the next save. The refusal names
+// each row, so the operator can find what to put back.
 TEST_F(WorldLoad, StoredItemsTheCatalogueLacksStopTheLoadUntouched) {
     const char* rows =
         "INSERT INTO accounts (name, pubkey, created, inventory) VALUES ('ana', x'', 1, '0 diamante 1 50\n2 pedra 3 "
         "50\n');"
         "INSERT INTO accounts (name, pubkey, created, inventory) VALUES ('rui', x'', 1, '0 pedra 1 50\n');"
+        "INSERT INTO plot_pieces (id, account, kind, ax, az, level, rot, quality, hp, created) VALUES "
+        "(7, 1, 'bau_pedra', 0, 0, 0, 0, 50, 100, 1), (9, 2, 'forno_pedra', 2, 0, 0, 0, 50, 100, 1);"
         "INSERT INTO chest_items VALUES (7, '1 ouro 2 40\n4 argila 1 50\n');"
-        "INSERT INTO chest_items VALUES (-9, '0 ouro 1 10 3\r\n');";
+        "INSERT INTO chest_items VALUES (-9, '0 ouro 1 10 3\r\n');"
+        "INSERT INTO chest_items VALUES (9, '0 diamante 2 40\n1 diamante 1 40\n');"
+        "INSERT INTO chest_items VALUES (11, '0 ouro 1 1\n');";
     {
         Database db = test::open_test_database(db_path());
         ASSERT_TRUE(db.execute(rows).ok());
@@ -126,8 +131,10 @@ TEST_F(WorldLoad, StoredItemsTheCatalogueLacksStopTheLoadUntouched) {
     Result<World> world = test::load_test_world(db_path(), SPOTS);
     ASSERT_FALSE(world.ok());
     EXPECT_EQ(world.error(),
-              "stored inventories, chests or kilns hold items that items.toml lacks (3 lines): diamante, ouro; put "
-              "them back in items.toml before starting, as the next save would erase them");
+              "stored inventories, chests or kilns hold items that items.toml lacks (6 lines): diamante (account #1 "
+              "'ana', kiln #9 input of account #2), ouro (kiln #9 output of account #2, chest #7 of account #1, "
+              "chest_items row 11 of no piece); put them back in items.toml before starting, as the next save would "
+              "erase them");
 
     Database db = test::open_test_database(db_path());
     Result<Statement> texts = db.prepare(
@@ -135,8 +142,10 @@ TEST_F(WorldLoad, StoredItemsTheCatalogueLacksStopTheLoadUntouched) {
         "SELECT inventory FROM chest_items)");
     ASSERT_TRUE(texts.ok() && *texts->step());
     ColumnReader columns(*texts);
-    EXPECT_EQ(columns.text(0),
-              "0 diamante 1 50\n2 pedra 3 50\n|0 pedra 1 50\n|0 ouro 1 10 3\r\n|1 ouro 2 40\n4 argila 1 50\n");
+    EXPECT_EQ(
+        columns.text(0),
+        "0 diamante 1 50\n2 pedra 3 50\n|0 pedra 1 50\n|0 ouro 1 10 3\r\n|1 ouro 2 40\n4 argila 1 50\n|0 diamante 2 "
+        "40\n1 diamante 1 40\n|0 ouro 1 1\n");
 }
 
 TEST_F(WorldLoad, GroundItemsAreSplitByOwner) {

@@ -1,5 +1,6 @@
 #include "items/item_catalog.h"
 
+#include "../support/catalog_outcomes.h"
 #include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,22 @@ TEST_F(ItemCatalog, RefusesTheWholeFile) {
         ASSERT_FALSE(table.ok()) << c.name;
         EXPECT_EQ(table.error(), path() + ": " + c.error) << c.name;
     }
+}
+
+// Names travel to the clients behind a length byte; ids stay on the server.
+TEST_F(ItemCatalog, NoLongerNameThanALengthByteCarries) {
+    const auto item = [](const std::string& id, const std::string& name) {
+        return fmt::format("[[item]]\nid = \"{}\"\nname = \"{}\"\nstack = 1\n", id, name);
+    };
+    const std::string accented = test::two_byte_letters(128);
+    const test::CatalogCase cases[] = {
+        {"a name of 255 bytes and a longer id", item(std::string(300, 'i'), std::string(255, 'n')), ""},
+        {"a name of 256 bytes", item("pedra", std::string(256, 'n')),
+         "item pedra: name is 256 bytes long, at most 255"},
+        {"a name of 256 bytes in 128 letters", item("pedra", accented),
+         "item pedra: name is 256 bytes long, at most 255"},
+    };
+    test::expect_catalog_outcomes(cases, path(), [&](const std::string& text) { return load(text); });
 }
 
 TEST_F(ItemCatalog, EmptyListIsAnEmptyCatalogue) {

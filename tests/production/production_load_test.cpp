@@ -14,6 +14,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <unordered_map>
 
@@ -223,6 +225,48 @@ TEST(ProductionLoad, KilnsOfEveryAccountAndThePermissions) {
     EXPECT_EQ(production.recipes.recipes[running.job->recipe].id, "carvao");
     EXPECT_EQ(running.job->operator_account, 44);
     EXPECT_EQ(production.permissions, (MachinePermissions{{42, 43}, {43, 44}}));
+}
+
+// A job took its inputs when it started, and a kiln saved without a job
+// loses its row: a job whose recipe recipes.toml lacks stops the start and
+// stays stored until the operator puts the recipe back.
+TEST(ProductionLoad, AJobWhoseRecipeIsGoneStopsTheLoadUntouched) {
+    test::TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    std::vector<MachineJob> jobs;
+    {
+        Database db = test::open_test_database(path);
+        const std::int64_t kiln = *insert_piece(db, {42, "forno_pedra", 5, 5, 0, 0, 60, 300.0f}, test::TEST_NOW);
+        const std::int64_t other = *insert_piece(db, {43, "forno_madeira", 9, 9, 0, 0, 60, 300.0f}, test::TEST_NOW);
+        const std::int64_t idle = *insert_piece(db, {43, "forno_tijolo", 9, 9, 1, 0, 60, 300.0f}, test::TEST_NOW);
+        const std::int64_t floor = *insert_piece(db, {43, "piso_pedra", 7, 7, 0, 0, 60, 300.0f}, test::TEST_NOW);
+        jobs = {
+            MachineJob{kiln, "telha", 3.0f, 4, 80, 42},
+            MachineJob{other, "carvao", 4.0f, 2, 33, 44},
+            MachineJob{idle, "telha", 1.0f, 1, 50, 43},
+            // Rows no kiln will save again are no loss: they pass.
+            MachineJob{floor, "vidro", 1.0f, 1, 50, 43},
+            MachineJob{9999, "vidro", 1.0f, 1, 50, 43},
+        };
+        for (const MachineJob& job : jobs) ASSERT_TRUE(save_machine_job(db, job).ok());
+    }
+    Result<World> world = test::load_test_world(path);
+    ASSERT_FALSE(world.ok());
+    EXPECT_EQ(world.error(),
+              fmt::format("stored kiln jobs name recipes that recipes.toml lacks (2 jobs): telha (kiln #{} of account "
+                          "#42, kiln #{} of account #43); put them back in recipes.toml before starting, as the next "
+                          "save would erase those jobs and the inputs they took",
+                          jobs[0].piece_id, jobs[2].piece_id));
+
+    Database db = test::open_test_database(path);
+    Result<std::vector<MachineJob>> kept = load_machine_jobs(db);
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    ASSERT_EQ(kept->size(), jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_EQ((*kept)[i].piece_id, jobs[i].piece_id) << i;
+        EXPECT_EQ((*kept)[i].recipe, jobs[i].recipe) << i;
+        EXPECT_EQ((*kept)[i].qty, jobs[i].qty) << i;
+    }
 }
 
 }  // namespace

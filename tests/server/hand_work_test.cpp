@@ -11,7 +11,6 @@
 #include "protocol/server_messages.h"
 #include "replies.h"
 #include "server/requests/hand_work.h"
-#include "server/requests/offline_training.h"
 #include "server_fixture.h"
 
 namespace ilvo::test {

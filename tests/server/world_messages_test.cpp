@@ -1,7 +1,7 @@
 // Messages built from the world: a ground item as the clients that see it
 // learn of it, and a kiln's panel.
 
-#include "server/replication/world_messages.h"
+#include "server/world_messages.h"
 #include "protocol/server_reader.h"
 
 #include "../support/kiln_world.h"

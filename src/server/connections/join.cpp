@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "common/console.h"
@@ -10,18 +9,15 @@
 #include "game/plot_pieces.h"
 #include "items/inventory_text.h"
 #include "server/connections/logins.h"
-#include "server/connections/plot_spawn.h"
 #include "server/connections/test_kit.h"
-#include "server/requests/offline_training.h"
+#include "server/plot_spawn.h"
 #include "server/server.h"
 #include "server/tick/tick.h"
+#include "skills/offline_training.h"
 #include "skills/skills_text.h"
 
 namespace ilvo {
 namespace {
-
-constexpr float OFFLINE_TRAINING_XP_PER_HOUR = 60.0f;
-constexpr float SECONDS_PER_HOUR = 3600.0f;
 
 std::optional<std::uint16_t> slot_of_account(const Players& players, std::int64_t account) {
     for (const auto& [client, slot] : players.logged_in) {
@@ -114,24 +110,6 @@ void send_join_messages(Server& server, ClientId client, const Joiner& joiner) {
 }
 
 }  // namespace
-
-std::optional<OfflineTrainingGain> offline_training_gain(const SkillSet& skills,
-                                                         std::optional<std::int64_t> last_logout, std::int64_t now) {
-    if (!last_logout || !skills.training) return std::nullopt;
-    const float away = static_cast<float>(std::max<std::int64_t>(now - *last_logout, 0));
-    const float hours = std::min(away / SECONDS_PER_HOUR, OFFLINE_TRAINING_MAX_HOURS);
-    return OfflineTrainingGain{*skills.training, hours * OFFLINE_TRAINING_XP_PER_HOUR, hours};
-}
-
-SkillSet apply_offline_training(const SkillSet& skills, const OfflineTrainingGain& gain, std::int64_t now) {
-    SkillSet trained = skills;
-    if (gain.xp <= 0.0f) return trained;
-    SkillProgress& progress = trained.skills[static_cast<std::size_t>(gain.skill)];
-    progress.xp += gain.xp;
-    progress.peak = std::max(progress.peak, progress.xp);
-    progress.last_used = now;
-    return trained;
-}
 
 std::optional<std::uint16_t> accept_login(Server& server, Tick& tick, ClientId client, const VerifiedLogin& login) {
     const std::optional<AccountRecord> account = current_account(server, client, login);

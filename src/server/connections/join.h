@@ -31,12 +31,4 @@ struct VerifiedLogin {
 // without one) and nothing is returned.
 std::optional<std::uint16_t> accept_login(Server& server, Tick& tick, ClientId client, const VerifiedLogin& login);
 
-// Offline training earned since the last logout: at most 8 hours of 60 XP
-// for the chosen skill. None without a chosen skill or a logout time.
-std::optional<OfflineTrainingGain> offline_training_gain(const SkillSet& skills,
-                                                         std::optional<std::int64_t> last_logout, std::int64_t now);
-
-// The skill set with the gain added: XP, peak and the skill's last use.
-SkillSet apply_offline_training(const SkillSet& skills, const OfflineTrainingGain& gain, std::int64_t now);
-
 }  // namespace ilvo

@@ -17,19 +17,13 @@
 #include "protocol/message.h"
 #include "protocol/server_messages.h"
 #include "sim/movement.h"
+#include "skills/offline_training.h"
 #include "skills/skill_set.h"
 
 namespace ilvo {
 
 // Offline training reported at login only when it gave at least this much XP.
 constexpr float OFFLINE_REPORT_MIN_XP = 1.0f;
-
-// What offline training gave since the last logout.
-struct OfflineTrainingGain {
-    SkillId skill = SkillId::coleta;
-    float xp = 0.0f;
-    float hours = 0.0f;
-};
 
 // The joining player as the login accepted it.
 struct Joiner {

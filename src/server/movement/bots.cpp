@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "game/plot_assignment.h"
-#include "server/connections/plot_spawn.h"
+#include "server/plot_spawn.h"
 
 namespace ilvo {
 

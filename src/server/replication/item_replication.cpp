@@ -6,8 +6,8 @@
 #include "protocol/fields.h"
 #include "protocol/server_messages.h"
 #include "server/replication/item_grid.h"
-#include "server/replication/world_messages.h"
-#include "server/requests/replies.h"
+#include "server/replies.h"
+#include "server/world_messages.h"
 
 namespace ilvo {
 namespace {

@@ -8,7 +8,7 @@
 #include "protocol/fields.h"
 #include "protocol/plot_pieces.h"
 #include "protocol/server_messages.h"
-#include "server/requests/replies.h"
+#include "server/replies.h"
 
 namespace ilvo {
 namespace {

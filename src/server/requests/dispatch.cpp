@@ -15,14 +15,14 @@
 #include "game/repair_request.h"
 #include "protocol/client_messages.h"
 #include "protocol/server_messages.h"
-#include "server/connections/plot_spawn.h"
-#include "server/replication/world_messages.h"
+#include "server/plot_spawn.h"
+#include "server/replies.h"
 #include "server/requests/hand_work.h"
-#include "server/requests/offline_training.h"
-#include "server/requests/replies.h"
 #include "server/requests/slot_actor.h"
 #include "server/server.h"
 #include "server/tick/tick.h"
+#include "server/world_messages.h"
+#include "skills/offline_training.h"
 
 namespace ilvo {
 namespace {
@@ -161,7 +161,12 @@ public:
     }
 
     void operator()(const CraftRequest& request) { handle_craft_request(server_, slot_, request); }
-    void operator()(const SetOfflineTraining& request) { set_offline_training(server_, slot_, request.skill); }
+    void operator()(const SetOfflineTraining& request) {
+        // The choice reaches the client with the tick's Skills message.
+        slot_.skills.training = request.skill;
+        slot_.skills_changed = true;
+        send_inventory_and_notice(server_, slot_, offline_training_choice_text(request.skill));
+    }
 
     void operator()(const OfferLesson& request) {
         queue(SocialAction{slot_.index, SocialKind::offer_lesson, request.pupil_slot});

@@ -8,7 +8,7 @@
 
 #include "game/hand_crafting.h"
 #include "protocol/server_messages.h"
-#include "server/requests/replies.h"
+#include "server/replies.h"
 #include "server/requests/slot_actor.h"
 #include "server/server.h"
 #include "server/tick/tick.h"

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "server/requests/replies.h"
+#include "server/replies.h"
 #include "server/requests/slot_actor.h"
 #include "server/server.h"
 

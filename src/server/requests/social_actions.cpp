@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "game/machine_permissions.h"
+#include "server/replies.h"
 #include "server/requests/lessons.h"
-#include "server/requests/replies.h"
 #include "server/requests/slot_actor.h"
 #include "server/server.h"
 #include "server/tick/tick.h"

@@ -8,8 +8,8 @@
 #include "game/piece_checks.h"
 #include "game/production_tick.h"
 #include "protocol/server_messages.h"
-#include "server/replication/world_messages.h"
-#include "server/requests/replies.h"
+#include "server/replies.h"
+#include "server/world_messages.h"
 
 namespace ilvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "server/requests/replies.h"
+#include "server/replies.h"
 
 #include "protocol/server_messages.h"
 #include "server/server.h"

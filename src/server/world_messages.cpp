@@ -1,4 +1,4 @@
-#include "server/replication/world_messages.h"
+#include "server/world_messages.h"
 
 #include "game/world.h"
 #include "protocol/fields.h"

@@ -1,4 +1,4 @@
-#include "server/connections/plot_spawn.h"
+#include "server/plot_spawn.h"
 
 namespace ilvo {
 
