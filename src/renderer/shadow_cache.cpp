@@ -34,8 +34,13 @@ void take_still(const DrawSource& source, const std::vector<std::uint32_t>& list
     }
 }
 
+// In 64 bits: a place far out lies at an end of the 32-bit range, and the
+// difference of two ends does not fit in 32.
 bool within_shift(const CascadePlace& kept, const CascadePlace& place, std::int32_t limit) {
-    return std::abs(place.column - kept.column) <= limit && std::abs(place.row - kept.row) <= limit;
+    const auto apart = [limit](std::int32_t from, std::int32_t to) {
+        return std::abs(std::int64_t{to} - from) <= limit;
+    };
+    return apart(kept.column, place.column) && apart(kept.row, place.row);
 }
 
 // A shifted copy of the kept depth serves: the same depth range, not too
