@@ -284,6 +284,7 @@ CullView cull_view(const FrameUniforms& uniforms, Vec3 camera) {
 
 std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, const DrawSource& source,
                                  const FrameInput& input) {
+    follow_scene(renderer.shadow_cache, source.scene_draws);
     FrameView view{input.camera, renderer.swapchain.extent.width, renderer.swapchain.extent.height, renderer.ao_debug,
                    cascade_places(input.camera)};
     hold_places(renderer.shadow_cache, view.cascades);

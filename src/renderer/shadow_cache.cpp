@@ -158,4 +158,10 @@ std::array<bool, 4> shifted_bands(std::int32_t shift_x, std::int32_t shift_y) {
 
 void forget_shadows(ShadowCache& cache) { cache = ShadowCache{}; }
 
+void follow_scene(ShadowCache& cache, std::span<const SceneDraw> scene_draws) {
+    if (cache.scene.data() == scene_draws.data() && cache.scene.size() == scene_draws.size()) return;
+    forget_shadows(cache);
+    cache.scene = scene_draws;
+}
+
 }  // namespace ilvo
