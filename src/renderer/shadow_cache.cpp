@@ -128,6 +128,14 @@ ShadowPlan plan_shadows(const ShadowCache& cache, const CascadeFrame& frame, con
     return plan;
 }
 
+ShadowPlan without_kept_atlas(const ShadowPlan& plan) {
+    ShadowPlan fresh = plan;
+    for (CascadeWork& work : fresh.cascades) {
+        if (work.copy) work = {.redraw_sampled = true, .draw_moving = work.draw_moving};
+    }
+    return fresh;
+}
+
 void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, const CascadeFrame& frame,
                     const CascadeCasters& casters, const std::array<BandLists, CASCADE_COUNT>& bands) {
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {

@@ -139,6 +139,13 @@ void hold_places(const ShadowCache& cache, CascadePlaces& places);
 ShadowPlan plan_shadows(const ShadowCache& cache, const CascadeFrame& frame, const CascadeCasters& casters,
                         std::uint64_t keep_from);
 
+// `plan` for a renderer without a kept atlas: each cascade it copies into
+// the sampled atlas is drawn there afresh instead, its still casters then
+// the moving ones. The cache is kept as for `plan`, so that the cascades
+// hold the depth ranges a kept atlas would: a still camera gets the same
+// picture to the byte, a walking one differs by a copy's rounding.
+ShadowPlan without_kept_atlas(const ShadowPlan& plan);
+
 // Records in `cache` what the atlases hold once `plan` has been drawn, the
 // bands it draws with the casters of `bands`.
 void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, const CascadeFrame& frame,

@@ -166,6 +166,17 @@ TEST(ShadowCache, RedrawsOnlyWhatTheAtlasesNoLongerHold) {
             EXPECT_EQ(work.shift_y, 0) << c.name << ", cascade " << i;
             EXPECT_EQ(work.draw_bands, c.bands) << c.name << ", cascade " << i;
         }
+        // Without a kept atlas, a cascade copied into the sampled one is drawn there afresh instead.
+        const ShadowPlan afresh = without_kept_atlas(plan);
+        EXPECT_FALSE(afresh.any_kept_drawing()) << c.name;
+        EXPECT_FALSE(afresh.any_copy()) << c.name;
+        for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+            const CascadeWork& work = afresh.cascades[i];
+            EXPECT_EQ(work.redraw_sampled, c.expected.copy || c.expected.redraw_sampled) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.draw_moving, c.expected.draw_moving) << c.name << ", cascade " << i;
+            EXPECT_FALSE(work.draw_added) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.draw_bands, (std::array<bool, 4>{})) << c.name << ", cascade " << i;
+        }
     }
 }
 
