@@ -284,6 +284,7 @@ CullView cull_view(const FrameUniforms& uniforms, Vec3 camera) {
 
 std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, const DrawSource& source,
                                  const FrameInput& input) {
+    follow_scene(renderer.shadow_cache, source.scene_draws);
     FrameView view{input.camera, renderer.swapchain.extent.width, renderer.swapchain.extent.height, renderer.ao_debug,
                    cascade_places(input.camera)};
     hold_places(renderer.shadow_cache, view.cascades);
@@ -319,6 +320,7 @@ std::uint32_t prepare_frame_data(Renderer& renderer, FrameResources& frame, cons
         }
     }
     commit_shadows(renderer.shadow_cache, renderer.shadow_plan, cascades, renderer.casters, renderer.bands);
+    if (!renderer.keeps_shadows) renderer.shadow_plan = without_kept_atlas(renderer.shadow_plan);
     for (std::uint32_t i = 0; i < CASCADE_COUNT; ++i) {
         const CascadeWork& work = renderer.shadow_plan.cascades[i];
         if (!work.draw_added) continue;

@@ -4,6 +4,13 @@
 
 namespace ilvo {
 
+bool kept_atlas_fits(const DeviceExtents& extents) {
+    constexpr auto width = static_cast<std::uint32_t>(KEPT_ATLAS_WIDTH);
+    constexpr auto height = static_cast<std::uint32_t>(KEPT_ATLAS_HEIGHT);
+    return std::max(width, height) <= extents.image_side && width <= extents.framebuffer_width &&
+           height <= extents.framebuffer_height;
+}
+
 TexelRect cascade_quadrant(std::uint32_t cascade) {
     return {static_cast<std::int32_t>(cascade % 2) * CASCADE_TEXELS,
             static_cast<std::int32_t>(cascade / 2) * CASCADE_TEXELS, CASCADE_TEXELS, CASCADE_TEXELS};

@@ -27,6 +27,19 @@ constexpr std::int32_t KEPT_ATLAS_HEIGHT = 2 * CASCADE_TEXELS;
 static_assert(2 * static_cast<std::int32_t>(CASCADE_COUNT) * LARGEST_SHIFT <= CASCADE_TEXELS,
               "the bands of the four cascades fit beside them");
 
+// The largest depth image and framebuffer a device makes.
+struct DeviceExtents {
+    std::uint32_t image_side = 0;
+    std::uint32_t framebuffer_width = 0;
+    std::uint32_t framebuffer_height = 0;
+};
+
+// Whether a device of `extents` can hold the kept atlas as one image and
+// framebuffer. Vulkan promises only 4096 texels each way: enough for the
+// sampled atlas, too few for the kept one; without it every cascade the
+// sampled atlas does not hold is drawn afresh.
+bool kept_atlas_fits(const DeviceExtents& extents);
+
 // One piece of a cascade's kept depth: its texels in the cascade with its
 // margin (the cascade itself from its shift limit on), and where the kept atlas
 // holds its first texel.

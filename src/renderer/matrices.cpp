@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/numeric.h"
+
 namespace ilvo {
 namespace {
 
@@ -120,8 +122,9 @@ CascadePlace cascade_place(Vec3 sun_direction, Vec3 camera_position, Vec3 forwar
     const Vec3 centre = camera_position + forward * (0.45f * half_width);
     const Vec4 c = mat4_transform(light_view_of(sun_direction), {centre.x, centre.y, centre.z, 1.0f});
     const float texel = 2.0f * half_width / resolution;
-    return {static_cast<std::int32_t>(std::floor(c[0] / texel)), static_cast<std::int32_t>(std::floor(c[1] / texel)),
-            c[2]};
+    // Saturated: a plain conversion of a camera far out, or not a number, is undefined.
+    return {saturating_cast<std::int32_t>(std::floor(c[0] / texel)),
+            saturating_cast<std::int32_t>(std::floor(c[1] / texel)), c[2]};
 }
 
 Mat4 cascade_matrix(Vec3 sun_direction, const CascadePlace& place, float half_width, float resolution) {

@@ -46,7 +46,8 @@ struct CascadePlace {
 };
 
 // The place of a cascade of half-width `half_width` metres, `resolution`
-// texels across, centred ahead of the camera.
+// texels across, centred ahead of the camera. A column or row beyond the
+// 32-bit range is its nearer end, and one that is not a number is 0.
 CascadePlace cascade_place(Vec3 sun_direction, Vec3 camera_position, Vec3 forward, float half_width, float resolution);
 
 // The light view-projection of a cascade at `place`.

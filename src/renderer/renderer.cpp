@@ -40,9 +40,24 @@ Status set_atlas_layouts(const Renderer& renderer, const VkContext& context) {
     LayoutChange change{.from = VK_IMAGE_LAYOUT_UNDEFINED, .aspect = VK_IMAGE_ASPECT_DEPTH_BIT};
     change.to = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
     change_image_layout(*commands, renderer.shadow_atlas.image, 0, 1, change);
-    change.to = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-    change_image_layout(*commands, renderer.kept_shadows.image, 0, 1, change);
+    if (renderer.keeps_shadows) {
+        change.to = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+        change_image_layout(*commands, renderer.kept_shadows.image, 0, 1, change);
+    }
     return end_one_shot_commands(context, *commands);
+}
+
+Status create_kept_atlas(Renderer& renderer, const VkContext& context) {
+    Result<GpuImage> kept =
+        create_atlas_image(context, VK_IMAGE_USAGE_TRANSFER_SRC_BIT, KEPT_ATLAS_WIDTH, KEPT_ATLAS_HEIGHT);
+    if (!kept) return std::move(kept).take_error();
+    renderer.kept_shadows = *kept;
+    Result<VkFramebuffer> framebuffer =
+        create_framebuffer(context, renderer.passes.kept_shadow, std::array{renderer.kept_shadows.view},
+                           KEPT_ATLAS_WIDTH, KEPT_ATLAS_HEIGHT);
+    if (!framebuffer) return std::move(framebuffer).take_error();
+    renderer.kept_shadow_framebuffer = *framebuffer;
+    return {};
 }
 
 Status create_shadow_atlas(Renderer& renderer, const VkContext& context) {
@@ -50,19 +65,16 @@ Status create_shadow_atlas(Renderer& renderer, const VkContext& context) {
                                                 SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE);
     if (!atlas) return std::move(atlas).take_error();
     renderer.shadow_atlas = *atlas;
-    Result<GpuImage> kept =
-        create_atlas_image(context, VK_IMAGE_USAGE_TRANSFER_SRC_BIT, KEPT_ATLAS_WIDTH, KEPT_ATLAS_HEIGHT);
-    if (!kept) return std::move(kept).take_error();
-    renderer.kept_shadows = *kept;
     Result<VkFramebuffer> framebuffer = create_framebuffer(
         context, renderer.passes.shadow, std::array{renderer.shadow_atlas.view}, SHADOW_ATLAS_SIZE, SHADOW_ATLAS_SIZE);
     if (!framebuffer) return std::move(framebuffer).take_error();
     renderer.shadow_framebuffer = *framebuffer;
-    Result<VkFramebuffer> kept_framebuffer =
-        create_framebuffer(context, renderer.passes.kept_shadow, std::array{renderer.kept_shadows.view},
-                           KEPT_ATLAS_WIDTH, KEPT_ATLAS_HEIGHT);
-    if (!kept_framebuffer) return std::move(kept_framebuffer).take_error();
-    renderer.kept_shadow_framebuffer = *kept_framebuffer;
+    const VkPhysicalDeviceLimits& limits = context.properties.limits;
+    renderer.keeps_shadows =
+        kept_atlas_fits({limits.maxImageDimension2D, limits.maxFramebufferWidth, limits.maxFramebufferHeight});
+    if (renderer.keeps_shadows) {
+        if (Status s = create_kept_atlas(renderer, context); !s) return s;
+    }
     Result<VkSampler> sampler = create_shadow_sampler(context);
     if (!sampler) return std::move(sampler).take_error();
     renderer.shadow_sampler = *sampler;

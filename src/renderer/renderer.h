@@ -82,7 +82,10 @@ struct Renderer {
     RenderTargets targets;
     GpuImage shadow_atlas;
     VkFramebuffer shadow_framebuffer = VK_NULL_HANDLE;
-    GpuImage kept_shadows;  // the still casters' depth of each cascade and its margin, copied into the atlas
+    // The still casters' depth of each cascade and its margin, copied into
+    // the atlas; only where the device makes an image that large.
+    bool keeps_shadows = false;
+    GpuImage kept_shadows;
     VkFramebuffer kept_shadow_framebuffer = VK_NULL_HANDLE;
     ShadowCache shadow_cache;
     CascadeCasters casters;  // this frame's cascade lists, split

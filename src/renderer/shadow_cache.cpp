@@ -34,8 +34,13 @@ void take_still(const DrawSource& source, const std::vector<std::uint32_t>& list
     }
 }
 
+// In 64 bits: a place far out lies at an end of the 32-bit range, and the
+// difference of two ends does not fit in 32.
 bool within_shift(const CascadePlace& kept, const CascadePlace& place, std::int32_t limit) {
-    return std::abs(place.column - kept.column) <= limit && std::abs(place.row - kept.row) <= limit;
+    const auto apart = [limit](std::int32_t from, std::int32_t to) {
+        return std::abs(std::int64_t{to} - from) <= limit;
+    };
+    return apart(kept.column, place.column) && apart(kept.row, place.row);
 }
 
 // A shifted copy of the kept depth serves: the same depth range, not too
@@ -123,6 +128,14 @@ ShadowPlan plan_shadows(const ShadowCache& cache, const CascadeFrame& frame, con
     return plan;
 }
 
+ShadowPlan without_kept_atlas(const ShadowPlan& plan) {
+    ShadowPlan fresh = plan;
+    for (CascadeWork& work : fresh.cascades) {
+        if (work.copy) work = {.redraw_sampled = true, .draw_moving = work.draw_moving};
+    }
+    return fresh;
+}
+
 void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, const CascadeFrame& frame,
                     const CascadeCasters& casters, const std::array<BandLists, CASCADE_COUNT>& bands) {
     for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
@@ -152,5 +165,11 @@ std::array<bool, 4> shifted_bands(std::int32_t shift_x, std::int32_t shift_y) {
 }
 
 void forget_shadows(ShadowCache& cache) { cache = ShadowCache{}; }
+
+void follow_scene(ShadowCache& cache, std::span<const SceneDraw> scene_draws) {
+    if (cache.scene.data() == scene_draws.data() && cache.scene.size() == scene_draws.size()) return;
+    forget_shadows(cache);
+    cache.scene = scene_draws;
+}
 
 }  // namespace ilvo

@@ -84,7 +84,13 @@ constexpr float DEPTH_HOLD = 16.0f;
 // edge of the cascade).
 constexpr float KEPT_CLIP_REACH = 1.0f + 4.0f * static_cast<float>(LARGEST_SHIFT) / CASCADE_RESOLUTION;
 
+// What is kept rests on what does not change while the game runs: the sun,
+// the cascades' half-widths (a place counts texels of its cascade) and the
+// scene's own draws. The cache knows the span of draws its depth was drawn
+// from and is forgotten when a frame brings another (follow_scene); draws
+// changed in place within the same span are not seen.
 struct ShadowCache {
+    std::span<const SceneDraw> scene;
     std::array<std::optional<StillDepth>, CASCADE_COUNT> kept;
     // What the sampled atlas holds where nothing moving has been drawn over
     // the still depth; empty once something has.
@@ -133,6 +139,13 @@ void hold_places(const ShadowCache& cache, CascadePlaces& places);
 ShadowPlan plan_shadows(const ShadowCache& cache, const CascadeFrame& frame, const CascadeCasters& casters,
                         std::uint64_t keep_from);
 
+// `plan` for a renderer without a kept atlas: each cascade it copies into
+// the sampled atlas is drawn there afresh instead, its still casters then
+// the moving ones. The cache is kept as for `plan`, so that the cascades
+// hold the depth ranges a kept atlas would: a still camera gets the same
+// picture to the byte, a walking one differs by a copy's rounding.
+ShadowPlan without_kept_atlas(const ShadowPlan& plan);
+
 // Records in `cache` what the atlases hold once `plan` has been drawn, the
 // bands it draws with the casters of `bands`.
 void commit_shadows(ShadowCache& cache, const ShadowPlan& plan, const CascadeFrame& frame,
@@ -156,5 +169,9 @@ std::array<bool, 4> shifted_bands(std::int32_t shift_x, std::int32_t shift_y);
 
 // Forgets every kept cascade: the next frame redraws them all.
 void forget_shadows(ShadowCache& cache);
+
+// Forgets every kept cascade when `scene_draws` is not the span the kept
+// depth was drawn from, then takes it as that span.
+void follow_scene(ShadowCache& cache, std::span<const SceneDraw> scene_draws);
 
 }  // namespace ilvo

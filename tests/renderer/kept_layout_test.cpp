@@ -8,6 +8,25 @@
 namespace ilvo {
 namespace {
 
+TEST(KeptLayout, TheKeptAtlasIsMadeOnlyWhereTheDeviceMakesAnImageAndAFramebufferOfItsSize) {
+    const struct {
+        const char* name;
+        DeviceExtents extents;
+        bool fits;
+    } cases[] = {
+        {"Vulkan's minimum", {4096, 4096, 4096}, false},
+        {"just wide enough", {6656, 6656, 4096}, true},
+        {"a texel short in the image", {6655, 6656, 4096}, false},
+        {"a texel short in the framebuffer's width", {6656, 6655, 4096}, false},
+        {"a texel short in the framebuffer's height", {6656, 6656, 4095}, false},
+        {"wide images, minimal framebuffers", {16384, 4096, 4096}, false},
+        {"wide framebuffers, minimal images", {4096, 16384, 16384}, false},
+        {"the software driver's", {16384, 16384, 16384}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kept_atlas_fits(c.extents), c.fits) << c.name;
+    EXPECT_EQ(KEPT_ATLAS_WIDTH, 6656);
+    EXPECT_EQ(KEPT_ATLAS_HEIGHT, 4096);
+}
 
 TEST(KeptLayout, ACopyFillsTheQuadrantOnceFromTheCascadeAndTheBandsItMovesTowards) {
     const struct {

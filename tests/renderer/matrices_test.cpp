@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "renderer/frame_uniforms.h"
 
@@ -159,6 +160,36 @@ TEST(CascadeMatrix, AHeldDepthMovesOnlyTheDepthRangeAndAShiftOnlyTheCentre) {
     // Three texels right and two down of clip space, 2 / 2048 each.
     EXPECT_NEAR(moved[12] - at_place[12], -3.0f * 2.0f / CASCADE_RESOLUTION, 1e-5f);
     EXPECT_NEAR(moved[13] - at_place[13], 2.0f * 2.0f / CASCADE_RESOLUTION, 1e-5f);
+}
+
+// A camera far out or at a position that is not a number: the place
+// saturates where a plain conversion would be undefined. Along +x the
+// light view's x axis points away and its y axis toward the camera.
+TEST(CascadePlace, FarOutOrNotANumberTheColumnAndRowSaturate) {
+    constexpr std::int32_t LOW = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t HIGH = std::numeric_limits<std::int32_t>::max();
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        Vec3 position;
+        std::int32_t column, row;
+    } cases[] = {
+        {"far out along +x", {1e12f, 0.0f, 0.0f}, LOW, HIGH},
+        {"far out along -x", {-1e12f, 0.0f, 0.0f}, HIGH, LOW},
+        {"at +infinity", {INF, 0.0f, 0.0f}, LOW, HIGH},
+        {"at -infinity", {-INF, 0.0f, 0.0f}, HIGH, LOW},
+        {"not a number", {nan, 1.7f, 0.0f}, 0, 0},
+        {"infinities that meet in the column only", {INF, 0.0f, INF}, 0, HIGH},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t i = 0; i < CASCADE_EXTENTS.size(); ++i) {
+            const CascadePlace place = cascade_place(SUN_DIRECTION, c.position, camera_forward(0.0f, 0.0f),
+                                                     CASCADE_EXTENTS[i], CASCADE_RESOLUTION);
+            EXPECT_EQ(place.column, c.column) << c.name << ", cascade " << i;
+            EXPECT_EQ(place.row, c.row) << c.name << ", cascade " << i;
+        }
+    }
 }
 
 TEST(FrustumPlanes, OfAPartOfTheClipVolumeKeepOnlyBoxesReachingIt) {

@@ -98,7 +98,18 @@ protected:
     GLFWwindow* window() const { return window_->get(); }
 
     // A renderer of the city; false when it could not be made.
-    bool make_city_renderer() { return make_renderer(*city_, *city_gpu_); }
+    bool make_city_renderer() { return make_renderer(*city_, *city_gpu_, context()); }
+
+    // The same, made as on a device whose images and framebuffers are at
+    // most `largest` texels each way.
+    bool make_city_renderer_within(std::uint32_t largest) {
+        VkContext smaller = context();
+        VkPhysicalDeviceLimits& limits = smaller.properties.limits;
+        limits.maxImageDimension2D = largest;
+        limits.maxFramebufferWidth = largest;
+        limits.maxFramebufferHeight = largest;
+        return make_renderer(*city_, *city_gpu_, smaller);
+    }
 
     // A renderer of a scene with nothing in it but the sky.
     bool make_empty_renderer() {
@@ -109,7 +120,7 @@ protected:
             return false;
         }
         empty_gpu_ = std::move(*gpu);
-        return make_renderer(empty_, *empty_gpu_);
+        return make_renderer(empty_, *empty_gpu_, context());
     }
 
     // Draws `frames` frames of the renderer's scene and returns the last as
@@ -147,9 +158,9 @@ protected:
     static inline std::optional<SceneGpu> city_gpu_;
 
 private:
-    bool make_renderer(const SceneRenderData& scene, SceneGpu& gpu) {
+    bool make_renderer(const SceneRenderData& scene, SceneGpu& gpu, const VkContext& made_with) {
         std::optional<Result<Renderer>> made;
-        printed_by([&] { made.emplace(create_renderer(context(), window(), scene, gpu)); });
+        printed_by([&] { made.emplace(create_renderer(made_with, window(), scene, gpu)); });
         if (!*made) {
             ADD_FAILURE() << made->error();
             return false;
@@ -370,6 +381,108 @@ TEST_F(RendererGpu, KeptShadowsGiveThePictureOfAFullRedraw) {
         } else {
             EXPECT_TRUE(kept->rgba == redrawn->rgba) << c.name;
         }
+    }
+}
+
+// Vulkan promises images and framebuffers of 4096 texels each way, too few
+// for the kept atlas: such a device draws afresh every cascade the sampled
+// atlas does not hold, with the depth ranges the kept atlas would hold. A
+// still camera gets the kept path's pictures exactly. While the camera
+// walks, the kept path copies depth drawn through an earlier light matrix,
+// which rounds in a few texels as a fresh drawing does not.
+TEST_F(RendererGpu, ADeviceTooSmallForTheKeptAtlasDrawsThePicturesOfTheKeptOne) {
+    // Among the ruins south of the city, looking across a house at it.
+    constexpr CameraPose STREET{{10.0f, 1.7f, 530.0f}, -35.0f * DEGREES, -3.0f * DEGREES};
+    const auto walked_to = [](CameraPose pose, float steps) {
+        pose.position = pose.position - camera_forward(pose.yaw, 0.0f) * (0.7f * steps);
+        return pose;
+    };
+    const Vec3 ahead = BY_THE_HOUSE.position + camera_forward(BY_THE_HOUSE.yaw, 0.0f) * 6.0f;
+    const std::vector<SceneDraw> figure_before{moved_copy(city(), ahead, -1.0f)};
+    const std::vector<SceneDraw> figure_now{moved_copy(city(), ahead, 1.0f)};
+    const struct {
+        const char* name;
+        std::vector<CameraPose> poses;  // the last is drawn
+        std::span<const SceneDraw> extra_before;
+        std::span<const SceneDraw> extra_now;
+        bool ao_debug;
+        bool exact;
+    } cases[] = {
+        {"the start", {start_pose(), start_pose()}, {}, {}, false, true},
+        {"the street", {STREET, STREET}, {}, {}, false, true},
+        {"a figure walking by the house", {BY_THE_HOUSE, BY_THE_HOUSE}, figure_before, figure_now, false, true},
+        {"AO at the start", {start_pose(), start_pose()}, {}, {}, true, true},
+        {"walking to the start",
+         {walked_to(start_pose(), 3.0f), walked_to(start_pose(), 2.0f), walked_to(start_pose(), 1.0f), start_pose()},
+         {},
+         {},
+         false,
+         false},
+        {"walking in the street", {walked_to(STREET, 2.0f), walked_to(STREET, -2.0f), STREET}, {}, {}, false, false},
+    };
+    const auto pictures = [&]() {
+        std::vector<std::optional<DecodedImage>> taken;
+        for (const auto& c : cases) {
+            forget_shadows(renderer_->shadow_cache);
+            renderer_->ao_debug = c.ao_debug;
+            FrameInput input;
+            input.extra_draws = c.extra_before;
+            for (std::size_t p = 0; p + 1 < c.poses.size(); ++p) {
+                input.camera = c.poses[p];
+                Result<bool> drawn = draw_one(input);
+                EXPECT_TRUE(drawn.ok()) << c.name << ": " << drawn.error();
+            }
+            input.camera = c.poses.back();
+            input.extra_draws = c.extra_now;
+            taken.push_back(draw(input));
+        }
+        return taken;
+    };
+
+    ASSERT_TRUE(make_city_renderer());
+    ASSERT_TRUE(renderer_->keeps_shadows) << "lavapipe makes images of 16384 texels";
+    const std::vector<std::optional<DecodedImage>> kept = pictures();
+    destroy_renderer(*renderer_, context());
+    renderer_.reset();
+
+    ASSERT_TRUE(make_city_renderer_within(4096));
+    EXPECT_FALSE(renderer_->keeps_shadows);
+    EXPECT_EQ(renderer_->kept_shadows.image, VK_NULL_HANDLE);
+    const std::vector<std::optional<DecodedImage>> afresh = pictures();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(kept[i] && afresh[i]) << cases[i].name;
+        if (cases[i].exact) {
+            EXPECT_TRUE(kept[i]->rgba == afresh[i]->rgba) << cases[i].name;
+        } else {
+            EXPECT_TRUE(nearly_same(*kept[i], *afresh[i])) << cases[i].name;
+        }
+    }
+}
+
+// The kept cascades were drawn from the scene's draws: a frame of another
+// span of draws, even equal ones, draws them afresh.
+TEST_F(RendererGpu, AnotherSpanOfSceneDrawsRedrawsTheKeptCascades) {
+    ASSERT_TRUE(make_city_renderer());
+    SceneRenderData copied;
+    copied.draws = city().draws;
+    copied.materials = city().materials;
+    FrameInput input;
+    input.camera = BY_THE_HOUSE;
+    const struct {
+        const char* name;
+        const SceneRenderData& scene;
+        bool redrawn;
+    } frames[] = {
+        {"the first frame", city(), true},
+        {"the same draws", city(), false},
+        {"a copy of them", copied, true},
+        {"the copy again", copied, false},
+        {"the city's own again", city(), true},
+    };
+    for (const auto& f : frames) {
+        Result<bool> drawn = draw_frame(*renderer_, context(), window(), f.scene, *city_gpu_, input);
+        ASSERT_TRUE(drawn.ok()) << f.name << ": " << drawn.error();
+        EXPECT_EQ(renderer_->shadow_plan.any_redraw(), f.redrawn) << f.name;
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace ilvo {
 namespace {
 
@@ -163,6 +166,17 @@ TEST(ShadowCache, RedrawsOnlyWhatTheAtlasesNoLongerHold) {
             EXPECT_EQ(work.shift_y, 0) << c.name << ", cascade " << i;
             EXPECT_EQ(work.draw_bands, c.bands) << c.name << ", cascade " << i;
         }
+        // Without a kept atlas, a cascade copied into the sampled one is drawn there afresh instead.
+        const ShadowPlan afresh = without_kept_atlas(plan);
+        EXPECT_FALSE(afresh.any_kept_drawing()) << c.name;
+        EXPECT_FALSE(afresh.any_copy()) << c.name;
+        for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+            const CascadeWork& work = afresh.cascades[i];
+            EXPECT_EQ(work.redraw_sampled, c.expected.copy || c.expected.redraw_sampled) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.draw_moving, c.expected.draw_moving) << c.name << ", cascade " << i;
+            EXPECT_FALSE(work.draw_added) << c.name << ", cascade " << i;
+            EXPECT_EQ(work.draw_bands, (std::array<bool, 4>{})) << c.name << ", cascade " << i;
+        }
     }
 }
 
@@ -238,6 +252,81 @@ TEST(ShadowCache, ForgettingRedrawsEveryCascade) {
     const ShadowPlan plan = plan_shadows(cache, still.cascades, still.casters, ALWAYS_KEEP);
     EXPECT_TRUE(plan.any_redraw());
     EXPECT_TRUE(plan.any_kept_drawing());
+}
+
+TEST(ShadowCache, IsForgottenWhenTheScenesDrawsAreAnotherSpan) {
+    const std::vector<SceneDraw> scene(4);
+    const std::vector<SceneDraw> copy = scene;
+    const std::span<const SceneDraw> draws(scene);
+    const Frame still{frame_at(1), casters({1, 2}, {})};
+    const struct {
+        const char* name;
+        std::span<const SceneDraw> now;
+        bool forgotten;
+    } cases[] = {
+        {"the same draws", draws, false},
+        {"an equal copy of them", copy, true},
+        {"one draw fewer", draws.first(3), true},
+        {"the same count from the second", std::span<const SceneDraw>(scene.data() + 1, 4), true},
+        {"none", {}, true},
+    };
+    for (const auto& c : cases) {
+        ShadowCache cache;
+        follow_scene(cache, draws);
+        draw(cache, still, ALWAYS_KEEP);
+        follow_scene(cache, c.now);
+        EXPECT_EQ(cache.scene.data(), c.now.data()) << c.name;
+        EXPECT_EQ(cache.scene.size(), c.now.size()) << c.name;
+        for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+            EXPECT_EQ(cache.kept[i].has_value(), !c.forgotten) << c.name << ", cascade " << i;
+            EXPECT_EQ(cache.sampled[i].has_value(), !c.forgotten) << c.name << ", cascade " << i;
+        }
+        const ShadowPlan plan = plan_shadows(cache, still.cascades, still.casters, ALWAYS_KEEP);
+        EXPECT_EQ(plan.any_redraw(), c.forgotten) << c.name;
+    }
+}
+
+// A camera far out places its cascades at the ends of the 32-bit range:
+// from there every other place lies past the shift limit, however far.
+TEST(ShadowCache, APlaceAtAnEndOfTheRangeIsFarFromEveryOther) {
+    constexpr std::int32_t LOW = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t HIGH = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        const char* name;
+        std::int32_t kept, now;
+        bool redrawn;
+    } cases[] = {
+        {"out to the top", -5, HIGH, true},
+        {"out to the bottom", 5, LOW, true},
+        {"from one end to the other", LOW, HIGH, true},
+        {"back from the bottom", LOW, 0, true},
+        {"staying at the top", HIGH, HIGH, false},
+        {"one texel in from the bottom", LOW, LOW + 1, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool across : {false, true}) {
+            const std::string name = std::string(c.name) + (across ? ", along the rows" : "");
+            // Its own light matrix, since a float of the place cannot tell the ends' neighbours apart.
+            const auto place_at = [&](std::int32_t texel, float light, float depth) {
+                Frame frame{frame_at(0, depth), casters({1, 2}, {})};
+                for (std::size_t i = 0; i < CASCADE_COUNT; ++i) {
+                    (across ? frame.cascades.places[i].row : frame.cascades.places[i].column) = texel;
+                    frame.cascades.lights[i] = light_at(light);
+                }
+                return frame;
+            };
+            ShadowCache cache;
+            draw(cache, place_at(c.kept, 1.0f, 5.0f), ALWAYS_KEEP);
+            Frame now = place_at(c.now, 2.0f, 6.0f);
+            hold_places(cache, now.cascades.places);
+            EXPECT_EQ(now.cascades.places[1].depth, c.redrawn ? 6.0f : 5.0f) << name;
+            const ShadowPlan plan = plan_shadows(cache, now.cascades, now.casters, ALWAYS_KEEP);
+            const CascadeWork& work = plan.cascades[1];
+            EXPECT_EQ(work.redraw_kept, c.redrawn) << name;
+            EXPECT_EQ(work.draw_added, !c.redrawn) << name;
+            EXPECT_EQ(across ? work.shift_y : work.shift_x, c.redrawn ? 0 : c.now - c.kept) << name;
+        }
+    }
 }
 
 }  // namespace
