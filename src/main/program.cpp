@@ -157,7 +157,7 @@ void release_client(ClientRun& run) {
 
 int run_program(std::span<const std::string> args, const RunWatch& watch) {
     const CommandLine command_line = parse_command_line(args, default_player_name(environment_value("USERNAME")));
-    for (const std::string& warning : command_line.warnings) console_err(warning);
+    for (const std::string& warning : command_line.warnings) console_out(warning);
     const LaunchOptions& options = command_line.options;
     catch_stop_signals();
 

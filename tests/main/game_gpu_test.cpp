@@ -469,5 +469,14 @@ TEST_F(Game, AnExceptionInAHostedRunStillStopsTheServerWithItsSave) {
     }
 }
 
+// A warning is no error: it goes to standard output with the other lines.
+TEST_F(Game, AMistypedOptionIsNamedOnStandardOutput) {
+    const GameExit exit =
+        run(joined({"--offline", "--hots", "--screenshot", "typo.png", "--frames", "0"}, ABOVE_THE_CITY), "typo");
+    expect_clean_exit(exit, "typo");
+    EXPECT_TRUE(exit.out_has("Warning: ignoring unknown argument \"--hots\"")) << exit.all();
+    EXPECT_FALSE(exit.err_has("Warning: ")) << exit.all();
+}
+
 }  // namespace
 }  // namespace ilvo
