@@ -7,10 +7,14 @@
 // sampling see what the messages left; then, as in a frame, the targeting
 // and the build preview run from the player's eye and the user interface is
 // laid out over the session, which read whatever indexes the messages left
-// in it. Besides memory safety: the session's lists keep their bounds.
+// in it. Besides memory safety: the session's lists keep their bounds, and
+// the own pose, its predicted records and the ground items stay numbers
+// whatever the server sent (the seeds in fuzz/corpus/client_session send
+// poses and positions of NaN and infinity).
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,6 +80,19 @@ void set_panels(ilvo::UiState& ui, std::uint8_t bits, const ilvo::ClientState& s
     ui.selected_piece = (bits & 0x80) != 0 ? 1 : 0;
 }
 
+// Where the session keeps a place it was sent: every coordinate a number.
+bool places_are_numbers(const ilvo::ClientState& state) {
+    const ilvo::OwnPlayer& own = state.own;
+    if (own.pose_valid && !ilvo::is_finite(own.current)) return false;
+    for (std::size_t i = 0; i < own.history.size(); ++i) {
+        if (!ilvo::is_finite(own.history[i].pose)) return false;
+    }
+    for (const auto& [id, item] : state.ground_items) {
+        if (!std::isfinite(item.x) || !std::isfinite(item.y) || !std::isfinite(item.z)) return false;
+    }
+    return true;
+}
+
 // A frame's targeting, build preview and layout, looking ahead and down
 // from the player's eye with the cursor in the middle of the window.
 void lay_out_frame(ilvo::UiState& ui, const ilvo::ClientState& state) {
@@ -123,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         set_panels(ui, channel, state);
         lay_out_frame(ui, state);
 
+        if (!places_are_numbers(state)) __builtin_trap();
         if (state.notices.size() > ilvo::MAX_NOTICES) __builtin_trap();
         if (state.own.unsent.size() > ilvo::INPUT_BATCH_SENT_COMMANDS) __builtin_trap();
         if (state.own.history.size() > ilvo::INPUT_HISTORY_LENGTH) __builtin_trap();

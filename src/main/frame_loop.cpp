@@ -7,6 +7,7 @@
 #include "main/frame_timing.h"
 #include "main/key_actions.h"
 #include "main/screenshot_attempts.h"
+#include "main/stop_signals.h"
 #include "main/targeting.h"
 #include "session/interpolation.h"
 #include "session/message_handling.h"
@@ -196,7 +197,7 @@ void print_net_stats(ClientRun& run, const LoopState& loop) {
 
 }  // namespace
 
-Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window& window) {
+Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window& window, const RunWatch& watch) {
     LoopState loop;
     loop.previous_time = glfw_seconds();
     loop.title.last_refresh = loop.previous_time;
@@ -204,7 +205,8 @@ Status run_frame_loop(ClientRun& run, const LaunchOptions& options, const Window
     loop.fixed_camera = options.pos.has_value() || options.plot_pos.has_value();
     loop.taking_screenshot = options.screenshot.has_value();
 
-    while (!should_close(window)) {
+    while (!should_close(window) && !stop_signalled()) {
+        if (watch) watch("frame");
         poll_events();
         if (Status glfw = glfw_status(); !glfw) return glfw;
         const InputSnapshot input = read_input(window);

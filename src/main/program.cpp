@@ -14,6 +14,7 @@
 #include "main/run_mode.h"
 #include "main/server_thread.h"
 #include "main/startup_choices.h"
+#include "main/stop_signals.h"
 #include "main/window.h"
 #include "net/net_address.h"
 #include "renderer/renderer_start.h"
@@ -154,13 +155,12 @@ void release_client(ClientRun& run) {
     destroy_vk_context(run.context);
 }
 
-}  // namespace
-
-int run_program(std::span<const std::string> args) {
+int run_program(std::span<const std::string> args, const RunWatch& watch) {
     const CommandLine command_line =
         parse_command_line(args, default_player_name(environment_value("USERNAME"), environment_value("USER")));
-    for (const std::string& warning : command_line.warnings) console_err(warning);
+    for (const std::string& warning : command_line.warnings) console_out(warning);
     const LaunchOptions& options = command_line.options;
+    catch_stop_signals();
 
     Result<Window> opened = open_window(options.windowed);
     if (!opened) {
@@ -190,25 +190,48 @@ int run_program(std::span<const std::string> args) {
     }
 
     const std::optional<NetAddress> server = started(server_address(options));
-    // An exception from loading or from a frame ends the run as an error of
-    // the frame loop does: the hosted server still stops with its final save.
+    // An exception from loading, from a frame or from the teardown ends the
+    // run as an error of the frame loop does: the hosted server still stops
+    // with its final save, and the first error is the run's.
     std::optional<ClientRun> run;
     const Status ended = run_caught([&]() -> Status {
         run.emplace(start_client(options, window, server, assets, hand_off ? &*hand_off : nullptr));
-        return run_frame_loop(*run, options, window);
+        return run_frame_loop(*run, options, window, watch);
+    });
+    const Status released = run_caught([&]() -> Status {
+        if (watch) watch("teardown");
+        if (run) release_client(*run);
+        return {};
     });
 
-    if (run) release_client(*run);
     shutdown->store(true);
     // A run that ended before its scene was handed over leaves the server
     // waiting for it: dropping the hand-off ends that wait.
     hand_off.reset();
     if (server_thread) server_thread->join();
-    if (!ended) {
-        console_err(fmt::format("Fatal: {}", ended.error()));
+    const Status& outcome = ended ? released : ended;
+    if (!outcome) {
+        console_err(fmt::format("Fatal: {}", outcome.error()));
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int program_main(std::span<const std::string> args, const RunWatch& watch) {
+    int code = 1;
+    // What escapes before the run's own guard (the options, the window) still
+    // ends with its line rather than an abort.
+    const Status ran = run_caught([&]() -> Status {
+        code = run_program(args, watch);
+        return {};
+    });
+    if (!ran) {
+        console_err(fmt::format("Fatal: {}", ran.error()));
+        return 1;
+    }
+    return code;
 }
 
 }  // namespace ilvo

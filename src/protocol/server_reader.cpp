@@ -1,6 +1,7 @@
 #include "protocol/server_reader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "protocol/fields.h"
 #include "protocol/groups.h"
@@ -14,10 +15,21 @@ ServerMessage dropped_unless(std::optional<Record> record) {
     return std::move(*record);
 }
 
+// A position that is not a number is no place in the world: the message
+// is dropped whole, as a short one is.
 std::optional<Welcome> decode_welcome(Bytes message) {
     std::optional<Welcome> welcome = decode_tagged<Welcome>(message);
-    if (welcome) welcome->snapshot_rate = std::max<std::uint8_t>(welcome->snapshot_rate, 1);
+    if (!welcome || !is_finite(welcome->pose)) return std::nullopt;
+    welcome->snapshot_rate = std::max<std::uint8_t>(welcome->snapshot_rate, 1);
     return welcome;
+}
+
+std::optional<WorldItemAdded> decode_world_item_added(Bytes message) {
+    std::optional<WorldItemAdded> added = decode_tagged<WorldItemAdded>(message);
+    if (!added || !std::isfinite(added->x) || !std::isfinite(added->y) || !std::isfinite(added->z)) {
+        return std::nullopt;
+    }
+    return added;
 }
 
 std::optional<Skills> decode_skills(Bytes message) {
@@ -47,7 +59,7 @@ ServerMessage decode_server_message(Bytes message, const PieceTable& pieces) {
         case ServerMsg::LoginRefused: return LoginRefused{decode_login_refused(message)};
         case ServerMsg::ItemNames: return dropped_unless(decode_item_names(message));
         case ServerMsg::Inventory: return dropped_unless(decode_tagged<Inventory>(message));
-        case ServerMsg::WorldItemAdded: return dropped_unless(decode_tagged<WorldItemAdded>(message));
+        case ServerMsg::WorldItemAdded: return dropped_unless(decode_world_item_added(message));
         case ServerMsg::WorldItemRemoved: return dropped_unless(decode_tagged<WorldItemRemoved>(message));
         case ServerMsg::Notice: return dropped_unless(decode_tagged<Notice>(message));
         case ServerMsg::PlotOwner: return dropped_unless(decode_tagged<PlotOwner>(message));

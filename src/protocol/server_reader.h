@@ -26,7 +26,8 @@ using ServerMessage =
 // `pieces` is the client's piece catalogue, which PlotPieces needs to skip
 // unknown types and restore hit points. An empty message, a tag outside 1 to
 // 36 or a client tag gives IgnoredMessage. Welcome reads a snapshot rate of
-// 0 as 1.
+// 0 as 1. A Welcome pose or a WorldItemAdded position with a coordinate that
+// is NaN or infinite drops the message.
 ServerMessage decode_server_message(Bytes message, const PieceTable& pieces);
 
 // The slot, name and bot flag must be complete; a missing or short appearance

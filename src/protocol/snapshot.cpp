@@ -75,6 +75,12 @@ std::optional<DecodedSnapshot> decode_snapshot(SnapshotRing& ring, Bytes message
     if (!read_fields(cursor, decoded.header)) return std::nullopt;
     const SnapshotHeader& header = decoded.header;
     if (ring.last_accepted_tick && !tick_is_newer(header.tick, *ring.last_accepted_tick)) return std::nullopt;
+    // The receiver's pose is where its player is put back: one that is not a
+    // number is no place, and the whole snapshot is malformed.
+    if (!is_finite(header.pose)) {
+        ++ring.decode_failures;
+        return std::nullopt;
+    }
 
     EntityStates states{};
     if (header.baseline_tick != NO_BASELINE_TICK) {

@@ -125,8 +125,8 @@ struct DecodedSnapshot {
 
 // Decodes and accepts a snapshot, or returns none and keeps the ring as it
 // was. A short message and a late or repeated tick are dropped silently; a
-// baseline the ring does not hold and a malformed delta also count as decode
-// failures.
+// receiver's pose with a coordinate that is NaN or infinite, a baseline the
+// ring does not hold and a malformed delta also count as decode failures.
 std::optional<DecodedSnapshot> decode_snapshot(SnapshotRing& ring, Bytes message);
 
 }  // namespace ilvo

@@ -22,6 +22,10 @@ float clamp_to_world(float v) {
 
 }  // namespace
 
+bool is_finite(const MoveState& state) {
+    return std::isfinite(state.x) && std::isfinite(state.y) && std::isfinite(state.z) && std::isfinite(state.feet);
+}
+
 MoveState step_movement(const MoveState& state, const InputCommand& command, const CollisionWorld& world) {
     const float angle = static_cast<float>(command.yaw) * YAW_TO_RADIANS;
     const float s = std::sin(angle);

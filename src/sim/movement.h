@@ -38,6 +38,10 @@ struct MoveState {
     bool operator==(const MoveState&) const = default;
 };
 
+// True when every coordinate is a number: a pose that comes from outside the
+// program is refused otherwise.
+bool is_finite(const MoveState& state);
+
 class CollisionWorld;
 
 // Advances a body by one 1/60 s step. Single precision in a fixed order, so

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -48,11 +49,18 @@ struct AccountRow {
     std::string inventory;
     std::optional<std::int64_t> last_login;
     std::optional<std::int64_t> last_logout;
+    std::optional<double> x;  // the saved position
+    std::optional<double> z;
 };
 
 std::optional<std::int64_t> optional_integer(sqlite3_stmt* statement, int column) {
     if (sqlite3_column_type(statement, column) == SQLITE_NULL) return std::nullopt;
     return sqlite3_column_int64(statement, column);
+}
+
+std::optional<double> optional_real(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_double(statement, column);
 }
 
 std::vector<AccountRow> account_rows(const std::filesystem::path& db) {
@@ -64,12 +72,14 @@ std::vector<AccountRow> account_rows(const std::filesystem::path& db) {
         return rows;
     }
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(connection, "SELECT name, inventory, last_login, last_logout FROM accounts ORDER BY id", -1,
+    sqlite3_prepare_v2(connection,
+                       "SELECT name, inventory, last_login, last_logout, pos_x, pos_z FROM accounts ORDER BY id", -1,
                        &statement, nullptr);
     while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
         rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
                         reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
-                        optional_integer(statement, 2), optional_integer(statement, 3)});
+                        optional_integer(statement, 2), optional_integer(statement, 3), optional_real(statement, 4),
+                        optional_real(statement, 5)});
     }
     sqlite3_finalize(statement);
     sqlite3_close(connection);
@@ -391,6 +401,77 @@ TEST_F(Game, AScreenshotThatCannotBeWrittenEndsTheRunAfterTheTeardown) {
             "bmp");
     expect_failure(exit, "Fatal: ", ".bmp screenshot");
     EXPECT_TRUE(exit.out_has("[server] stopped")) << "the server thread was stopped and joined first\n" << exit.all();
+}
+
+// Hosting high above the city as `name` until something ends the run.
+std::vector<std::string> hosting_as(const std::string& name) {
+    return joined({"--host", "--port", std::to_string(free_udp_port()), "--name", name, "--test-identity"},
+                  ABOVE_THE_CITY);
+}
+
+// The player's row as the server's stop leaves it: the logout stamped and a
+// position in the world saved.
+void expect_saved_at_stop(const std::filesystem::path& db, const std::string& name) {
+    for (const AccountRow& row : account_rows(db)) {
+        if (row.name != name) continue;
+        EXPECT_TRUE(row.last_logout) << name;
+        ASSERT_TRUE(row.x && row.z) << name;
+        EXPECT_LE(std::abs(*row.x), 773.0) << name;
+        EXPECT_LE(std::abs(*row.z), 773.0) << name;
+        return;
+    }
+    ADD_FAILURE() << "no row for " << name;
+}
+
+// Ctrl+C, or the system asking the game to end, takes the way out of Escape.
+TEST_F(Game, AStopSignalEndsAHostedRunAsEscapeDoes) {
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = {{"sigint", SIGINT}, {"sigterm", SIGTERM}};
+    for (const auto& c : cases) {
+        GameProcess game = start(hosting_as(c.name), c.name);
+        ASSERT_TRUE(wait_for_line(output(std::string(c.name) + ".out"),
+                                  "[server] " + std::string(c.name) + " joined as #", 300s))
+            << game.wait(1s).all();
+        ASSERT_EQ(kill(game.pid(), c.signal), 0);
+        const GameExit exit = game.wait(120s);
+        expect_clean_exit(exit, c.name);
+        EXPECT_TRUE(exit.out_has("[server] stopped")) << c.name << "\n" << exit.all();
+        EXPECT_FALSE(exit.err_has("Fatal: ")) << c.name << "\n" << exit.all();
+        expect_saved_at_stop(database(), c.name);
+    }
+}
+
+// The game with a fault put in throws, once told with SIGUSR1, inside the
+// frame loop or as the teardown begins (that run is ended by SIGINT).
+TEST_F(Game, AnExceptionInAHostedRunStillStopsTheServerWithItsSave) {
+    const struct {
+        const char* point;
+        std::vector<int> signals;
+    } cases[] = {{"frame", {SIGUSR1}}, {"teardown", {SIGUSR1, SIGINT}}};
+    for (const auto& c : cases) {
+        const std::string name = std::string("thrown_") + c.point;
+        EnvChanges changes = env(appdata_.path());
+        changes["ILVO_THROW_AT"] = c.point;
+        GameProcess game = GameProcess::start(ILVO_THROWING_GAME, hosting_as(name), changes, runs_.path(), name);
+        ASSERT_TRUE(wait_for_line(output(name + ".out"), "[server] " + name + " joined as #", 300s))
+            << game.wait(1s).all();
+        for (const int signal : c.signals) ASSERT_EQ(kill(game.pid(), signal), 0);
+        const GameExit exit = game.wait(120s);
+        expect_failure(exit, std::string("Fatal: thrown at the ") + c.point, c.point);
+        EXPECT_TRUE(exit.out_has("[server] stopped")) << c.point << "\n" << exit.all();
+        expect_saved_at_stop(database(), name);
+    }
+}
+
+// A warning is no error: it goes to standard output with the other lines.
+TEST_F(Game, AMistypedOptionIsNamedOnStandardOutput) {
+    const GameExit exit =
+        run(joined({"--offline", "--hots", "--screenshot", "typo.png", "--frames", "0"}, ABOVE_THE_CITY), "typo");
+    expect_clean_exit(exit, "typo");
+    EXPECT_TRUE(exit.out_has("Warning: ignoring unknown argument \"--hots\"")) << exit.all();
+    EXPECT_FALSE(exit.err_has("Warning: ")) << exit.all();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,29 @@ TEST_F(SessionMessages, TagsTheClientDoesNotHandleAndShortMessagesChangeNothing)
         feed(c.message);
         expect_untouched(state(), c.name);
     }
+}
+
+// A place that is not a number is none: the message is dropped whole.
+TEST_F(SessionMessages, PositionsThatAreNotNumbersDropTheirMessage) {
+    constexpr float NAN_ = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        Message message;
+    } cases[] = {
+        {"Welcome at x NaN", encode_tagged(Welcome{3, 60, 30, {NAN_, 2.7f, -20.0f, 1.0f}})},
+        {"Welcome at an infinite eye height", encode_tagged(Welcome{3, 60, 30, {10.0f, INF, -20.0f, 1.0f}})},
+        {"Welcome at z minus infinity", encode_tagged(Welcome{3, 60, 30, {10.0f, 2.7f, -INF, 1.0f}})},
+        {"Welcome with its feet NaN", encode_tagged(Welcome{3, 60, 30, {10.0f, 2.7f, -20.0f, NAN_}})},
+        {"WorldItemAdded at x NaN", encode_tagged(WorldItemAdded{7, 1, 2, 50, NAN_, 2.0f, 3.0f})},
+        {"WorldItemAdded at an infinite y", encode_tagged(WorldItemAdded{7, 1, 2, 50, 1.0f, INF, 3.0f})},
+        {"WorldItemAdded at z minus infinity", encode_tagged(WorldItemAdded{7, 1, 2, 50, 1.0f, 2.0f, -INF})},
+    };
+    for (const auto& c : cases) {
+        feed(c.message);
+        expect_untouched(state(), c.name);
+    }
+    EXPECT_TRUE(console.lines().empty()) << "no login line";
 }
 
 TEST_F(SessionMessages, WelcomeEntersTheGameAtTheServersPose) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "net/fake_network.h"
 #include "protocol/login.h"
 #include "protocol/server_messages.h"
+#include "session/prediction.h"
 
 namespace ilvo {
 namespace {
@@ -186,6 +189,43 @@ TEST_F(SnapshotHandling, ABaselineThatHasLeftTheRingCountsAFailure) {
     feed(naming_baseline(source.make(66, 65, 0, SPAWN), 1));
     EXPECT_EQ(state().snapshots.decode_failures, 1u);
     EXPECT_EQ(state().snapshots.last_accepted_tick, 65);
+}
+
+// A pose that is not a number makes the whole snapshot malformed: the player
+// stays where it was predicted and the tick is not acknowledged.
+TEST_F(SnapshotHandling, APoseThatIsNotANumberIsRefusedWithItsSnapshot) {
+    constexpr float NAN_ = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        MoveState pose;
+    } cases[] = {
+        {"x NaN", {NAN_, 2.7f, -20.0f, 1.0f}},
+        {"eye height infinite", {10.0f, INF, -20.0f, 1.0f}},
+        {"z minus infinity", {10.0f, 2.7f, -INF, 1.0f}},
+        {"feet NaN", {10.0f, 2.7f, -20.0f, NAN_}},
+    };
+    handle_server_message(state(), encode_tagged(Welcome{2, 60, 30, SPAWN}), session.world());
+    feed(source.make(10, std::nullopt, 0, SPAWN));
+    for (std::uint32_t step = 0; step < 3; ++step) predict_local_player(state(), test::walk_forward(), session.world());
+    const OwnPlayer before = state().own;
+    std::int32_t tick = 11;
+    std::uint64_t failures = 0;
+    for (const auto& c : cases) {
+        feed(source.make(tick++, 10, 2, c.pose, {{1, test::standing_at(5.0f, 1.7f, 5.0f)}}));
+        EXPECT_EQ(state().snapshots.decode_failures, ++failures) << c.name;
+        EXPECT_EQ(state().snapshots.last_accepted_tick, 10) << c.name;
+        EXPECT_EQ(state().snapshots.baselines.size(), 1u) << c.name;
+        EXPECT_EQ(state().snapshot_window.received, 1u) << c.name;
+        EXPECT_EQ(state().own.current, before.current) << c.name;
+        EXPECT_EQ(state().own.previous, before.previous) << c.name;
+        EXPECT_EQ(state().own.history.size(), 3u) << c.name;
+        EXPECT_EQ(state().own.correction, before.correction) << c.name;
+        EXPECT_EQ(state().own.mispredictions, 0u) << c.name;
+        EXPECT_TRUE(state().remote_players.empty()) << c.name;
+    }
+    feed(source.make(tick, 10, 2, SPAWN));
+    EXPECT_EQ(state().snapshots.last_accepted_tick, tick) << "a pose of numbers is taken again";
 }
 
 TEST_F(SnapshotHandling, BeforeWelcomeTheOwnPoseIsLeftAlone) {
