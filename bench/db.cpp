@@ -237,8 +237,10 @@ BENCHMARK(BM_FindAccount)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 void BM_RefuseUnknownStoredItems(benchmark::State& state) {
     BenchWorld& book = account_book();
     const ItemTable items = book_items();
+    // The book holds no chest or kiln, so no piece type is asked for.
+    const PieceTable pieces;
     for (auto _ : state) {
-        const Status known = refuse_unknown_stored_items(*book.db, items);
+        const Status known = refuse_unknown_stored_items(*book.db, items, pieces);
         if (!known) {
             state.SkipWithError(known.error().c_str());
             break;
