@@ -41,8 +41,7 @@ public:
     // it: the bytes are not exactly a hello of our protocol, another
     // connection that said its hello holds the id, or trusted clients hold
     // every slot. `since` is when the connection began, for take_overdue.
-    std::optional<ClientId> queue(std::span<const std::uint8_t> hello, std::optional<HostAddress> host,
-                                  Duration since);
+    std::optional<ClientId> queue(std::span<const std::uint8_t> hello, std::optional<HostAddress> host, Duration since);
 
     struct Turns {
         std::vector<ClientId> admitted;   // to accept now, in this order

@@ -24,11 +24,11 @@ std::optional<std::string> DropReport::take_line(Duration now) {
     std::size_t others = 0;
     for (const auto& [host, dropped] : counts_) others += dropped;
     others -= most->second;
-    std::string line = fmt::format("[net] dropped {} connection{} from {}", most->second,
-                                   most->second == 1 ? "" : "s", host_text(most->first));
+    std::string line = fmt::format("[net] dropped {} connection{} from {}", most->second, most->second == 1 ? "" : "s",
+                                   host_text(most->first));
     if (counts_.size() > 1) {
-        line += fmt::format(" and {} from {} other address{}", others, counts_.size() - 1,
-                            counts_.size() == 2 ? "" : "es");
+        line +=
+            fmt::format(" and {} from {} other address{}", others, counts_.size() - 1, counts_.size() == 2 ? "" : "es");
     }
     line += ": too many at once from one address";
     counts_.clear();

@@ -224,9 +224,9 @@ void EnetServer::keep_peers_free() {
 }
 
 std::size_t EnetServer::free_peers() const {
-    return static_cast<std::size_t>(std::count_if(host_->peers, host_->peers + host_->peerCount, [](const ENetPeer& peer) {
-        return peer.state == ENET_PEER_STATE_DISCONNECTED;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(host_->peers, host_->peers + host_->peerCount,
+                      [](const ENetPeer& peer) { return peer.state == ENET_PEER_STATE_DISCONNECTED; }));
 }
 
 EnetServer::Connection* EnetServer::first_to_end_for_room() const {
@@ -235,7 +235,8 @@ EnetServer::Connection* EnetServer::first_to_end_for_room() const {
         if (connection->stage == Stage::Pending || connection->stage == Stage::Waiting) ++held[connection->address.ip];
     }
     if (held.empty()) return nullptr;
-    const HostAddress busiest = std::ranges::max_element(held, {}, &std::pair<const HostAddress, std::size_t>::second)->first;
+    const HostAddress busiest =
+        std::ranges::max_element(held, {}, &std::pair<const HostAddress, std::size_t>::second)->first;
     Connection* first = nullptr;
     for (const auto& connection : connections_) {
         if (connection->address.ip != busiest) continue;

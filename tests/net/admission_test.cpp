@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "net/hello.h"
@@ -23,7 +23,9 @@ Bytes hello_bytes(ClientId client, std::uint64_t protocol_id = NET_PROTOCOL_ID) 
     return {bytes.begin(), bytes.end()};
 }
 
-HostAddress host(std::size_t n) { return {10, 0, static_cast<std::uint8_t>(n / 256), static_cast<std::uint8_t>(n % 256)}; }
+HostAddress host(std::size_t n) {
+    return {10, 0, static_cast<std::uint8_t>(n / 256), static_cast<std::uint8_t>(n % 256)};
+}
 
 // An admission and the clients that came to it, each hello a second after
 // the one before, so that "oldest" is plain.
@@ -160,12 +162,12 @@ TEST(Admission, NewcomersGetInWhenManyAddressesFillTheShare) {
     sixteen_fours_and_a_two.push_back(2);
     const Case cases[] = {
         {"24 addresses holding 4 each, 96 of 128 slots", 128, 0, std::vector<std::size_t>(24, 4), NEW, 3, 3},
-        {"40 players online, 17 addresses holding the 66 the free slots allow", 128, 40, sixteen_fours_and_a_two,
-         NEW, 3, 3},
+        {"40 players online, 17 addresses holding the 66 the free slots allow", 128, 40, sixteen_fours_and_a_two, NEW,
+         3, 3},
         {"40 players online, 22 addresses holding 3 each: the third newcomer waits for the first two", 128, 40,
          std::vector<std::size_t>(22, 3), NEW, 3, 2},
-        {"6 addresses holding one each of 8 slots: only the first newcomer", 8, 0, std::vector<std::size_t>(6, 1),
-         NEW, 2, 1},
+        {"6 addresses holding one each of 8 slots: only the first newcomer", 8, 0, std::vector<std::size_t>(6, 1), NEW,
+         2, 1},
         {"the share is not full: no one gives up a place", 128, 0, {4, 4}, NEW, 3, 3},
         {"one slot, held by another address", 1, 0, {1}, NEW, 1, 1},
         {"an address holding one less than the most waits", 8, 0, {3, 3}, 1, 1, 0},

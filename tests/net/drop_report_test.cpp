@@ -29,8 +29,7 @@ TEST(DropReport, OneLineAtMostEveryFewSecondsNamesTheAddressThatLostTheMost) {
     const std::string why = ": too many at once from one address";
     const Case cases[] = {
         {"nothing dropped, nothing said", {{seconds(0), {}, std::nullopt}, {seconds(60), {}, std::nullopt}}},
-        {"one drop is told at once",
-         {{seconds(1), {FLOOD}, "[net] dropped 1 connection from 10.0.0.1" + why}}},
+        {"one drop is told at once", {{seconds(1), {FLOOD}, "[net] dropped 1 connection from 10.0.0.1" + why}}},
         {"drops soon after a line wait for the interval, then come as one",
          {{seconds(1), {FLOOD, FLOOD}, "[net] dropped 2 connections from 10.0.0.1" + why},
           {seconds(2), {FLOOD}, std::nullopt},
@@ -39,10 +38,13 @@ TEST(DropReport, OneLineAtMostEveryFewSecondsNamesTheAddressThatLostTheMost) {
           {seconds(7), {FLOOD}, std::nullopt},
           {seconds(11), {}, "[net] dropped 1 connection from 10.0.0.1" + why}}},
         {"several addresses: the one that lost the most by name, the others summed",
-         {{seconds(1), {OTHER, FLOOD, FLOOD, THIRD, FLOOD, OTHER},
+         {{seconds(1),
+           {OTHER, FLOOD, FLOOD, THIRD, FLOOD, OTHER},
            "[net] dropped 3 connections from 10.0.0.1 and 3 from 2 other addresses" + why}}},
         {"two addresses",
-         {{seconds(1), {OTHER, FLOOD, OTHER}, "[net] dropped 2 connections from 10.0.0.2 and 1 from 1 other address" + why}}},
+         {{seconds(1),
+           {OTHER, FLOOD, OTHER},
+           "[net] dropped 2 connections from 10.0.0.2 and 1 from 1 other address" + why}}},
     };
     for (const Case& c : cases) {
         DropReport report;

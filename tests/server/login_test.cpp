@@ -548,7 +548,8 @@ TEST_F(Login, ConnectionsOverTheLimitsWaitTheirTurnAndNewcomersTakeTheOldestPlac
         EXPECT_FALSE(server.players.pending_logins.contains(displaced)) << displaced;
     }
     // The second drop waits for the next line, a few seconds on.
-    EXPECT_EQ(out(), std::vector<std::string>{"[net] dropped 1 connection from 10.0.0.1: too many at once from one address"});
+    EXPECT_EQ(out(),
+              std::vector<std::string>{"[net] dropped 1 connection from 10.0.0.1: too many at once from one address"});
 
     // A's third finishes its login: A's fifth starts, B's fourth still waits.
     send_login(*clients_[2], "Ana", key_of(3));

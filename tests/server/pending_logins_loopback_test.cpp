@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "../net/loopback.h"
 #include "../support/polling.h"
 #include "../support/session_driver.h"
 #include "../support/temp_dir.h"
 #include "common/console.h"
 #include "hosted_server.h"
-#include "net/enet_client.h"
-#include "../net/loopback.h"
 #include "net/admission.h"
+#include "net/enet_client.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -167,18 +167,15 @@ TEST_F(PendingLoginsLoopback, ABurstOfClientsFromOneAddressAllGetIn) {
         start(c.slots);
         for (std::size_t i = 0; i < c.clients; ++i) {
             const auto id = static_cast<ClientId>(1000 + i);
-            sessions_.push_back(std::make_unique<TestSession>(link_from(CROWDED_HOST, id, "burst"),
-                                                              fmt::format("player{}", i),
-                                                              test::key_of(static_cast<std::uint8_t>(i + 1)),
-                                                              build_collision_world(SceneLayout{}),
-                                                              TestSession::ClockKind::Steady));
+            sessions_.push_back(
+                std::make_unique<TestSession>(link_from(CROWDED_HOST, id, "burst"), fmt::format("player{}", i),
+                                              test::key_of(static_cast<std::uint8_t>(i + 1)),
+                                              build_collision_world(SceneLayout{}), TestSession::ClockKind::Steady));
         }
-        ASSERT_TRUE(pump_until([&] {
+        EXPECT_TRUE(pump_until([&] {
             return std::all_of(sessions_.begin(), sessions_.end(),
                                [](const auto& session) { return login_over(*session); });
-        })) << c.name << ": " << std::count_if(sessions_.begin(), sessions_.end(), [](const auto& session) {
-            return session->state().phase == SessionPhase::InGame;
-        }) << " in the game";
+        })) << c.name;
         for (const auto& session : sessions_) {
             EXPECT_EQ(session->state().phase, SessionPhase::InGame)
                 << c.name << ": " << session->state().name << " " << session->state().refusal;
