@@ -38,7 +38,6 @@
 #include "net/fake_network.h"
 #include "protocol/input_batch.h"
 #include "scene/assembly.h"
-#include "server/connections/logins.h"
 #include "server/replication/item_replication.h"
 #include "server/server.h"
 #include "server/snapshots/snapshot_build.h"
@@ -116,6 +115,7 @@ public:
     void send_packets() override { inner_->send_packets(); }
     void disconnect(ClientId client) override { inner_->disconnect(client); }
     void disconnect_all() override { inner_->disconnect_all(); }
+    void trust(ClientId client) override { inner_->trust(client); }
     std::optional<ConnectionStats> stats(ClientId client) const override { return inner_->stats(client); }
     std::optional<NetAddress> client_address(ClientId client) const override { return inner_->client_address(client); }
 
@@ -184,12 +184,9 @@ public:
         Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
         if (!started) return false;
         server_ = std::move(*started);
-        // One address may hold only a few logins under way: the clients
-        // come in waves of that many, each logged in before the next.
-        while (clients_.size() < scenario_.clients) {
-            if (!connect_clients(MAX_PENDING_LOGINS_PER_ADDRESS) || !log_in()) return false;
-        }
-        return true;
+        // All at once, from one address: those over what one address may
+        // have under way wait their turn.
+        return connect_clients() && log_in();
     }
 
     // Moves every player into the scenario's layout, at a free spot.
@@ -232,10 +229,8 @@ public:
     const std::vector<std::unique_ptr<test::TestSession>>& clients() const { return clients_; }
 
 private:
-    // Up to `count` more clients.
-    bool connect_clients(std::size_t count) {
-        const std::size_t end = std::min(scenario_.clients, clients_.size() + count);
-        for (std::size_t i = clients_.size(); i < end; ++i) {
+    bool connect_clients() {
+        for (std::size_t i = 0; i < scenario_.clients; ++i) {
             const std::string name = fmt::format("bench{:03}", i);
             std::unique_ptr<ClientConnection> connection;
             if (scenario_.network == Network::enet) {
@@ -402,6 +397,7 @@ public:
     void send_packets() override {}
     void disconnect(ClientId) override {}
     void disconnect_all() override {}
+    void trust(ClientId) override {}
     std::optional<ConnectionStats> stats(ClientId) const override { return std::nullopt; }
     std::optional<NetAddress> client_address(ClientId) const override { return std::nullopt; }
 };

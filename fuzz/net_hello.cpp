@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
+#include "net/admission.h"
 #include "net/hello.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto encoded = ilvo::encode_hello(*hello);
         if (std::memcmp(encoded.data(), data, size) != 0) std::abort();
     }
-    const std::set<ilvo::ClientId> held{1, 2};
-    if (const std::optional<ilvo::ClientId> admitted = ilvo::admit(bytes, held, 3)) {
-        if (held.contains(*admitted)) std::abort();
+    ilvo::Admission admission(3);
+    for (const ilvo::ClientId held : {1, 2}) {
+        const auto hello = ilvo::encode_hello({ilvo::NET_PROTOCOL_ID, held, {}});
+        if (!admission.queue(hello, ilvo::HostAddress{10, 0, 0, 1}, {})) std::abort();
+    }
+    if (const std::optional<ilvo::ClientId> admitted = admission.queue(bytes, ilvo::HostAddress{10, 0, 0, 2}, {})) {
+        if (*admitted == 1 || *admitted == 2) std::abort();
     }
     ilvo::is_accept_message(bytes);
     return 0;

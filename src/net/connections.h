@@ -64,6 +64,10 @@ public:
     // Graceful: what was sent before still arrives. Raises the disconnect event.
     virtual void disconnect(ClientId client) = 0;
     virtual void disconnect_all() = 0;
+    // The game has checked who the client is: from now on it no longer
+    // counts among the connections its address has under way, and makes
+    // room for the next one (net/admission.h).
+    virtual void trust(ClientId client) = 0;
     virtual std::optional<ConnectionStats> stats(ClientId client) const = 0;
     virtual std::optional<NetAddress> client_address(ClientId client) const = 0;
     // The port the layer's socket is bound to, which the system picks when

@@ -1,6 +1,7 @@
 #pragma once
 // The server side of the connection layer over ENet. ENet connects peers; a
-// peer becomes a client of the game only when its hello is accepted.
+// peer becomes a client of the game only when its hello is accepted, which
+// may have to wait for its turn (net/admission.h).
 
 #include <cstddef>
 #include <deque>
@@ -8,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/admission.h"
 #include "net/connections.h"
+#include "net/drop_report.h"
 #include "net/enet_host.h"
 #include "net/outgoing_queue.h"
 #include "net/packet_blocks.h"
@@ -35,14 +38,16 @@ public:
     void send_packets() override;
     void disconnect(ClientId client) override;
     void disconnect_all() override;
+    void trust(ClientId client) override;
     std::optional<ConnectionStats> stats(ClientId client) const override;
     std::optional<NetAddress> client_address(ClientId client) const override;
     std::optional<std::uint16_t> bound_port() const override;
 
 private:
-    // A peer is pending until its hello is answered; an accepted client
-    // departs when ENet reports it gone with messages still unread.
-    enum class Stage { Pending, Accepted, Departing };
+    // A peer is pending until it says its hello, then waits for its turn to
+    // be accepted; an accepted client departs when ENet reports it gone with
+    // messages still unread.
+    enum class Stage { Pending, Waiting, Accepted, Departing };
     struct Connection;
 
     EnetServer(EnetHostPtr host, std::size_t max_clients);
@@ -56,8 +61,17 @@ private:
     void drop_overfilling();
     void drop_if_overfilling(Connection& connection);
     void answer_hello(Connection& connection, std::span<const std::uint8_t> hello);
-    // Denies the peers that have waited `waited` or longer without a hello.
-    void deny_pending(Duration waited);
+    // Denies the peers that have waited `waited` or longer without an answer.
+    void deny_unanswered(Duration waited);
+    // Accepts the waiting hellos whose turn has come.
+    void let_in();
+    void accept(Connection& connection);
+    // Ends peers without an answer until SPARE_PEERS ENet peers are free.
+    void keep_peers_free();
+    std::size_t free_peers() const;
+    // The oldest peer without an answer of the address that has the most,
+    // one that never said its hello before one waiting for its turn.
+    Connection* first_to_end_for_room() const;
     // Ends a connection on our side; an accepted one raises its event.
     void close(Connection& connection, DisconnectReason reason);
     void forget(const Connection& connection);
@@ -66,13 +80,15 @@ private:
     const std::vector<Connection*>& in_stage(Stage stage);
     Connection* find(ClientId client) const;
     Connection* find_accepted(ClientId client) const;
+    Connection* find_waiting(ClientId client) const;
 
     // Declared first so that they outlive the host and the queues whose
     // packets point into them.
     std::vector<ChannelMemory> memory_;
     PacketBlocks blocks_;
     EnetHostPtr host_;
-    std::size_t max_clients_;
+    Admission admission_;
+    DropReport drops_;
     Duration now_{};
     std::vector<std::unique_ptr<Connection>> connections_;
     // Accepted clients, and those that left with messages still unread.

@@ -21,14 +21,24 @@ struct FakeLink {
     bool open() const { return accepted && !client_reason; }
 };
 
-Status FakeServer::update(Duration) {
+Status FakeServer::update(Duration step) {
+    now_ += step;
     // Like the ENet side, a departure is reported on the update after it, so
     // the messages that came before it are still read.
     for (const ClientDisconnected& departure : departures_) {
         events_.push_back(departure);
         clients_.erase(departure.client_id);
+        admission_.forget(departure.client_id);
     }
     departures_.clear();
+    // A hello still waiting at the deadline was kept out by the limits.
+    for (const ClientId client : admission_.take_overdue(now_, HELLO_TIMEOUT)) {
+        FakeLink& link = *waiting_.at(client);
+        if (link.address) drops_.count(link.address->ip);
+        deny(link);
+    }
+    let_in();
+    drops_.print_due(now_);
     return {};
 }
 
@@ -61,6 +71,7 @@ void FakeServer::disconnect(ClientId client) {
     events_.push_back(ClientDisconnected{client, {DisconnectKind::DisconnectedByServer}});
     link->client_reason = DisconnectReason{DisconnectKind::DisconnectedByServer};
     clients_.erase(client);
+    admission_.forget(client);
 }
 
 void FakeServer::disconnect_all() {
@@ -87,14 +98,50 @@ void FakeServer::set_stats(ClientId client, const ConnectionStats& stats) {
     if (FakeLink* link = find_open(client)) link->server_stats = stats;
 }
 
+void FakeServer::trust(ClientId client) {
+    admission_.trust(client);
+    let_in();
+}
+
 bool FakeServer::present_hello(const std::shared_ptr<FakeLink>& link, std::span<const std::uint8_t> hello) {
-    const std::optional<ClientId> client = admit(hello, clients_, max_clients_);
+    std::optional<HostAddress> host;
+    if (link->address) host = link->address->ip;
+    const std::optional<ClientId> client = admission_.queue(hello, host, now_);
     if (!client) return false;
     link->id = *client;
-    link->accepted = true;
-    clients_[*client] = link;
-    events_.push_back(ClientConnected{*client});
+    waiting_[*client] = link;
+    let_in();
     return true;
+}
+
+void FakeServer::withdraw(const FakeLink& link) {
+    admission_.forget(link.id);
+    waiting_.erase(link.id);
+}
+
+void FakeServer::let_in() {
+    if (!admission_.anyone_waiting()) return;
+    const Admission::Turns turns = admission_.take_turns();
+    for (const ClientId client : turns.displaced) {
+        const FakeLink* link = find_open(client);
+        if (link == nullptr) continue;
+        if (link->address) drops_.count(link->address->ip);
+        disconnect(client);
+    }
+    for (const ClientId client : turns.refused) deny(*waiting_.at(client));
+    for (const ClientId client : turns.admitted) {
+        const auto found = waiting_.find(client);
+        std::shared_ptr<FakeLink> link = std::move(found->second);
+        waiting_.erase(found);
+        link->accepted = true;
+        clients_[client] = std::move(link);
+        events_.push_back(ClientConnected{client});
+    }
+}
+
+void FakeServer::deny(FakeLink& link) {
+    link.client_reason = DisconnectReason{DisconnectKind::ConnectionDenied};
+    waiting_.erase(link.id);
 }
 
 void FakeServer::end(FakeLink& link, DisconnectReason server_reason, DisconnectReason client_reason) {
@@ -160,6 +207,12 @@ void FakeClient::send_packets() {
 }
 
 void FakeClient::disconnect() {
+    if (hello_sent_ && !link_->accepted && !link_->client_reason) {
+        // Still waiting for its turn.
+        server_->withdraw(*link_);
+        link_->client_reason = DisconnectReason{DisconnectKind::DisconnectedByClient};
+        return;
+    }
     if (!link_->open()) return;
     send_packets();
     if (!link_->open()) return;

@@ -1,8 +1,9 @@
 #pragma once
 // An in-memory stand-in for the connection layer, for tests of the server
-// loop and the client session: no sockets and no clock. A FakeClient presents
-// its hello on its first update and is admitted by the same rules as over
-// ENet; messages cross at send_packets and can be read at once. The server
+// loop and the client session: no sockets, and no clock but the sum of the
+// server's update steps. A FakeClient presents its hello on its first update
+// and is admitted by the same rules as over ENet, at once or when its turn
+// comes; messages cross at send_packets and can be read at once. The server
 // must outlive its clients.
 
 #include <cstddef>
@@ -12,7 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/admission.h"
 #include "net/connections.h"
+#include "net/drop_report.h"
 #include "net/hello.h"
 
 namespace ilvo {
@@ -21,7 +24,7 @@ struct FakeLink;
 
 class FakeServer final : public ServerConnections {
 public:
-    explicit FakeServer(std::size_t max_clients) : max_clients_(max_clients) {}
+    explicit FakeServer(std::size_t max_clients) : admission_(max_clients) {}
 
     Status update(Duration step) override;
     std::optional<ServerEvent> next_event() override;
@@ -30,6 +33,7 @@ public:
     void send_packets() override;
     void disconnect(ClientId client) override;
     void disconnect_all() override;
+    void trust(ClientId client) override;
     std::optional<ConnectionStats> stats(ClientId client) const override;
     std::optional<NetAddress> client_address(ClientId client) const override;
 
@@ -39,14 +43,24 @@ public:
 private:
     friend class FakeClient;
 
-    // True when the hello is accepted; the link then belongs to the server too.
+    // False when the hello is denied; otherwise the link belongs to the server
+    // too, accepted at once or waiting for its turn.
     bool present_hello(const std::shared_ptr<FakeLink>& link, std::span<const std::uint8_t> hello);
+    // A client gives up while its hello waits.
+    void withdraw(const FakeLink& link);
+    // Accepts the waiting hellos whose turn has come.
+    void let_in();
+    // Ends a link that never got in, as a denial.
+    void deny(FakeLink& link);
     // The connection ends for a reason of the client's side or of ours.
     void end(FakeLink& link, DisconnectReason server_reason, DisconnectReason client_reason);
     void deliver_to_client(FakeLink& link);
     FakeLink* find_open(ClientId client) const;
 
-    std::size_t max_clients_;
+    Admission admission_;
+    DropReport drops_;
+    Duration now_{};
+    std::unordered_map<ClientId, std::shared_ptr<FakeLink>> waiting_;
     std::unordered_map<ClientId, std::shared_ptr<FakeLink>> clients_;
     std::vector<ClientDisconnected> departures_;
     std::deque<ServerEvent> events_;

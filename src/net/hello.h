@@ -2,7 +2,7 @@
 // The handshake on the control channel. After ENet connects, the client sends
 // a hello: protocol id (u64), client id (u64) and 256 bytes of user data, 272
 // bytes little-endian. The server answers with the accept message, or ends the
-// connection with ConnectionDenied.
+// connection with ConnectionDenied (net/admission.h decides which, and when).
 
 #include <array>
 #include <cstddef>
@@ -41,16 +41,5 @@ std::array<std::uint8_t, HELLO_SIZE> encode_hello(const Hello& hello);
 std::optional<Hello> decode_hello(std::span<const std::uint8_t> bytes);
 
 bool is_accept_message(std::span<const std::uint8_t> bytes);
-
-// The server's answer to a hello: the client id to accept, or nothing to deny.
-// `held` holds the ids of the accepted connections; its size counts them.
-template <class HeldIds>
-std::optional<ClientId> admit(std::span<const std::uint8_t> bytes, const HeldIds& held, std::size_t max_clients) {
-    const std::optional<Hello> hello = decode_hello(bytes);
-    if (!hello || hello->protocol_id != NET_PROTOCOL_ID) return std::nullopt;
-    if (held.contains(hello->client_id)) return std::nullopt;
-    if (held.size() >= max_clients) return std::nullopt;
-    return hello->client_id;
-}
 
 }  // namespace ilvo

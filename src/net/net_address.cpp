@@ -4,8 +4,10 @@
 
 namespace ilvo {
 
-std::string to_string(const NetAddress& address) {
-    return fmt::format("{}.{}.{}.{}:{}", address.ip[0], address.ip[1], address.ip[2], address.ip[3], address.port);
+std::string to_string(const NetAddress& address) { return fmt::format("{}:{}", host_text(address.ip), address.port); }
+
+std::string host_text(const HostAddress& host) {
+    return fmt::format("{}.{}.{}.{}", host[0], host[1], host[2], host[3]);
 }
 
 }  // namespace ilvo

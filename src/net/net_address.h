@@ -7,8 +7,11 @@
 
 namespace ilvo {
 
+// An IPv4 address without its port.
+using HostAddress = std::array<std::uint8_t, 4>;
+
 struct NetAddress {
-    std::array<std::uint8_t, 4> ip{};
+    HostAddress ip{};
     std::uint16_t port = 0;
 
     bool operator==(const NetAddress&) const = default;
@@ -16,5 +19,7 @@ struct NetAddress {
 
 // "127.0.0.1:27020"
 std::string to_string(const NetAddress& address);
+// "127.0.0.1"
+std::string host_text(const HostAddress& host);
 
 }  // namespace ilvo

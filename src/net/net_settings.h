@@ -35,8 +35,13 @@ constexpr std::size_t MAX_CLIENT_MESSAGE = 1284;
 constexpr std::size_t MAX_CLIENT_HELD = 64 * 1024;
 
 // ENet peers beyond the client limit, so that a full server can still answer
-// with an explicit refusal.
+// with an explicit refusal. One address may hold as many peers as the clients
+// and these together (a whole server behind one router); the server has as
+// many again for the other addresses, and ends the oldest peers without an
+// answer of the address holding the most when fewer than SPARE_PEERS are free.
 constexpr std::size_t SPARE_PEERS = 8;
+constexpr std::size_t peers_per_address(std::size_t max_clients) { return max_clients + SPARE_PEERS; }
+constexpr std::size_t server_peers(std::size_t max_clients) { return 2 * peers_per_address(max_clients); }
 
 constexpr Duration HELLO_TIMEOUT = std::chrono::seconds(5);
 constexpr Duration CONNECT_TIMEOUT = std::chrono::seconds(5);

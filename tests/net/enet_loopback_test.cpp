@@ -136,6 +136,9 @@ TEST_F(Loopback, ADuplicateIdOrAFullServerIsDeniedWithoutAnEvent) {
         clients.clear();
         events.clear();
         connected_client(1);
+        // Full means full of clients the game trusts: an untrusted one may
+        // still give its place to a client of another address.
+        server->trust(1);
         EnetClient& second = add_client(c.second_id, "bia");
         ASSERT_TRUE(run_until([&] { return second.disconnect_reason().has_value(); })) << c.name;
         EXPECT_EQ(reason_text(*second.disconnect_reason()), "ConnectionDenied") << c.name;
@@ -183,6 +186,51 @@ TEST_F(Loopback, ASilentPeerIsDroppedAtTheHelloDeadline) {
     ASSERT_TRUE(run_until([&] { return peer.disconnect_data.has_value(); }, still));
     EXPECT_EQ(reason_from_wire(*peer.disconnect_data), DisconnectReason{DisconnectKind::ConnectionDenied});
     EXPECT_TRUE(events.empty());
+}
+
+// Peers that connect and never say their hello, from one address or a few,
+// each connected again as soon as the server ends it: a client from another
+// address still gets in at once, long before the hello deadline frees room.
+TEST_F(Loopback, PeersThatNeverSayTheirHelloLeaveRoomForAnotherAddress) {
+    struct Case {
+        const char* name;
+        std::vector<HostAddress> flooders;
+        std::size_t each;
+    };
+    const Case cases[] = {
+        {"one address, twice as many peers as slots", {{127, 0, 0, 1}}, 16},
+        {"three addresses, more peers than the server has", {{127, 0, 0, 1}, {127, 0, 0, 3}, {127, 0, 0, 4}}, 12},
+    };
+    constexpr std::size_t SLOTS = 8;
+    constexpr Duration TICK = std::chrono::microseconds(16667);
+    constexpr int SETTLE_TICKS = 30;
+    constexpr int DEADLINE_TICKS = static_cast<int>(HELLO_TIMEOUT / TICK);
+    for (const Case& c : cases) {
+        start(SLOTS);
+        clients.clear();
+        events.clear();
+        test::SilentFlood flood(server->address(), c.flooders, c.each);
+        for (int i = 0; i < SETTLE_TICKS; ++i) {
+            tick(TICK);
+            flood.service();
+        }
+        ASSERT_GE(flood.connected(), SLOTS) << c.name;
+
+        Result<std::unique_ptr<EnetClient>> created =
+            EnetClient::connect({{127, 0, 0, 2}, 0}, server->address(), 77, "ana");
+        ASSERT_TRUE(created) << created.error();
+        clients.push_back(std::move(*created));
+        EnetClient& newcomer = *clients.back();
+        int ticks = 0;
+        for (; !newcomer.is_connected() && ticks < DEADLINE_TICKS; ++ticks) {
+            tick(TICK);
+            flood.service();
+        }
+        EXPECT_TRUE(newcomer.is_connected()) << c.name;
+        EXPECT_LT(ticks, DEADLINE_TICKS - SETTLE_TICKS) << c.name << ": in before a silent peer's deadline";
+        EXPECT_TRUE(has_event(ClientConnected{77})) << c.name;
+        server.reset();
+    }
 }
 
 TEST_F(Loopback, GameTrafficBeforeTheAcceptIsDropped) {

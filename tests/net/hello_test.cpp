@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -73,34 +72,6 @@ TEST(Hello, UserDataHoldsAtMostTheFirst24BytesOfTheName) {
         EXPECT_TRUE(std::all_of(data.begin() + c.expected.size(), data.end(), [](std::uint8_t b) { return b == 0; }))
             << c.name;
     }
-}
-
-TEST(Hello, AdmissionNeedsOurProtocolAFreeIdAndRoom) {
-    struct Case {
-        const char* name;
-        Bytes hello;
-        std::set<ClientId> held;
-        std::size_t max_clients;
-        std::optional<ClientId> expected;
-    };
-    const std::vector<Case> cases = {
-        {"first client", hello_bytes(NET_PROTOCOL_ID, 42), {}, 4, 42},
-        {"last free place", hello_bytes(NET_PROTOCOL_ID, 42), {1, 2, 3}, 4, 42},
-        {"server full", hello_bytes(NET_PROTOCOL_ID, 42), {1, 2, 3, 4}, 4, std::nullopt},
-        {"id already accepted", hello_bytes(NET_PROTOCOL_ID, 2), {1, 2}, 4, std::nullopt},
-        {"another protocol", hello_bytes(NET_PROTOCOL_ID + 1, 42), {}, 4, std::nullopt},
-        {"short hello",
-         [] {
-             Bytes hello = hello_bytes(NET_PROTOCOL_ID, 42);
-             hello.pop_back();
-             return hello;
-         }(),
-         {},
-         4,
-         std::nullopt},
-        {"client id zero is an id like any other", hello_bytes(NET_PROTOCOL_ID, 0), {}, 1, 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(admit(c.hello, c.held, c.max_clients), c.expected) << c.name;
 }
 
 TEST(Hello, AcceptMessageIsRecognisedExactly) {

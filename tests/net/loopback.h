@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -30,13 +31,13 @@ inline constexpr NetAddress LOOPBACK{{127, 0, 0, 1}, 0};
 // connected to, recording what happens to it.
 class RawEnetPeer {
 public:
-    static RawEnetPeer connect_to(const NetAddress& server) {
-        RawEnetPeer raw(1);
+    static RawEnetPeer connect_to(const NetAddress& server, const NetAddress& local = LOOPBACK) {
+        RawEnetPeer raw(local);
         const ENetAddress address = to_enet(server);
         raw.peer_ = enet_host_connect(raw.host_.get(), &address, ENET_CHANNELS, 0);
         return raw;
     }
-    static RawEnetPeer listen() { return RawEnetPeer(1); }
+    static RawEnetPeer listen() { return RawEnetPeer(LOOPBACK); }
 
     NetAddress address() const { return from_enet(host_->address); }
 
@@ -77,10 +78,44 @@ public:
     std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> received;
 
 private:
-    explicit RawEnetPeer(std::size_t peers) : host_(std::move(*create_enet_host(LOOPBACK, peers))) {}
+    explicit RawEnetPeer(const NetAddress& local) : host_(std::move(*create_enet_host(local, 1))) {}
 
     EnetHostPtr host_;
     ENetPeer* peer_ = nullptr;
+};
+
+// Bare peers that connect to `server` from a few addresses and never say a
+// word, each connected again as soon as the server ends it.
+class SilentFlood {
+public:
+    SilentFlood(const NetAddress& server, const std::vector<HostAddress>& hosts, std::size_t per_host)
+        : server_(server) {
+        for (const HostAddress& host : hosts) {
+            for (std::size_t i = 0; i < per_host; ++i) peers_.push_back(RawEnetPeer::connect_to(server_, {host, 0}));
+        }
+    }
+
+    // Services every peer and renews those the server has ended.
+    void service() {
+        for (RawEnetPeer& peer : peers_) {
+            peer.service();
+            if (!peer.disconnect_data) continue;
+            const HostAddress host = peer.address().ip;
+            peer = RawEnetPeer::connect_to(server_, {host, 0});
+            ++renewed;
+        }
+    }
+
+    std::size_t connected() const {
+        return static_cast<std::size_t>(
+            std::count_if(peers_.begin(), peers_.end(), [](const RawEnetPeer& peer) { return peer.connected; }));
+    }
+
+    std::size_t renewed = 0;
+
+private:
+    NetAddress server_;
+    std::vector<RawEnetPeer> peers_;
 };
 
 // Two bare ENet hosts connected over loopback before each test, `sender` to

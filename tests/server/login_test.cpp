@@ -13,6 +13,7 @@
 #include "db/accounts.h"
 #include "items/inventory_text.h"
 #include "login_fixture.h"
+#include "net/admission.h"
 #include "protocol/fields.h"
 #include "server/connections/join.h"
 #include "server/connections/logins.h"
@@ -493,65 +494,72 @@ TEST_F(Login, AnAccountThatCannotBeCreatedEndsTheConnectionWithoutARefusal) {
     EXPECT_TRUE(out().empty());
 }
 
-// Connections still in their login are held to a few per address and to
-// three quarters of the slots: one over either is dropped as it arrives,
-// and a login that finishes leaves room behind it.
-TEST_F(Login, PendingLoginsAreHeldToAFewPerAddressAndToTheirShareOfTheSlots) {
+// Logins under way are held to a few per address and to a share of the
+// free slots: a connection over either waits for its turn instead of being
+// dropped, and a finished login lets the next one start. When the share is
+// full, a newcomer from an address that holds none, or two fewer than the
+// address holding the most, takes the place of that address's oldest login,
+// which the console tells.
+TEST_F(Login, ConnectionsOverTheLimitsWaitTheirTurnAndNewcomersTakeTheOldestPlaces) {
     ServerConfig config = this->config();
     config.max_players = 8;
     Server& server = start(config);
-    ASSERT_EQ(pending_login_limit(server.max_clients), 6u);
-    ASSERT_EQ(MAX_PENDING_LOGINS_PER_ADDRESS, 4u);
+    ASSERT_EQ(untrusted_share(8), 6u);
+    ASSERT_EQ(MAX_UNTRUSTED_PER_ADDRESS, 4u);
+    console_.clear();
 
     struct Arrival {
         const char* what;
-        std::array<std::uint8_t, 4> host;
-        bool kept;
+        HostAddress host;
+        bool in;
     };
-    const std::array<std::uint8_t, 4> a{10, 0, 0, 1};
-    const std::array<std::uint8_t, 4> b{10, 0, 0, 2};
-    const std::array<std::uint8_t, 4> c{10, 0, 0, 3};
+    const HostAddress a{10, 0, 0, 1};
+    const HostAddress b{10, 0, 0, 2};
+    const HostAddress c{10, 0, 0, 3};
     const Arrival arrivals[] = {
         {"A's first", a, true},
         {"A's second", a, true},
         {"A's third", a, true},
         {"A's fourth", a, true},
-        {"A's fifth, one more than an address may have", a, false},
+        {"A's fifth waits: its address has its most under way", a, false},
         {"B's first", b, true},
-        {"B's second, the last of the share", b, true},
-        {"B's third, past the share", b, false},
-        {"C's first, past the share", c, false},
+        {"B's second fills the share", b, true},
+        {"B's third, two fewer than A, in the place of A's first", b, true},
+        {"B's fourth waits: one fewer than A would only swap places", b, false},
+        {"C's first, none, in the place of A's second, the oldest of the two holding three", c, true},
     };
     ClientId id = 0;
     for (const Arrival& arrival : arrivals) {
         // Each from a port of its own: the address counts, not the port.
-        FakeClient& client = raw_client(++id, NetAddress{arrival.host, static_cast<std::uint16_t>(5000 + id)});
-        console_.clear();
-        tick();
+        ++id;
+        const NetAddress address{arrival.host, static_cast<std::uint16_t>(5000 + id)};
+        clients_.push_back(std::make_unique<FakeClient>(network(), id, "raw", address));
+        FakeClient& client = *clients_.back();
         ASSERT_TRUE(client.update(Duration{}).ok());
-        EXPECT_EQ(client.is_connected(), arrival.kept) << arrival.what;
-        EXPECT_EQ(server.players.pending_logins.contains(id), arrival.kept) << arrival.what;
-        if (!arrival.kept) {
-            EXPECT_EQ(client.disconnect_reason(), DisconnectReason{DisconnectKind::DisconnectedByServer})
-                << arrival.what;
-            EXPECT_TRUE(take(client).empty()) << arrival.what << ": no refusal to read";
-            EXPECT_TRUE(out().empty()) << arrival.what;
-        }
+        tick();
+        EXPECT_EQ(client.is_connected(), arrival.in) << arrival.what;
+        EXPECT_EQ(server.players.pending_logins.contains(id), arrival.in) << arrival.what;
+        EXPECT_FALSE(client.disconnect_reason()) << arrival.what;
     }
-    EXPECT_EQ(server.players.pending_logins.size(), 6u);
+    for (const ClientId displaced : {1u, 2u}) {
+        FakeClient& client = *clients_[displaced - 1];
+        ASSERT_TRUE(client.update(Duration{}).ok());
+        EXPECT_EQ(client.disconnect_reason(), DisconnectReason{DisconnectKind::DisconnectedByServer}) << displaced;
+        EXPECT_FALSE(server.players.pending_logins.contains(displaced)) << displaced;
+    }
+    // The second drop waits for the next line, a few seconds on.
+    EXPECT_EQ(out(),
+              std::vector<std::string>{"[net] dropped 1 connection from 10.0.0.1: too many at once from one address"});
 
-    // A's first finishes its login: A and the share have room for one more.
-    send_login(*clients_.front(), "Ana", key_of(1));
+    // A's third finishes its login: A's fifth starts, B's fourth still waits.
+    send_login(*clients_[2], "Ana", key_of(3));
     tick();
     ASSERT_EQ(server.players.logged_in.size(), 1u);
-    FakeClient& from_a = raw_client(++id, NetAddress{a, 6000});
+    EXPECT_TRUE(clients_[4]->is_connected());
     tick();
-    EXPECT_TRUE(from_a.is_connected());
-    EXPECT_TRUE(server.players.pending_logins.contains(id));
-    FakeClient& from_c = raw_client(++id, NetAddress{c, 6000});
-    tick();
-    ASSERT_TRUE(from_c.update(Duration{}).ok());
-    EXPECT_FALSE(from_c.is_connected()) << "the share is full again";
+    EXPECT_TRUE(server.players.pending_logins.contains(5));
+    EXPECT_FALSE(clients_[8]->is_connected());
+    EXPECT_FALSE(clients_[8]->disconnect_reason());
 }
 
 // Two connections prove one name in the same tick: the first to be taken

@@ -1,7 +1,8 @@
 // Connections that have not finished their login, over ENet on loopback
-// with two client addresses (the whole of 127.0.0.0/8 is the loopback): one
-// address that says its hello and then nothing holds only a few slots, and
-// addresses whose clients finish their logins get in however many they are.
+// with several client addresses (the whole of 127.0.0.0/8 is the loopback):
+// one address that says its hello and then nothing, or never says it, holds
+// only a few slots and peers, and a burst of clients from one address that
+// finish their logins all get in, those over the limit after a short wait.
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "../net/loopback.h"
 #include "../support/polling.h"
 #include "../support/session_driver.h"
 #include "../support/temp_dir.h"
 #include "common/console.h"
 #include "hosted_server.h"
+#include "net/admission.h"
 #include "net/enet_client.h"
-#include "server/connections/logins.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -71,10 +73,15 @@ protected:
                                              TestSession::ClockKind::Steady);
     }
 
-    // Services the silent links and plays a frame of every session.
+    // Services the silent links and plays a frame of every session, each as
+    // long as the time since the last: the clients' connections count their
+    // deadlines in the time their updates are given.
     void pump() {
-        for (const auto& link : silent_) ASSERT_TRUE(link->update(std::chrono::milliseconds(1)).ok());
-        for (const auto& session : sessions_) ASSERT_TRUE(session->frame().ok());
+        const auto now = std::chrono::steady_clock::now();
+        const auto elapsed = std::chrono::duration_cast<Duration>(now - last_pump_);
+        last_pump_ = now;
+        for (const auto& link : silent_) ASSERT_TRUE(link->update(elapsed).ok());
+        for (const auto& session : sessions_) ASSERT_TRUE(session->frame({}, elapsed).ok());
     }
 
     template <class Done>
@@ -91,10 +98,9 @@ protected:
         return static_cast<std::size_t>(
             std::count_if(silent_.begin(), silent_.end(), [](const auto& link) { return link->is_connected(); }));
     }
-    std::size_t silent_dropped() const {
-        return static_cast<std::size_t>(std::count_if(silent_.begin(), silent_.end(), [](const auto& link) {
-            return link->disconnect_reason() == DisconnectReason{DisconnectKind::DisconnectedByServer};
-        }));
+    std::size_t silent_ended() const {
+        return static_cast<std::size_t>(std::count_if(
+            silent_.begin(), silent_.end(), [](const auto& link) { return link->disconnect_reason().has_value(); }));
     }
 
     test::TempDir dir_;
@@ -104,45 +110,79 @@ protected:
     // Clients that say their hello and then nothing: no login request.
     std::vector<std::unique_ptr<EnetClient>> silent_;
     std::vector<std::unique_ptr<TestSession>> sessions_;
+    std::chrono::steady_clock::time_point last_pump_ = std::chrono::steady_clock::now();
 };
 
 TEST_F(PendingLoginsLoopback, OneAddressOfSilentHellosLeavesRoomForALoginFromAnother) {
     constexpr std::size_t SLOTS = 8;
     start(SLOTS);
-    // As many silent hellos as there are slots: the address keeps its
-    // most, the others are dropped as they arrive.
+    // As many silent hellos as there are slots: the address has its most
+    // under way, the others wait for their turn.
     for (ClientId id = 1; id <= SLOTS; ++id) silent_.push_back(link_from(CROWDED_HOST, id, "mute"));
-    ASSERT_TRUE(pump_until([&] { return silent_dropped() == SLOTS - MAX_PENDING_LOGINS_PER_ADDRESS; }))
-        << silent_connected() << " silent hellos hold a slot";
-    EXPECT_EQ(silent_connected(), MAX_PENDING_LOGINS_PER_ADDRESS);
+    ASSERT_TRUE(pump_until([&] { return silent_connected() == MAX_UNTRUSTED_PER_ADDRESS; }));
 
     sessions_.push_back(session_from(OTHER_HOST, 100, "Ana"));
     const TestSession& ana = *sessions_.back();
     ASSERT_TRUE(pump_until([&] { return login_over(ana); }));
     EXPECT_EQ(ana.state().phase, SessionPhase::InGame) << ana.state().refusal;
-    EXPECT_EQ(silent_connected(), MAX_PENDING_LOGINS_PER_ADDRESS) << "their logins are still under way";
+    EXPECT_EQ(silent_connected(), MAX_UNTRUSTED_PER_ADDRESS) << "their logins are still under way";
+    EXPECT_EQ(silent_ended(), 0u) << "the others still wait for their turn";
 }
 
-// Logins that finish no longer count against their address: wave after wave
-// of clients from one address, each as many as it may have pending, all get in.
-TEST_F(PendingLoginsLoopback, ManyClientsOfOneAddressThatFinishTheirLoginsAllGetIn) {
-    constexpr std::size_t WAVES = 5;
-    start(32);
-    ClientId id = 0;
-    for (std::size_t wave = 0; wave < WAVES; ++wave) {
-        const std::size_t first = sessions_.size();
-        for (std::size_t i = 0; i < MAX_PENDING_LOGINS_PER_ADDRESS; ++i) {
-            ++id;
-            sessions_.push_back(session_from(CROWDED_HOST, id, fmt::format("player{}", id)));
+// Peers that connect and never say their hello, twice as many as the slots
+// and each connected again as soon as the server ends it: a login from
+// another address gets in before the hello deadline ends any of them.
+TEST_F(PendingLoginsLoopback, PeersOfOneAddressThatNeverSayTheirHelloLeaveRoomForALoginFromAnother) {
+    constexpr std::size_t SLOTS = 8;
+    start(SLOTS);
+    test::SilentFlood flood({{127, 0, 0, 1}, port_}, {CROWDED_HOST}, 2 * SLOTS);
+    ASSERT_TRUE(pump_until([&] {
+        flood.service();
+        return flood.connected() == 2 * SLOTS;
+    }));
+
+    sessions_.push_back(session_from(OTHER_HOST, 100, "Ana"));
+    const TestSession& ana = *sessions_.back();
+    ASSERT_TRUE(pump_until([&] {
+        flood.service();
+        return login_over(ana);
+    }));
+    EXPECT_EQ(ana.state().phase, SessionPhase::InGame) << ana.state().refusal;
+    EXPECT_EQ(flood.renewed, 0u) << "in before any silent peer's deadline made room";
+}
+
+// A burst of clients from one address started in the same update (a class
+// behind one router, a load test from one machine): all reach the game.
+TEST_F(PendingLoginsLoopback, ABurstOfClientsFromOneAddressAllGetIn) {
+    struct Case {
+        const char* name;
+        std::uint64_t slots;
+        std::size_t clients;
+    };
+    const Case cases[] = {
+        {"20 on 32 slots", 32, 20},
+        {"125 on 128 slots", 128, 125},
+    };
+    for (const Case& c : cases) {
+        start(c.slots);
+        for (std::size_t i = 0; i < c.clients; ++i) {
+            const auto id = static_cast<ClientId>(1000 + i);
+            sessions_.push_back(
+                std::make_unique<TestSession>(link_from(CROWDED_HOST, id, "burst"), fmt::format("player{}", i),
+                                              test::key_of(static_cast<std::uint8_t>(i + 1)),
+                                              build_collision_world(SceneLayout{}), TestSession::ClockKind::Steady));
         }
-        ASSERT_TRUE(pump_until([&] {
-            return std::all_of(sessions_.begin() + static_cast<std::ptrdiff_t>(first), sessions_.end(),
+        EXPECT_TRUE(pump_until([&] {
+            return std::all_of(sessions_.begin(), sessions_.end(),
                                [](const auto& session) { return login_over(*session); });
-        })) << "wave " << wave;
-    }
-    for (const auto& session : sessions_) {
-        EXPECT_EQ(session->state().phase, SessionPhase::InGame) << session->state().name << " "
-                                                                << session->state().refusal;
+        })) << c.name;
+        for (const auto& session : sessions_) {
+            EXPECT_EQ(session->state().phase, SessionPhase::InGame)
+                << c.name << ": " << session->state().name << " " << session->state().refusal;
+        }
+        sessions_.clear();
+        server_.reset();
+        console_.clear();
     }
 }
 

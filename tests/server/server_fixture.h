@@ -78,6 +78,7 @@ public:
     }
     void disconnect(ClientId client) override { inner_.disconnect(client); }
     void disconnect_all() override { inner_.disconnect_all(); }
+    void trust(ClientId client) override { inner_.trust(client); }
     std::optional<ConnectionStats> stats(ClientId client) const override { return inner_.stats(client); }
     std::optional<NetAddress> client_address(ClientId client) const override { return inner_.client_address(client); }
 

@@ -227,6 +227,7 @@ public:
     void send_packets() override {}
     void disconnect(ClientId) override {}
     void disconnect_all() override {}
+    void trust(ClientId) override {}
     std::optional<ConnectionStats> stats(ClientId) const override { return std::nullopt; }
     std::optional<NetAddress> client_address(ClientId) const override { return std::nullopt; }
 

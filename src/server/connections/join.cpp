@@ -164,6 +164,8 @@ std::optional<std::uint16_t> accept_login(Server& server, Tick& tick, ClientId c
     server.players.names[*index] = account->name;
     server.players.slots[*index] = std::move(slot);
     server.players.logged_in[client] = *index;
+    // Its address may start the next login it has waiting.
+    server.connections->trust(client);
     return index;
 }
 

@@ -95,27 +95,7 @@ void advance_login(Server& server, Tick& tick, ClientId client) {
     }
 }
 
-// Whether one more connection may start its login: its address holds fewer
-// than its most pending logins, and all of them fewer than their share. A
-// connection of unknown address is held to the share alone.
-bool room_for_login(const Server& server, ClientId client) {
-    const PendingLogins& pending = server.players.pending_logins;
-    if (pending.size() >= pending_login_limit(server.max_clients)) return false;
-    const std::optional<NetAddress> address = server.connections->client_address(client);
-    if (!address) return true;
-    std::size_t from_address = 0;
-    for (const auto& [other, entry] : pending) {
-        const std::optional<NetAddress> other_address = server.connections->client_address(other);
-        if (other_address && other_address->ip == address->ip) ++from_address;
-    }
-    return from_address < MAX_PENDING_LOGINS_PER_ADDRESS;
-}
-
 }  // namespace
-
-std::size_t pending_login_limit(std::size_t max_clients) {
-    return std::max<std::size_t>(1, max_clients - max_clients / 4);
-}
 
 std::string database_error_text(std::string_view error) { return fmt::format("Erro no banco de dados: {}", error); }
 
@@ -126,11 +106,6 @@ void take_connection_events(Server& server, Tick& tick) {
             // connection holds it; an entry already under the id can only
             // be this connection's own, and is never started again.
             if (server.players.logged_in.contains(connected->client_id)) continue;
-            if (!room_for_login(server, connected->client_id)) {
-                // Its departure comes as the next event.
-                server.connections->disconnect(connected->client_id);
-                continue;
-            }
             PendingLogin entry;
             entry.connected_at = server.deps.clock->now();
             server.players.pending_logins.try_emplace(connected->client_id, std::move(entry));

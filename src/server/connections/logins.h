@@ -27,15 +27,6 @@ struct Tick;
 constexpr std::chrono::seconds LOGIN_TIMEOUT{20};
 // A refused client keeps its connection this long, so the refusal arrives.
 constexpr std::chrono::milliseconds REFUSAL_DISCONNECT_DELAY{500};
-// Connections still in their login hold client slots for up to
-// LOGIN_TIMEOUT without proving anything. One address may hold at most this
-// many of them at once; a connection over it is dropped as it arrives.
-constexpr std::size_t MAX_PENDING_LOGINS_PER_ADDRESS = 4;
-
-// How many connections may be in their login at once: three quarters of the
-// client slots, at least one. The rest are never taken by logins that may
-// never finish.
-std::size_t pending_login_limit(std::size_t max_clients);
 
 inline constexpr std::string_view LOGIN_TIMED_OUT = "Tempo de login esgotado";
 inline constexpr std::string_view NAME_INVALID = "Nome inválido: use 3 a 16 letras, números, _ ou -";
@@ -65,9 +56,10 @@ struct PendingLogin {
 using PendingLogins = std::map<ClientId, PendingLogin>;
 
 // Connections and disconnections reported since the last tick, in order: a
-// new connection starts its handshake, unless its address already holds its
-// most pending logins or all pending logins together hold their share, and
-// then it is dropped at once; a departure ends a handshake or a game.
+// new connection starts its handshake, a departure ends a handshake or a
+// game. How many handshakes one address, and all together, may have under
+// way is the connection layer's to keep: it holds back the connections over
+// it until the logins before them are trusted (accept_login tells it).
 void take_connection_events(Server& server, Tick& tick);
 
 // Advances every handshake under way by this tick's messages: time-outs,

@@ -1,0 +1,124 @@
+#include "net/admission.h"
+
+#include <algorithm>
+
+#include "net/hello.h"
+
+namespace ilvo {
+
+std::size_t untrusted_share(std::size_t free) { return std::max<std::size_t>(1, free - free / 4); }
+
+std::optional<ClientId> Admission::queue(std::span<const std::uint8_t> hello, std::optional<HostAddress> host,
+                                         Duration since) {
+    const std::optional<Hello> decoded = decode_hello(hello);
+    if (!decoded || decoded->protocol_id != NET_PROTOCOL_ID) return std::nullopt;
+    if (entries_.contains(decoded->client_id) || full_of_trusted()) return std::nullopt;
+    entries_.emplace(decoded->client_id, Entry{host, Standing::waiting, since});
+    waiting_.push_back(decoded->client_id);
+    return decoded->client_id;
+}
+
+Admission::Turns Admission::take_turns() {
+    Turns turns;
+    std::vector<ClientId> still_waiting;
+    for (const ClientId client : waiting_) {
+        Entry& entry = entries_.at(client);
+        if (full_of_trusted() || (!entry.host && clients_ >= max_clients_)) {
+            turns.refused.push_back(client);
+            entries_.erase(client);
+            continue;
+        }
+        if (entry.host && untrusted_of(*entry.host) >= MAX_UNTRUSTED_PER_ADDRESS) {
+            still_waiting.push_back(client);
+            continue;
+        }
+        if (entry.host && (clients_ >= max_clients_ || untrusted_ >= share())) {
+            const std::optional<ClientId> place = place_for(*entry.host);
+            if (!place) {
+                still_waiting.push_back(client);
+                continue;
+            }
+            forget(*place);
+            turns.displaced.push_back(*place);
+        }
+        admit(client, entry);
+        turns.admitted.push_back(client);
+    }
+    waiting_ = std::move(still_waiting);
+    return turns;
+}
+
+std::vector<ClientId> Admission::take_overdue(Duration now, Duration limit) {
+    std::vector<ClientId> overdue;
+    std::erase_if(waiting_, [&](ClientId client) {
+        if (now - entries_.at(client).since < limit) return false;
+        overdue.push_back(client);
+        entries_.erase(client);
+        return true;
+    });
+    return overdue;
+}
+
+void Admission::trust(ClientId client) {
+    const auto found = entries_.find(client);
+    if (found == entries_.end() || found->second.standing != Standing::untrusted) return;
+    if (found->second.host) drop_untrusted(client, *found->second.host);
+    found->second.standing = Standing::trusted;
+}
+
+void Admission::forget(ClientId client) {
+    const auto found = entries_.find(client);
+    if (found == entries_.end()) return;
+    const Entry& entry = found->second;
+    if (entry.standing == Standing::waiting) {
+        std::erase(waiting_, client);
+    } else {
+        --clients_;
+        if (entry.standing == Standing::untrusted && entry.host) drop_untrusted(client, *entry.host);
+    }
+    entries_.erase(found);
+}
+
+bool Admission::full_of_trusted() const { return clients_ - untrusted_ >= max_clients_; }
+
+std::size_t Admission::share() const { return untrusted_share(max_clients_ - (clients_ - untrusted_)); }
+
+std::size_t Admission::untrusted_of(const HostAddress& host) const {
+    const auto held = untrusted_by_host_.find(host);
+    return held == untrusted_by_host_.end() ? 0 : held->second.size();
+}
+
+// The oldest untrusted client of the address holding the most (of the
+// oldest such client when several hold as many), when `host` holds none or
+// at least two fewer: taking one from an address that holds just one more
+// would only swap their places.
+std::optional<ClientId> Admission::place_for(const HostAddress& host) const {
+    const std::deque<ClientId>* most = nullptr;
+    for (const auto& [address, clients] : untrusted_by_host_) {
+        if (most == nullptr || clients.size() > most->size() ||
+            (clients.size() == most->size() && entries_.at(clients.front()).since < entries_.at(most->front()).since)) {
+            most = &clients;
+        }
+    }
+    if (most == nullptr) return std::nullopt;
+    const std::size_t holds = untrusted_of(host);
+    if (holds != 0 && holds + 2 > most->size()) return std::nullopt;
+    return most->front();
+}
+
+void Admission::admit(ClientId client, Entry& entry) {
+    entry.standing = Standing::untrusted;
+    ++clients_;
+    if (!entry.host) return;
+    untrusted_by_host_[*entry.host].push_back(client);
+    ++untrusted_;
+}
+
+void Admission::drop_untrusted(ClientId client, const HostAddress& host) {
+    const auto held = untrusted_by_host_.find(host);
+    std::erase(held->second, client);
+    if (held->second.empty()) untrusted_by_host_.erase(held);
+    --untrusted_;
+}
+
+}  // namespace ilvo

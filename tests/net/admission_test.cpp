@@ -1,0 +1,256 @@
+#include "net/admission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "net/hello.h"
+
+namespace ilvo {
+namespace {
+
+using std::chrono::seconds;
+using Bytes = std::vector<std::uint8_t>;
+using Ids = std::vector<ClientId>;
+
+Bytes hello_bytes(ClientId client, std::uint64_t protocol_id = NET_PROTOCOL_ID) {
+    const auto bytes = encode_hello({protocol_id, client, make_user_data("ana")});
+    return {bytes.begin(), bytes.end()};
+}
+
+HostAddress host(std::size_t n) {
+    return {10, 0, static_cast<std::uint8_t>(n / 256), static_cast<std::uint8_t>(n % 256)};
+}
+
+// An admission and the clients that came to it, each hello a second after
+// the one before, so that "oldest" is plain.
+class Gate {
+public:
+    explicit Gate(std::size_t max_clients) : admission(max_clients) {}
+
+    ClientId hello_from(std::optional<HostAddress> from) {
+        const ClientId client = next_++;
+        const std::optional<ClientId> queued = admission.queue(hello_bytes(client), from, seconds(client));
+        EXPECT_EQ(queued, client);
+        if (from) host_of[client] = *from;
+        return client;
+    }
+    Ids hellos_from(std::optional<HostAddress> from, std::size_t count) {
+        Ids clients;
+        for (std::size_t i = 0; i < count; ++i) clients.push_back(hello_from(from));
+        return clients;
+    }
+    // Clients without an address, let in and trusted: players online.
+    void trusted_players(std::size_t count) {
+        const Ids clients = hellos_from(std::nullopt, count);
+        EXPECT_EQ(admission.take_turns().admitted, clients);
+        for (const ClientId client : clients) admission.trust(client);
+    }
+
+    Admission admission;
+    std::map<ClientId, HostAddress> host_of;
+
+private:
+    ClientId next_ = 1;
+};
+
+TEST(Admission, AHelloNeedsOurProtocolAFreeIdAndAFreeSlot) {
+    struct Case {
+        const char* name;
+        Bytes hello;
+        std::optional<ClientId> expected;
+    };
+    Bytes short_hello = hello_bytes(42);
+    short_hello.pop_back();
+    const Case cases[] = {
+        {"a free id", hello_bytes(42), 42},
+        {"client id zero is an id like any other", hello_bytes(0), 0},
+        {"the id of a client let in", hello_bytes(1), std::nullopt},
+        {"the id of a hello still waiting", hello_bytes(4), std::nullopt},
+        {"another protocol", hello_bytes(42, NET_PROTOCOL_ID + 1), std::nullopt},
+        {"one byte short", short_hello, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        // Clients 1 to 3 are in and fill the untrusted share of 4 slots;
+        // client 4 waits for its turn; one slot is free.
+        Gate gate(4);
+        gate.hellos_from(host(1), 3);
+        gate.admission.take_turns();
+        gate.hello_from(host(1));
+        EXPECT_TRUE(gate.admission.take_turns().admitted.empty());
+        EXPECT_EQ(gate.admission.queue(c.hello, host(2), {}), c.expected) << c.name;
+    }
+}
+
+TEST(Admission, AFullServerDeniesAHelloAndRefusesOneThatWaitedForIt) {
+    Gate gate(2);
+    gate.trusted_players(1);
+    const ClientId in = gate.hello_from(host(1));
+    const ClientId waiting = gate.hello_from(host(1));
+    Admission::Turns turns = gate.admission.take_turns();
+    EXPECT_EQ(turns.admitted, Ids{in});
+
+    gate.admission.trust(in);
+    EXPECT_EQ(gate.admission.queue(hello_bytes(99), host(2), {}), std::nullopt) << "every slot taken";
+    turns = gate.admission.take_turns();
+    EXPECT_EQ(turns.refused, Ids{waiting});
+    EXPECT_FALSE(gate.admission.anyone_waiting());
+
+    gate.admission.forget(in);
+    EXPECT_EQ(gate.admission.queue(hello_bytes(99), host(2), {}), 99u) << "a client left";
+}
+
+TEST(Admission, TheUntrustedShareIsThreeQuartersOfTheFreeSlotsAndAtLeastOne) {
+    const std::pair<std::size_t, std::size_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {8, 6}, {88, 66}, {128, 96}};
+    for (const auto& [free, share] : cases) EXPECT_EQ(untrusted_share(free), share) << free << " free";
+}
+
+// A burst from one address, all in the same update: a few at a time get in,
+// the next as soon as the game trusts one, until all are in, in the order
+// they came.
+TEST(Admission, ABurstFromOneAddressGetsInWholeAFewAtATime) {
+    struct Case {
+        const char* name;
+        std::size_t max_clients;
+        std::size_t burst;
+    };
+    const Case cases[] = {
+        {"a class behind one router", 32, 20},
+        {"a load test from one machine", 128, 125},
+    };
+    for (const Case& c : cases) {
+        Gate gate(c.max_clients);
+        const Ids burst = gate.hellos_from(host(1), c.burst);
+        Ids let_in;
+        std::size_t rounds = 0;
+        while (gate.admission.anyone_waiting() && rounds <= c.burst) {
+            const Admission::Turns turns = gate.admission.take_turns();
+            EXPECT_LE(turns.admitted.size(), MAX_UNTRUSTED_PER_ADDRESS) << c.name;
+            EXPECT_TRUE(turns.displaced.empty()) << c.name;
+            EXPECT_TRUE(turns.refused.empty()) << c.name;
+            for (const ClientId client : turns.admitted) {
+                let_in.push_back(client);
+                gate.admission.trust(client);
+            }
+            ++rounds;
+        }
+        EXPECT_EQ(let_in, burst) << c.name;
+        EXPECT_EQ(rounds, (c.burst + MAX_UNTRUSTED_PER_ADDRESS - 1) / MAX_UNTRUSTED_PER_ADDRESS) << c.name;
+    }
+}
+
+// Most slots taken by players online and untrusted clients of many
+// addresses (hello, then silence): newcomers from another address still get
+// in at once, each in the place of the oldest of an address holding the most.
+TEST(Admission, NewcomersGetInWhenManyAddressesFillTheShare) {
+    constexpr std::size_t NEW = 9999;
+    struct Case {
+        const char* name;
+        std::size_t max_clients;
+        std::size_t online;
+        std::vector<std::size_t> holdings;  // untrusted clients per address
+        std::size_t newcomers_from;         // an address of `holdings`, or NEW
+        std::size_t newcomers;
+        std::size_t admitted;
+    };
+    std::vector<std::size_t> sixteen_fours_and_a_two(16, 4);
+    sixteen_fours_and_a_two.push_back(2);
+    const Case cases[] = {
+        {"24 addresses holding 4 each, 96 of 128 slots", 128, 0, std::vector<std::size_t>(24, 4), NEW, 3, 3},
+        {"40 players online, 17 addresses holding the 66 the free slots allow", 128, 40, sixteen_fours_and_a_two, NEW,
+         3, 3},
+        {"40 players online, 22 addresses holding 3 each: the third newcomer waits for the first two", 128, 40,
+         std::vector<std::size_t>(22, 3), NEW, 3, 2},
+        {"6 addresses holding one each of 8 slots: only the first newcomer", 8, 0, std::vector<std::size_t>(6, 1), NEW,
+         2, 1},
+        {"the share is not full: no one gives up a place", 128, 0, {4, 4}, NEW, 3, 3},
+        {"one slot, held by another address", 1, 0, {1}, NEW, 1, 1},
+        {"an address holding one less than the most waits", 8, 0, {3, 3}, 1, 1, 0},
+        {"an address holding two less than the most takes a place", 8, 0, {4, 2}, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Gate gate(c.max_clients);
+        gate.trusted_players(c.online);
+        std::size_t held = 0;
+        for (std::size_t i = 0; i < c.holdings.size(); ++i) held += gate.hellos_from(host(i), c.holdings[i]).size();
+        ASSERT_EQ(gate.admission.take_turns().admitted.size(), held) << c.name;
+
+        const HostAddress from = c.newcomers_from == NEW ? host(NEW) : host(c.newcomers_from);
+        const Ids newcomers = gate.hellos_from(from, c.newcomers);
+        const Admission::Turns turns = gate.admission.take_turns();
+        EXPECT_EQ(turns.admitted, Ids(newcomers.begin(), newcomers.begin() + static_cast<std::ptrdiff_t>(c.admitted)))
+            << c.name;
+        const std::size_t room = untrusted_share(c.max_clients - c.online) - std::min(held, c.max_clients);
+        EXPECT_EQ(turns.displaced.size(), c.admitted - std::min(room, c.admitted)) << c.name;
+        for (const ClientId client : turns.displaced) EXPECT_NE(gate.host_of.at(client), from) << c.name;
+        EXPECT_EQ(gate.admission.anyone_waiting(), c.admitted < c.newcomers) << c.name;
+    }
+}
+
+TEST(Admission, APlaceIsTakenFromTheOldestOfTheAddressHoldingTheMost) {
+    Gate gate(8);
+    const Ids first = gate.hellos_from(host(1), 2);
+    const Ids second = gate.hellos_from(host(2), 4);
+    gate.admission.take_turns();
+    gate.hello_from(host(3));
+    EXPECT_EQ(gate.admission.take_turns().displaced, Ids{second.front()});
+    gate.hello_from(host(3));
+    EXPECT_EQ(gate.admission.take_turns().displaced, Ids{second[1]}) << "3 against 1 before it";
+    gate.hello_from(host(4));
+    EXPECT_EQ(gate.admission.take_turns().displaced, Ids{first.front()}) << "2, 2 and 2: the oldest gives way";
+}
+
+TEST(Admission, AClientThatLeavesOrIsTrustedMakesRoomForTheNextOfItsAddress) {
+    struct Case {
+        const char* name;
+        void (*leave)(Admission&, ClientId);
+    };
+    const Case cases[] = {
+        {"trusted", [](Admission& admission, ClientId client) { admission.trust(client); }},
+        {"gone", [](Admission& admission, ClientId client) { admission.forget(client); }},
+    };
+    for (const Case& c : cases) {
+        Gate gate(32);
+        const Ids burst = gate.hellos_from(host(1), MAX_UNTRUSTED_PER_ADDRESS + 2);
+        gate.admission.take_turns();
+        EXPECT_TRUE(gate.admission.take_turns().admitted.empty()) << c.name;
+        c.leave(gate.admission, burst[1]);
+        EXPECT_EQ(gate.admission.take_turns().admitted, Ids{burst[MAX_UNTRUSTED_PER_ADDRESS]}) << c.name;
+        // A hello that gives up waiting never gets in.
+        gate.admission.forget(burst.back());
+        c.leave(gate.admission, burst[2]);
+        EXPECT_TRUE(gate.admission.take_turns().admitted.empty()) << c.name;
+        EXPECT_FALSE(gate.admission.anyone_waiting()) << c.name;
+    }
+}
+
+TEST(Admission, HellosThatWaitedUntilTheDeadlineAreTakenOut) {
+    Gate gate(32);
+    const Ids burst = gate.hellos_from(host(1), MAX_UNTRUSTED_PER_ADDRESS + 3);
+    gate.admission.take_turns();
+    // The first waiting hello came at second 5, the next at 6 and 7.
+    const Duration now = seconds(MAX_UNTRUSTED_PER_ADDRESS + 1) + seconds(5);
+    EXPECT_EQ(gate.admission.take_overdue(now, seconds(5)), Ids{burst[MAX_UNTRUSTED_PER_ADDRESS]});
+    EXPECT_EQ(gate.admission.take_overdue(now, seconds(5)), Ids{}) << "taken out once";
+    gate.admission.forget(burst.front());
+    EXPECT_EQ(gate.admission.take_turns().admitted, Ids{burst[MAX_UNTRUSTED_PER_ADDRESS + 1]});
+}
+
+// In-process links have no address: they come in at once, as many as there
+// are slots, and take no untrusted client's place.
+TEST(Admission, LinksWithoutAnAddressComeInAtOnceUpToTheSlots) {
+    Gate gate(8);
+    const Ids links = gate.hellos_from(std::nullopt, 8);
+    const Admission::Turns turns = gate.admission.take_turns();
+    EXPECT_EQ(turns.admitted, links);
+    EXPECT_TRUE(turns.displaced.empty());
+    EXPECT_EQ(gate.admission.queue(hello_bytes(99), std::nullopt, {}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ilvo
