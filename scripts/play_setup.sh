@@ -23,26 +23,30 @@ with_hosting_defaults() {
 
 # Copies the world database `old` (an earlier run.sh's, in the build folder)
 # to `new` when `new` does not exist yet, and says so in one line. A server
-# holds an flock on "{database}-lock" for as long as it runs: both are held
-# here, so no server writes the old world while it is copied, or starts on
-# the new place before the copy is whole. The log ("-wal") goes along, as it
-# may hold the last saves of a game that was killed; the shared-memory index
-# ("-shm") is not copied, since SQLite rebuilds it from the log. Fails, with
-# a line saying why, while a game plays on either.
+# holds an flock on its database file for as long as it runs: the old file's
+# is taken here, so no server writes the old world while it is copied, and the
+# copy's own is held until it stands at its new name, where a server started
+# meanwhile finds it in use. The copy is linked in, never renamed over, so a
+# world a server made there in the meantime is kept. The log ("-wal") goes
+# along, as it may hold the last saves of a game that was killed; the
+# shared-memory index ("-shm") is not copied, since SQLite rebuilds it from
+# the log. Fails, with a line saying why, while a game plays on either.
 carry_over_world() {
   local old=$1 new=$2
   if [[ -e "$new" || ! -e "$old" ]]; then
     return 0
   fi
-  local old_lock new_lock
-  exec {old_lock}>>"$old-lock" {new_lock}>>"$new-lock"
-  if ! flock -n -s "$old_lock" || ! flock -n -x "$new_lock"; then
-    exec {old_lock}>&- {new_lock}>&-
-    echo "Not starting: a running game has $old or $new open. Close it and run this again, so that the world in $old is carried over to $new." >&2
+  local old_lock copy_lock
+  exec {old_lock}<"$old"
+  if ! flock -n -s "$old_lock"; then
+    exec {old_lock}<&-
+    echo "Not starting: a running game has $old open. Close it and run this again, so that the world in $old is carried over to $new." >&2
     return 1
   fi
   rm -f "$new.carried" "$new-wal.carried"
   cp "$old" "$new.carried"
+  exec {copy_lock}<"$new.carried"
+  flock -x "$copy_lock"
   if [[ -e "$old-wal" ]]; then
     cp "$old-wal" "$new-wal.carried"
   fi
@@ -52,7 +56,13 @@ carry_over_world() {
   if [[ -e "$new-wal.carried" ]]; then
     mv "$new-wal.carried" "$new-wal"
   fi
-  mv "$new.carried" "$new"
-  exec {old_lock}>&- {new_lock}>&-
+  if ! ln "$new.carried" "$new" 2>/dev/null; then
+    rm -f "$new.carried"
+    exec {old_lock}<&- {copy_lock}<&-
+    echo "Not starting: a game made a world at $new while the one in $old was being carried over. Close it and move $old over by hand if it is the one to keep." >&2
+    return 1
+  fi
+  rm -f "$new.carried"
+  exec {old_lock}<&- {copy_lock}<&-
   echo "Carried the world of an earlier run over from $old to $new (the old copy is left where it was)."
 }

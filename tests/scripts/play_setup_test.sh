@@ -59,11 +59,11 @@ carried_line() {
   echo "Carried the world of an earlier run over from $old to $new (the old copy is left where it was)."
 }
 
-# The files of a folder other than the lock files, as "name=contents" lines.
+# The files of a folder, as "name=contents" lines.
 files_of() {
   local file
   for file in "$1"/*; do
-    [[ -e "$file" && "$file" != *-lock ]] && echo "$(basename "$file")=$(cat "$file")"
+    [[ -e "$file" ]] && echo "$(basename "$file")=$(cat "$file")"
   done
 }
 
@@ -100,23 +100,28 @@ nothing_done() {
   [[ $status -eq 0 && -z "$said" && -z "$(files_of "$work/new")" ]]
 }
 
-# A game playing on the old world holds its lock: nothing is copied, and the
-# run stops rather than start an empty world that would then never be
-# carried over.
+# A game playing on the old world holds the lock on its file: nothing is
+# copied, and the run stops rather than start an empty world that would then
+# never be carried over.
 old_world_in_use() {
   old_world
-  exec {held}>>"$old-lock"
+  exec {held}<"$old"
   flock -x "$held"
 }
 refused() {
-  exec {held}>&-
-  [[ $status -eq 1 && "$said" == "Not starting: a running game has $old or $new open."* &&
+  exec {held}<&-
+  [[ $status -eq 1 && "$said" == "Not starting: a running game has $old open."* &&
     -z "$(files_of "$work/new")" ]]
 }
+# A game playing on the new place has made its world there: it is kept.
 new_place_in_use() {
-  old_world
-  exec {held}>>"$new-lock"
+  old_world_and_new_world
+  exec {held}<"$new"
   flock -x "$held"
+}
+kept_in_use() {
+  exec {held}<&-
+  untouched
 }
 
 carry_over() {
@@ -126,7 +131,7 @@ carry_over() {
   carry_case "a world at the new place is kept" old_world_and_new_world untouched
   carry_case "no old world" nothing nothing_done
   carry_case "a game plays on the old world" old_world_in_use refused
-  carry_case "a game holds the new place" new_place_in_use refused
+  carry_case "a game holds the new place" new_place_in_use kept_in_use
 }
 
 case "$2" in
