@@ -161,7 +161,7 @@ Result<SigningKey> client_identity(const LaunchOptions& options, const NetAddres
             "server on this machine (--host, or --connect to a loopback address)",
             to_string(server))};
     }
-    console_err(
+    console_out(
         fmt::format("[net] warning: --test-identity signs \"{}\" in with a key derived from the name; anyone who knows "
                     "the name can take this account",
                     options.name));

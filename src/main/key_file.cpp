@@ -193,10 +193,10 @@ Status set_aside(const fs::path& path, const FileIdentity& read, HardLinks links
                                  path_text(path), path_text(held))};
     }
     if (the_file_read) {
-        console_err(fmt::format("[net] identity {} was not a key; its bytes are kept in {}", path_text(path),
+        console_out(fmt::format("[net] identity {} was not a key; its bytes are kept in {}", path_text(path),
                                 path_text(**aside)));
     } else {
-        console_err(
+        console_out(
             fmt::format("[net] identity {} was replaced while a damaged file was set aside; the file taken "
                         "from it is kept in {}",
                         path_text(path), path_text(**aside)));

@@ -130,12 +130,12 @@ TEST_P(KeyFilesTest, WrongSizeFileIsMovedAsideToAFreeNameBeforeANewKey) {
         EXPECT_EQ(file_bytes(folder() / c.aside), c.old_bytes) << c.what;
         EXPECT_EQ(file_bytes(path), seed_bytes(*key)) << c.what;
         EXPECT_EQ(permissions(path), 0600u) << c.what;
-        EXPECT_EQ(console.texts(Stream::out), std::vector<std::string>{"[net] created identity " + path.string()})
+        EXPECT_EQ(console.texts(Stream::out),
+                  (std::vector<std::string>{"[net] identity " + path.string() + " was not a key; its bytes are kept in " +
+                                                (folder() / c.aside).string(),
+                                            "[net] created identity " + path.string()}))
             << c.what;
-        EXPECT_EQ(console.texts(Stream::err),
-                  std::vector<std::string>{"[net] identity " + path.string() +
-                                           " was not a key; its bytes are kept in " + (folder() / c.aside).string()})
-            << c.what;
+        EXPECT_TRUE(console.texts(Stream::err).empty()) << c.what;
     }
     EXPECT_EQ(file_bytes(folder() / "identity-bia.key.bad"), "");
     EXPECT_EQ(entries(folder()), (std::vector<std::string>{"identity-bia.key", "identity-bia.key.bad",
@@ -440,7 +440,7 @@ TEST_F(ClientIdentityTest, TestIdentityOnlyTowardsThisMachine) {
         ASSERT_EQ(key.ok(), c.allowed) << c.what;
         if (c.allowed) {
             EXPECT_EQ(key->public_key(), identity_from_name("Dora").public_key()) << c.what;
-            EXPECT_EQ(console.texts(Stream::err),
+            EXPECT_EQ(console.texts(Stream::out),
                       std::vector<std::string>{"[net] warning: --test-identity signs \"Dora\" in with a key derived "
                                                "from the name; anyone who knows the name can take this account"})
                 << c.what;
