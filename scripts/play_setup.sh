@@ -21,10 +21,24 @@ with_hosting_defaults() {
   run_args=(--host --bots 3 "$@")
 }
 
-# Copies the world database `old` (an earlier run.sh's, in the build folder)
-# to `new` when `new` does not exist yet, and says so in one line. A server
-# holds an flock on its database file for as long as it runs: the old file's
-# is taken here, so no server writes the old world while it is copied. The copy
+# Whether the game runs a server of its own with these arguments: it does
+# whenever one of them is --host, even beside --connect or --screenshot.
+hosts_a_world() {
+  local arg
+  for arg in "$@"; do
+    if [[ "$arg" == --host ]]; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# For a run with the arguments after `old` and `new` that hosts a world,
+# copies the world database `old` (an earlier run.sh's, in the build folder)
+# to `new` when `new` does not exist yet, and says so in one line; a run that
+# hosts nothing never waits for the copy or is refused by it. A server holds
+# an flock on its database file for as long as it runs: the old file's is
+# taken here, so no server writes the old world while it is copied. The copy
 # and its log ("-wal", which may hold the last saves of a game that was
 # killed) are made under a folder of this run's own beside `new`, and nothing
 # at the new place is touched until the copy is linked in there: a world a
@@ -36,7 +50,8 @@ with_hosting_defaults() {
 # A subshell, so that its locks and the removal of its folder end with it.
 carry_over_world() (
   old=$1 new=$2
-  if [[ -e "$new" || ! -e "$old" ]]; then
+  shift 2
+  if ! hosts_a_world "$@" || [[ -e "$new" || ! -e "$old" ]]; then
     exit 0
   fi
   exec {old_lock}<"$old"

@@ -11,6 +11,19 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Calls `run_case name outcome arguments...` for each "name|arguments|outcome"
+# entry of a table of cases.
+for_each_case() {
+  local run_case=$1 entry name given outcome
+  shift
+  for entry in "$@"; do
+    IFS='|' read -r name given outcome <<<"$entry"
+    local args=()
+    read -r -a args <<<"$given"
+    "$run_case" "$name" "$outcome" "${args[@]}"
+  done
+}
+
 # Each case: its name, the arguments given, and the arguments the game gets.
 hosting_defaults() {
   local cases=(
@@ -27,16 +40,15 @@ hosting_defaults() {
     "--screenshot|--screenshot shot.png|--screenshot shot.png"
     "--showcase|--showcase|--showcase"
   )
-  local entry name given expected
-  for entry in "${cases[@]}"; do
-    IFS='|' read -r name given expected <<<"$entry"
-    local args=()
-    read -r -a args <<<"$given"
-    with_hosting_defaults "${args[@]}"
-    if [[ "${run_args[*]}" != "$expected" ]]; then
-      fail "$name: got \"${run_args[*]}\", expected \"$expected\""
-    fi
-  done
+  for_each_case hosting_case "${cases[@]}"
+}
+hosting_case() {
+  local name=$1 expected=$2
+  shift 2
+  with_hosting_defaults "$@"
+  if [[ "${run_args[*]}" != "$expected" ]]; then
+    fail "$name: got \"${run_args[*]}\", expected \"$expected\""
+  fi
 }
 
 # What a case does in the middle of carry_over_world, after it has copied
@@ -57,17 +69,21 @@ mv() {
   command mv "$@"
 }
 
-# One case of carry_over_world in a fresh folder: `prepare` lays out
-# old/server.db* and new/server.db*, `check` looks at the result, which
-# carry_over_world's status and output are in `status` and `said`.
+# One case of carry_over_world in a fresh folder, for a run with the
+# arguments after `check` as run.sh passes them (after the hosting defaults):
+# `prepare` lays out old/server.db* and new/server.db*, `check` looks at the
+# result, which carry_over_world's status and output are in `status` and
+# `said`.
 carry_case() {
   local name=$1 prepare=$2 check=$3
+  shift 3
   work=$(mktemp -d)
   mkdir -p "$work/old" "$work/new"
   old="$work/old/server.db"
   new="$work/new/server.db"
   "$prepare"
-  said=$(carry_over_world "$old" "$new" 2>&1)
+  with_hosting_defaults "$@"
+  said=$(carry_over_world "$old" "$new" "${run_args[@]}" 2>&1)
   status=$?
   "$check" || fail "$name (status $status, said \"$said\")"
   while_copying=:
@@ -208,6 +224,28 @@ copied_in_use_until_logged() {
   [[ $status -eq 0 && "$said" == "$(carried_line)" && ! -e "$work/game" && "$(saved_in_new)" == old ]]
 }
 
+# Only a run that hosts opens the world in the game-files folder: another run
+# goes ahead while a game plays on the old world, and copies nothing.
+left_alone() {
+  exec {held}<&-
+  nothing_done
+}
+while_old_world_in_use() {
+  local cases=(
+    "a guest of another game|--connect example.org:4000|left_alone"
+    "the city alone|--offline|left_alone"
+    "a screenshot of the city alone|--screenshot shot.png|left_alone"
+    "a screenshot of a hosted world|--screenshot shot.png --host|refused"
+    "a server of its own beside a guest of another game|--connect example.org:4000 --host|refused"
+  )
+  for_each_case while_old_world_in_use_case "${cases[@]}"
+}
+while_old_world_in_use_case() {
+  local name=$1 check=$2
+  shift 2
+  carry_case "while a game plays on the old world, $name" old_world_in_use "$check" "$@"
+}
+
 carry_over() {
   if ! command -v sqlite3 >/dev/null; then
     fail "the cases of a killed game need sqlite3's command-line tool: run scripts/install-deps.sh"
@@ -224,6 +262,7 @@ carry_over() {
     refused_and_game_world_kept
   carry_case "a game starting before the log is in finds the copy in use" game_starts_while_logging \
     copied_in_use_until_logged
+  while_old_world_in_use
 }
 
 case "$2" in
