@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsqlite3-dev libtomlplusplus-dev libfmt-dev libsodium-dev libenet-dev libicu-dev
   libglfw3-dev libvulkan-dev vulkan-validationlayers glslc spirv-tools
-  mesa-vulkan-drivers vulkan-tools xvfb xauth xdotool
+  mesa-vulkan-drivers vulkan-tools xvfb xauth xdotool sqlite3
   libmeshoptimizer-dev libtinygltf-dev nlohmann-json3-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-core

@@ -21,48 +21,64 @@ with_hosting_defaults() {
   run_args=(--host --bots 3 "$@")
 }
 
-# Copies the world database `old` (an earlier run.sh's, in the build folder)
-# to `new` when `new` does not exist yet, and says so in one line. A server
-# holds an flock on its database file for as long as it runs: the old file's
-# is taken here, so no server writes the old world while it is copied, and the
-# copy's own is held until it stands at its new name, where a server started
-# meanwhile finds it in use. The copy is linked in, never renamed over, so a
-# world a server made there in the meantime is kept. The log ("-wal") goes
-# along, as it may hold the last saves of a game that was killed; the
-# shared-memory index ("-shm") is not copied, since SQLite rebuilds it from
-# the log. Fails, with a line saying why, while a game plays on either.
-carry_over_world() {
-  local old=$1 new=$2
-  if [[ -e "$new" || ! -e "$old" ]]; then
-    return 0
+# Whether the game runs a server of its own with these arguments: it does
+# whenever one of them is --host, even beside --connect or --screenshot.
+hosts_a_world() {
+  local arg
+  for arg in "$@"; do
+    if [[ "$arg" == --host ]]; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# For a run with the arguments after `old` and `new` that hosts a world,
+# copies the world database `old` (an earlier run.sh's, in the build folder)
+# to `new` when `new` does not exist yet, and says so in one line; a run that
+# hosts nothing never waits for the copy or is refused by it. A server holds
+# an flock on its database file for as long as it runs: the old file's is
+# taken here, so no server writes the old world while it is copied. The copy
+# and its log ("-wal", which may hold the last saves of a game that was
+# killed) are made under a folder of this run's own beside `new`, and nothing
+# at the new place is touched until the copy is linked in there: a world a
+# game made there in the meantime keeps its database and its log. The
+# copy's own lock is held until its log stands beside it, so a server started
+# meanwhile finds it in use. The shared-memory index ("-shm") is not copied,
+# since SQLite rebuilds it from the log. Fails, with a line saying why, while
+# a game plays on the old world or once one has made a world at the new place.
+# A subshell, so that its locks and the removal of its folder end with it.
+carry_over_world() (
+  old=$1 new=$2
+  shift 2
+  if ! hosts_a_world "$@" || [[ -e "$new" || ! -e "$old" ]]; then
+    exit 0
   fi
-  local old_lock copy_lock
   exec {old_lock}<"$old"
   if ! flock -n -s "$old_lock"; then
-    exec {old_lock}<&-
     echo "Not starting: a running game has $old open. Close it and run this again, so that the world in $old is carried over to $new." >&2
-    return 1
+    exit 1
   fi
-  rm -f "$new.carried" "$new-wal.carried"
-  cp "$old" "$new.carried"
-  exec {copy_lock}<"$new.carried"
-  flock -x "$copy_lock"
+  stage=$(mktemp -d "$new.carrying-XXXXXX")
+  trap 'rm -rf "$stage"' EXIT
+  staged="$stage/$(basename "$new")"
+  cp "$old" "$staged"
   if [[ -e "$old-wal" ]]; then
-    cp "$old-wal" "$new-wal.carried"
+    cp "$old-wal" "$staged-wal"
   fi
-  # The log first and the database last: whatever a crash leaves, the next
-  # run finds no database here and carries the world over again.
-  rm -f "$new-wal" "$new-shm"
-  if [[ -e "$new-wal.carried" ]]; then
-    mv "$new-wal.carried" "$new-wal"
-  fi
-  if ! ln "$new.carried" "$new" 2>/dev/null; then
-    rm -f "$new.carried"
-    exec {old_lock}<&- {copy_lock}<&-
+  exec {copy_lock}<"$staged"
+  flock -x "$copy_lock"
+  if ! ln "$staged" "$new" 2>/dev/null; then
     echo "Not starting: a game made a world at $new while the one in $old was being carried over. Close it and move $old over by hand if it is the one to keep." >&2
-    return 1
+    exit 1
   fi
-  rm -f "$new.carried"
-  exec {old_lock}<&- {copy_lock}<&-
+  # The new place is the copy's now: log files there belong to no world
+  # that still stands, and must not be applied to it. A run stopped before
+  # the log is in leaves the copy without its last saves; the old world
+  # keeps them.
+  rm -f "$new-wal" "$new-shm"
+  if [[ -e "$staged-wal" ]]; then
+    mv "$staged-wal" "$new-wal"
+  fi
   echo "Carried the world of an earlier run over from $old to $new (the old copy is left where it was)."
-}
+)

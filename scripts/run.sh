@@ -32,8 +32,7 @@ done
 if [[ -L "$home/assets" || ! -e "$home/assets" ]]; then
   ln -sfn "$root/build/assets" "$home/assets"
 fi
-carry_over_world "$root/build/data/server.db" "$home/data/server.db"
-
 with_hosting_defaults "$@"
+carry_over_world "$root/build/data/server.db" "$home/data/server.db" "${run_args[@]}"
 echo "Running: $game ${run_args[*]}"
 ILVO_HOME="$home" exec "$game" "${run_args[@]}"

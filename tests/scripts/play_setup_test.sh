@@ -11,6 +11,19 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Calls `run_case name outcome arguments...` for each "name|arguments|outcome"
+# entry of a table of cases.
+for_each_case() {
+  local run_case=$1 entry name given outcome
+  shift
+  for entry in "$@"; do
+    IFS='|' read -r name given outcome <<<"$entry"
+    local args=()
+    read -r -a args <<<"$given"
+    "$run_case" "$name" "$outcome" "${args[@]}"
+  done
+}
+
 # Each case: its name, the arguments given, and the arguments the game gets.
 hosting_defaults() {
   local cases=(
@@ -27,31 +40,54 @@ hosting_defaults() {
     "--screenshot|--screenshot shot.png|--screenshot shot.png"
     "--showcase|--showcase|--showcase"
   )
-  local entry name given expected
-  for entry in "${cases[@]}"; do
-    IFS='|' read -r name given expected <<<"$entry"
-    local args=()
-    read -r -a args <<<"$given"
-    with_hosting_defaults "${args[@]}"
-    if [[ "${run_args[*]}" != "$expected" ]]; then
-      fail "$name: got \"${run_args[*]}\", expected \"$expected\""
-    fi
-  done
+  for_each_case hosting_case "${cases[@]}"
+}
+hosting_case() {
+  local name=$1 expected=$2
+  shift 2
+  with_hosting_defaults "$@"
+  if [[ "${run_args[*]}" != "$expected" ]]; then
+    fail "$name: got \"${run_args[*]}\", expected \"$expected\""
+  fi
 }
 
-# One case of carry_over_world in a fresh folder: `prepare` lays out
-# old/server.db* and new/server.db*, `check` looks at the result, which
-# carry_over_world's status and output are in `status` and `said`.
+# What a case does in the middle of carry_over_world, after it has copied
+# the old world and before it puts anything at the new place: its first copy
+# runs it.
+while_copying=:
+cp() {
+  command cp "$@" || return
+  local during=$while_copying
+  while_copying=:
+  "$during"
+}
+
+# What a case does just before the copy's log is moved to the new place.
+while_logging=:
+mv() {
+  "$while_logging"
+  command mv "$@"
+}
+
+# One case of carry_over_world in a fresh folder, for a run with the
+# arguments after `check` as run.sh passes them (after the hosting defaults):
+# `prepare` lays out old/server.db* and new/server.db*, `check` looks at the
+# result, which carry_over_world's status and output are in `status` and
+# `said`.
 carry_case() {
   local name=$1 prepare=$2 check=$3
+  shift 3
   work=$(mktemp -d)
   mkdir -p "$work/old" "$work/new"
   old="$work/old/server.db"
   new="$work/new/server.db"
   "$prepare"
-  said=$(carry_over_world "$old" "$new" 2>&1)
+  with_hosting_defaults "$@"
+  said=$(carry_over_world "$old" "$new" "${run_args[@]}" 2>&1)
   status=$?
   "$check" || fail "$name (status $status, said \"$said\")"
+  while_copying=:
+  while_logging=:
   rm -rf "$work"
 }
 
@@ -59,11 +95,15 @@ carried_line() {
   echo "Carried the world of an earlier run over from $old to $new (the old copy is left where it was)."
 }
 
-# The files of a folder, as "name=contents" lines.
+# The files of a folder, as "name=contents" lines; a folder as "name/".
 files_of() {
   local file
   for file in "$1"/*; do
-    [[ -e "$file" ]] && echo "$(basename "$file")=$(cat "$file")"
+    if [[ -d "$file" ]]; then
+      echo "$(basename "$file")/"
+    elif [[ -e "$file" ]]; then
+      echo "$(basename "$file")=$(cat "$file")"
+    fi
   done
 }
 
@@ -124,7 +164,93 @@ kept_in_use() {
   untouched
 }
 
+# The old world as SQLite leaves it when its game is killed: the last save
+# is in the log alone.
+old_sqlite_world_with_log() {
+  sqlite3 "$old" ".dbconfig no_ckpt_on_close on" "PRAGMA journal_mode=WAL;" "CREATE TABLE saves(what TEXT);" \
+    "INSERT INTO saves VALUES('old');" >/dev/null
+}
+saved_in_new() {
+  sqlite3 -readonly "$new" "SELECT what FROM saves;" 2>&1
+}
+
+# A game on the new place, which makes its world there and saves when told:
+# a sqlite3 process, killed at the end of the case.
+start_game_on_new() {
+  coproc game { exec sqlite3 "$new" 2>/dev/null; }
+  game_pid=$game_PID
+  exec {game_input}>&"${game[1]}" {game_output}<&"${game[0]}"
+}
+game_saves() {
+  echo "PRAGMA journal_mode=WAL; CREATE TABLE saves(what TEXT); INSERT INTO saves VALUES('theirs'); SELECT 'saved';" \
+    >&"$game_input"
+  local line
+  while read -r line <&"$game_output" && [[ "$line" != saved ]]; do :; done
+}
+kill_game() {
+  { kill -9 "$game_pid" && wait "$game_pid"; } 2>/dev/null
+  exec {game_input}>&- {game_output}<&-
+}
+
+# A game starts on the new place and saves while the old world is copied:
+# its world is left as it is, log and all, so what it saved is still there
+# once it is killed.
+game_makes_world_while_copying() {
+  old_sqlite_world_with_log
+  start_game_on_new
+  while_copying=game_saves
+}
+refused_and_game_world_kept() {
+  kill_game
+  [[ $status -eq 1 && "$said" == "Not starting: a game made a world at $new while"* &&
+    "$(ls "$work/new")" == $'server.db\nserver.db-shm\nserver.db-wal' && "$(saved_in_new)" == theirs ]]
+}
+
+# A game started once the copy stands at the new place, before its log is
+# there, would write beside a log that is about to be replaced: it finds the
+# copy in use.
+game_starts_while_logging() {
+  old_sqlite_world_with_log
+  while_logging=try_to_start_game
+}
+try_to_start_game() {
+  exec {starting}<>"$new"
+  if flock -n -x "$starting"; then
+    echo started >"$work/game"
+  fi
+  exec {starting}<&-
+}
+copied_in_use_until_logged() {
+  [[ $status -eq 0 && "$said" == "$(carried_line)" && ! -e "$work/game" && "$(saved_in_new)" == old ]]
+}
+
+# Only a run that hosts opens the world in the game-files folder: another run
+# goes ahead while a game plays on the old world, and copies nothing.
+left_alone() {
+  exec {held}<&-
+  nothing_done
+}
+while_old_world_in_use() {
+  local cases=(
+    "a guest of another game|--connect example.org:4000|left_alone"
+    "the city alone|--offline|left_alone"
+    "a screenshot of the city alone|--screenshot shot.png|left_alone"
+    "a screenshot of a hosted world|--screenshot shot.png --host|refused"
+    "a server of its own beside a guest of another game|--connect example.org:4000 --host|refused"
+  )
+  for_each_case while_old_world_in_use_case "${cases[@]}"
+}
+while_old_world_in_use_case() {
+  local name=$1 check=$2
+  shift 2
+  carry_case "while a game plays on the old world, $name" old_world_in_use "$check" "$@"
+}
+
 carry_over() {
+  if ! command -v sqlite3 >/dev/null; then
+    fail "the cases of a killed game need sqlite3's command-line tool: run scripts/install-deps.sh"
+    return
+  fi
   carry_case "the old world alone" old_world copied
   carry_case "the old world with its log" old_world_with_log copied_with_log
   carry_case "stale log files at the new place are not applied to the copy" old_world_and_stale_files copied
@@ -132,6 +258,11 @@ carry_over() {
   carry_case "no old world" nothing nothing_done
   carry_case "a game plays on the old world" old_world_in_use refused
   carry_case "a game holds the new place" new_place_in_use kept_in_use
+  carry_case "a game makes a world at the new place during the copy" game_makes_world_while_copying \
+    refused_and_game_world_kept
+  carry_case "a game starting before the log is in finds the copy in use" game_starts_while_logging \
+    copied_in_use_until_logged
+  while_old_world_in_use
 }
 
 case "$2" in
