@@ -4,6 +4,7 @@
 #include "../support/outside_connection.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -12,10 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace ilvo {
 namespace {
@@ -23,37 +27,60 @@ namespace {
 using test::TempDir;
 namespace fs = std::filesystem;
 
-// Runs `body` in a child process and waits for the one character it
-// reports; the child then waits to be killed, holding what it opened.
-class HoldingProcess {
+// Runs `steps` in a child process, one each time the test asks, and hands
+// back the one character each reports. After the last the child waits to
+// be killed, holding what its steps opened.
+class ChildProcess {
 public:
-    explicit HoldingProcess(const std::function<char()>& body) {
-        int ends[2];
-        if (pipe(ends) != 0) return;
+    explicit ChildProcess(std::vector<std::function<char()>> steps) {
+        int orders[2];
+        int reports[2];
+        if (pipe(orders) != 0) return;
+        if (pipe(reports) != 0) {
+            close(orders[0]);
+            close(orders[1]);
+            return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
-            close(ends[0]);
-            const char report = body();
-            (void)!write(ends[1], &report, 1);
+            close(orders[1]);
+            close(reports[0]);
+            for (const std::function<char()>& step : steps) {
+                char order = 0;
+                if (read(orders[0], &order, 1) != 1) break;
+                const char report = step();
+                (void)!write(reports[1], &report, 1);
+            }
             for (;;) pause();
         }
-        close(ends[1]);
-        if (pid_ > 0 && read(ends[0], &report_, 1) != 1) report_ = 0;
-        close(ends[0]);
+        close(orders[0]);
+        close(reports[1]);
+        orders_ = orders[1];
+        reports_ = reports[0];
     }
-    ~HoldingProcess() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    ~ChildProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (orders_ >= 0) close(orders_);
+        if (reports_ >= 0) close(reports_);
     }
-    HoldingProcess(const HoldingProcess&) = delete;
-    HoldingProcess& operator=(const HoldingProcess&) = delete;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
-    char report() const { return report_; }
+    // Runs the next step: its report, or 0 when the child is gone.
+    char next() {
+        const char order = 'n';
+        char report = 0;
+        if (pid_ <= 0 || write(orders_, &order, 1) != 1 || read(reports_, &report, 1) != 1) return 0;
+        return report;
+    }
 
 private:
     pid_t pid_ = -1;
-    char report_ = 0;
+    int orders_ = -1;
+    int reports_ = -1;
 };
 
 // A server with a row in its log, as the child's body: 'y' once it holds the file.
@@ -76,7 +103,8 @@ void expect_refused(const std::string& path, const std::string& what) {
 TEST(SoleWriter, KeepsOutEveryOtherOpenByAnyPathToTheFile) {
     struct Case {
         const char* what;
-        // Another way to the file at `file`, made while its server holds it.
+        // Another way to the file at `file`, or to the log its server writes
+        // under the name it opened, made while the server holds it.
         std::function<fs::path(const fs::path& dir, const fs::path& file)> other_path;
     };
     const Case cases[] = {
@@ -99,6 +127,18 @@ TEST(SoleWriter, KeepsOutEveryOtherOpenByAnyPathToTheFile) {
              fs::rename(file, dir / "renamed.db");
              return dir / "renamed.db";
          }},
+        {"the old name after a rename, with nothing there",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::rename(file, dir / "renamed.db");
+             return file;
+         }},
+        {"the old name after a rename, with a backup put there",
+         [](const fs::path& dir, const fs::path& file) {
+             test::run_raw_sql((dir / "backup.db").string(), "CREATE TABLE kept (id INTEGER)");
+             fs::rename(file, dir / "renamed.db");
+             fs::copy_file(dir / "backup.db", file);
+             return file;
+         }},
     };
     for (const Case& c : cases) {
         {
@@ -113,8 +153,8 @@ TEST(SoleWriter, KeepsOutEveryOtherOpenByAnyPathToTheFile) {
         {
             const TempDir dir;
             const fs::path file = dir.path() / "server.db";
-            const HoldingProcess server([&] { return serve(file.string()); });
-            ASSERT_EQ(server.report(), 'y') << c.what;
+            ChildProcess server({[&] { return serve(file.string()); }});
+            ASSERT_EQ(server.next(), 'y') << c.what;
             expect_refused(c.other_path(dir.path(), file).string(), std::string(c.what) + ", in two processes");
         }
     }
@@ -128,15 +168,16 @@ TEST(SoleWriter, KeepsOutAnOpenThroughABindMount) {
     fs::create_directories(bound);
     // The server sees the folder through a bind mount of its own, in a
     // mount namespace that ends with it.
-    const HoldingProcess server([&] {
+    ChildProcess server({[&] {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount(real.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             return 's';
         }
         return serve((bound / "server.db").string());
-    });
-    if (server.report() == 's') GTEST_SKIP() << "this test may not make a bind mount here";
-    ASSERT_EQ(server.report(), 'y');
+    }});
+    const char report = server.next();
+    if (report == 's') GTEST_SKIP() << "this test may not make a bind mount here";
+    ASSERT_EQ(report, 'y');
     expect_refused((real / "server.db").string(), "through the folder itself");
 }
 
@@ -217,8 +258,8 @@ TEST(SoleWriter, AFileLeftByAKilledServerOpensAgain) {
     const TempDir dir;
     const std::string path = (dir.path() / "server.db").string();
     {
-        const HoldingProcess server([&] { return serve(path); });
-        ASSERT_EQ(server.report(), 'y');
+        ChildProcess server({[&] { return serve(path); }});
+        ASSERT_EQ(server.next(), 'y');
         Result<Database> rival = open_database(path, DatabaseAccess::sole_writer);
         ASSERT_FALSE(rival.ok()) << "while the server lives";
         EXPECT_EQ(rival.error(), DATABASE_IN_USE);
@@ -231,11 +272,17 @@ TEST(SoleWriter, AFileLeftByAKilledServerOpensAgain) {
 TEST(SoleWriter, IsNotMisledByWhatLiesBesideTheFile) {
     const TempDir dir;
     const fs::path file = dir.path() / "server.db";
-    // A lock file an older build left as a dangling symlink: nothing follows it.
+    // A symlink where the lock file goes: following it could create or lock a
+    // file anywhere, so neither a server nor a reader goes on.
     fs::create_symlink(dir.path() / "elsewhere", dir.path() / "server.db-lock");
-    Result<Database> server = open_database(file.string(), DatabaseAccess::sole_writer);
-    ASSERT_TRUE(server.ok()) << server.error();
-    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+    const std::string lock_file = fs::canonical(dir.path()).string() + "/server.db-lock";
+    for (const DatabaseAccess access : {DatabaseAccess::sole_writer, DatabaseAccess::read_only}) {
+        Result<Database> db = open_database(file.string(), access);
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(db.error(), fmt::format("cannot lock {}: {}", lock_file, std::generic_category().message(ELOOP)));
+        EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+        EXPECT_FALSE(fs::exists(file));
+    }
 }
 
 TEST(ReadOnlyDatabase, ReadsAFileItMayNotWriteAndStillKeepsAServerOut) {
@@ -252,11 +299,11 @@ TEST(ReadOnlyDatabase, ReadsAFileItMayNotWriteAndStillKeepsAServerOut) {
     Result<Database> reader = open_database(file.string(), DatabaseAccess::read_only);
     ASSERT_TRUE(reader.ok()) << reader.error();
     EXPECT_EQ(test::count_rows(*reader, "accounts"), 0);
-    const HoldingProcess server([&] {
+    ChildProcess server({[&] {
         Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
         return db.ok() ? 'y' : db.error() == DATABASE_IN_USE ? 'r' : 'n';
-    });
-    EXPECT_EQ(server.report(), 'r');
+    }});
+    EXPECT_EQ(server.next(), 'r');
 }
 
 TEST(ReadOnlyDatabase, NeverWrites) {
