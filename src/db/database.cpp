@@ -143,7 +143,8 @@ Result<Database> open_database(const std::string& path, DatabaseAccess access, L
     if (!writer) return db;
     if (Status schema = bring_schema_up_to_date(db); !schema) return std::move(schema).take_error();
     if (!file.empty()) {
-        Result<std::unique_ptr<Checkpointer>> checkpointer = Checkpointer::start(handle, file, std::move(log_clock));
+        Result<std::unique_ptr<Checkpointer>> checkpointer =
+            Checkpointer::start(handle, file, db.lock_, std::move(log_clock));
         if (!checkpointer) return std::move(checkpointer).take_error();
         db.checkpointer_ = std::move(*checkpointer);
     }

@@ -115,6 +115,11 @@ Result<DatabaseLock> DatabaseLock::claim(const std::string& file, DatabaseAccess
     return DatabaseLock(id);
 }
 
+bool DatabaseLock::holds_file_at(const std::string& path) const {
+    struct stat named {};
+    return held_ && stat(path.c_str(), &named) == 0 && file_id(named) == file_;
+}
+
 DatabaseNameLock::DatabaseNameLock(DatabaseNameLock&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)) {}
 

@@ -63,6 +63,9 @@ public:
     // process or another.
     static Result<DatabaseLock> claim(const std::string& file, DatabaseAccess access);
 
+    // Whether the file at `path` now is the one this lock holds.
+    bool holds_file_at(const std::string& path) const;
+
     // The file's identity: its device and inode.
     struct FileId {
         dev_t device = 0;

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -179,6 +180,93 @@ TEST(SoleWriter, KeepsOutAnOpenThroughABindMount) {
     if (report == 's') GTEST_SKIP() << "this test may not make a bind mount here";
     ASSERT_EQ(report, 'y');
     expect_refused((real / "server.db").string(), "through the folder itself");
+}
+
+// Every file in `dir`, by name, with its digest.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = test::digest_of(entry.path());
+    }
+    return files;
+}
+
+std::string account_names(Database& db) {
+    return test::query_text(
+        db, "SELECT coalesce(group_concat(name, ','), '') FROM (SELECT name FROM accounts ORDER BY id)");
+}
+
+// A server keeps writing its log under the name its file was opened by, after
+// the file is renamed: a second server at that name, on nothing or on a
+// backup put there, would take the log for its own.
+TEST(SoleWriter, ARenamedServersWritesStayInItsFileWhenAnotherStartsAtTheOldName) {
+    struct Case {
+        const char* what;
+        bool backup_at_old_name;
+    };
+    const Case cases[] = {
+        {"nothing at the old name", false},
+        {"a backup put at the old name", true},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const fs::path data = dir.path() / "data";
+        const fs::path file = data / "server.db";
+        const fs::path renamed = data / "old.db";
+        const fs::path backup = dir.path() / "backup.db";
+        {
+            Result<Database> earlier = open_database(backup.string(), DatabaseAccess::sole_writer);
+            ASSERT_TRUE(earlier.ok()) << earlier.error();
+            ASSERT_TRUE(create_account(*earlier, "bia", PublicKey{7}, 100).ok());
+        }
+        // The server's steps, each acknowledged once its write went through.
+        std::optional<Database> held;
+        const auto account = [&held](const char* name) {
+            return [&held, name] { return held && create_account(*held, name, PublicKey{7}, 100).ok() ? 'y' : 'n'; };
+        };
+        ChildProcess server({
+            [&] {
+                Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
+                if (!db.ok()) return 'n';
+                held.emplace(std::move(db).value());
+                return 'y';
+            },
+            account("ana"),
+            account("caio"),
+            account("dora"),
+            [&] {
+                held.reset();
+                return 'y';
+            },
+        });
+        ASSERT_EQ(server.next(), 'y') << c.what;
+        ASSERT_EQ(server.next(), 'y') << c.what << ": before the rename";
+        fs::rename(file, renamed);
+        if (c.backup_at_old_name) fs::copy_file(backup, file);
+        ASSERT_EQ(server.next(), 'y') << c.what << ": after the rename";
+
+        const std::map<std::string, std::string> before = files_in(data);
+        Result<Database> second = open_database(file.string(), DatabaseAccess::sole_writer);
+        ASSERT_FALSE(second.ok()) << c.what;
+        EXPECT_EQ(second.error(), DATABASE_IN_USE) << c.what;
+        EXPECT_EQ(files_in(data), before) << c.what << ": the refused server touched a file";
+
+        ASSERT_EQ(server.next(), 'y') << c.what << ": after the refusal";
+        ASSERT_EQ(server.next(), 'y') << c.what << ": the clean stop";
+        Result<Database> first_file = open_database(renamed.string(), DatabaseAccess::read_only);
+        ASSERT_TRUE(first_file.ok()) << c.what << ": " << first_file.error();
+        EXPECT_EQ(account_names(*first_file), "ana,caio,dora") << c.what;
+        EXPECT_EQ(test::query_text(*first_file, "PRAGMA integrity_check"), "ok") << c.what;
+        if (!c.backup_at_old_name) {
+            EXPECT_FALSE(fs::exists(file)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(test::digest_of(file), test::digest_of(backup)) << c.what;
+        Result<Database> restored = open_database(file.string(), DatabaseAccess::read_only);
+        ASSERT_TRUE(restored.ok()) << c.what << ": " << restored.error();
+        EXPECT_EQ(account_names(*restored), "bia") << c.what;
+        EXPECT_EQ(test::query_text(*restored, "PRAGMA integrity_check"), "ok") << c.what;
+    }
 }
 
 // Whether some connection holds a SQLite lock on the file, asked through
