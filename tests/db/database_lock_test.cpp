@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -373,25 +375,54 @@ TEST(SoleWriter, IsNotMisledByWhatLiesBesideTheFile) {
     }
 }
 
+// The user the read-only case runs as: the test's own, or nobody when the
+// test runs as the superuser, whom the modes never stop.
+struct User {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+std::optional<User> user_bound_by_modes() {
+    if (geteuid() != 0) return User{geteuid(), getegid()};
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return std::nullopt;
+    return User{nobody->pw_uid, nobody->pw_gid};
+}
+
+// Runs the rest of this process as `user`.
+bool become(const User& user) {
+    if (geteuid() == user.uid) return true;
+    return setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0;
+}
+
 TEST(ReadOnlyDatabase, ReadsAFileItMayNotWriteAndStillKeepsAServerOut) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes whatever the modes say";
+    const std::optional<User> user = user_bound_by_modes();
+    ASSERT_TRUE(user.has_value()) << "no user \"nobody\" to run the case as";
     const TempDir dir;
     const fs::path file = dir.path() / "server.db";
     ASSERT_TRUE(open_database(file.string(), DatabaseAccess::sole_writer).ok());
     const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(file, read_only);
-    // As another user's older build may have left it.
-    const std::string left_lock = dir.write("server.db-lock", "");
-    fs::permissions(left_lock, read_only);
+    // As another user's server may have left it.
+    fs::permissions(dir.path() / "server.db-lock", read_only);
+    // The folder stays the user's, as SQLite needs for the log's index.
+    ASSERT_EQ(chown(dir.path().c_str(), user->uid, user->gid), 0);
 
-    Result<Database> reader = open_database(file.string(), DatabaseAccess::read_only);
-    ASSERT_TRUE(reader.ok()) << reader.error();
-    EXPECT_EQ(test::count_rows(*reader, "accounts"), 0);
-    ChildProcess server({[&] {
-        Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
-        return db.ok() ? 'y' : db.error() == DATABASE_IN_USE ? 'r' : 'n';
+    ChildProcess reader({[&] {
+        if (!become(*user)) return 'u';
+        if (access(file.c_str(), W_OK) == 0) return 'w';
+        Result<Database> db = open_database(file.string(), DatabaseAccess::read_only);
+        if (!db.ok()) return 'o';
+        if (test::count_rows(*db, "accounts") != 0) return 'c';
+        ChildProcess server({[&] {
+            Result<Database> writer = open_database(file.string(), DatabaseAccess::sole_writer);
+            return writer.ok() ? 'y' : writer.error() == DATABASE_IN_USE ? 'r' : 'n';
+        }});
+        return server.next();
     }});
-    EXPECT_EQ(server.next(), 'r');
+    EXPECT_EQ(reader.next(), 'r') << "u: could not become the user, w: the user may write the file, o: the reader "
+                                     "did not open, c: the reader miscounted, y: a server opened beside the reader, "
+                                     "n: a server failed for another reason";
 }
 
 TEST(ReadOnlyDatabase, NeverWrites) {
