@@ -41,30 +41,38 @@ std::string shortfall_line(int code, const char* error, int log_pages, int copie
 
 void Checkpointer::Close::operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
 
-Result<std::unique_ptr<Checkpointer>> Checkpointer::start(sqlite3* writer, const std::string& file, LogClock clock) {
+Result<std::unique_ptr<Checkpointer>> Checkpointer::start(sqlite3* writer, const std::string& file,
+                                                          const DatabaseLock& lock, LogClock clock) {
     sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The handle exists even when the open fails; it carries the error text and must be closed.
     std::unique_ptr<sqlite3, Close> connection(handle);
     if (code != SQLITE_OK) return Error{handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code)};
+    // It opens by name, after the writer: were the writer's file renamed
+    // and another put under the name meanwhile, it would copy the writer's
+    // log into that one. Checked before its first read, which opens the log.
+    if (!lock.holds_file_at(file)) return Error{fmt::format("{} was renamed while the server opened it", file)};
     if (Status opened = open_log(handle); !opened) return std::move(opened).take_error();
     // The writer cuts the log's file back to this when it starts the log again.
     const std::string limit = fmt::format("PRAGMA journal_size_limit = {}", KEPT_LOG_BYTES);
     if (sqlite3_exec(writer, limit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         return Error{sqlite3_errmsg(writer)};
     }
+    // The names SQLite gives the log and its index.
+    const char* log_file = sqlite3_filename_wal(sqlite3_db_filename(handle, "main"));
     return std::unique_ptr<Checkpointer>(
-        new Checkpointer(writer, std::move(connection), file + "-wal", std::move(clock)));
+        new Checkpointer(writer, std::move(connection), log_file, file + "-shm", std::move(clock)));
 }
 
 // The game's state stays on the server thread, without locks: this thread
 // touches nothing but its own connection to the file, and takes the disk's
 // waits of the full world's saves off the tick thread.
 Checkpointer::Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection, std::string log_file,
-                           LogClock clock)
+                           std::string index_file, LogClock clock)
     : writer_(writer),
       connection_(std::move(connection)),
       log_file_(std::move(log_file)),
+      index_file_(std::move(index_file)),
       clock_(std::move(clock)),
       thread_([this] { run(); }) {
     // Replaces SQLite's automatic checkpoint, which is a hook of the same kind.
@@ -79,6 +87,7 @@ Checkpointer::~Checkpointer() {
     }
     wake_.notify_one();
     thread_.join();
+    empty_log_of_moved_file();
 }
 
 int Checkpointer::on_commit(void* self, sqlite3*, const char*, int log_pages) {
@@ -119,6 +128,32 @@ void Checkpointer::checkpoint() {
     if (last_report_ && now - *last_report_ < REPORT_INTERVAL) return;
     console_err(shortfall_line(code, sqlite3_errmsg(connection_.get()), log_pages, copied, log_megabytes(log_file_)));
     last_report_ = now;
+}
+
+// SQLite names the log after the name the file was opened by. The last
+// close copies the log into the file and removes it, but not once the file
+// is no longer at that name (renamed, removed), as the name may then be
+// another file's. The server holds the name (db/database_lock.h), so the log
+// is still its own: copied, emptied and removed here, while the connections
+// are open and idle, so that a database opened at the name later finds no
+// log to take for its own. Should that fail (another program still reads
+// from the log), the log stays and the operator hears of it.
+void Checkpointer::empty_log_of_moved_file() {
+    int moved = 0;
+    if (sqlite3_file_control(connection_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved == 0) {
+        return;
+    }
+    const int code =
+        sqlite3_wal_checkpoint_v2(connection_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        console_err(fmt::format("[db] the database file was moved away from its log, which stays at {}: {}", log_file_,
+                                sqlite3_errmsg(connection_.get())));
+        return;
+    }
+    // An emptied log that stays holds nothing to take.
+    std::error_code ignored;
+    std::filesystem::remove(log_file_, ignored);
+    std::filesystem::remove(index_file_, ignored);
 }
 
 }  // namespace ilvo

@@ -13,6 +13,7 @@
 // checkpointer says so on the console, at most once a minute.
 
 #include "common/result.h"
+#include "db/database_lock.h"
 #include "db/log_clock.h"
 
 #include <chrono>
@@ -43,31 +44,39 @@ public:
     // The least time between two reports of checkpoints that fall short.
     static constexpr std::chrono::seconds REPORT_INTERVAL{60};
 
-    // Opens a second connection to `file` (a resolved path, in WAL mode)
-    // and takes over the checkpoints of `writer`, whose automatic ones end.
-    static Result<std::unique_ptr<Checkpointer>> start(sqlite3* writer, const std::string& file, LogClock clock);
+    // Opens a second connection to `file` (a resolved path, in WAL mode),
+    // the file `lock` holds, and takes over the checkpoints of `writer`,
+    // whose automatic ones end.
+    static Result<std::unique_ptr<Checkpointer>> start(sqlite3* writer, const std::string& file,
+                                                       const DatabaseLock& lock, LogClock clock);
 
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
     // Lets a checkpoint under way finish and closes the second connection,
     // so that the writer's close, the last one, copies the rest of the log
     // and removes it. A checkpoint only asked for is left to that close.
+    // But SQLite's close leaves the log alone once the file is no longer at
+    // the name it was opened by: that is done here first (see
+    // empty_log_of_moved_file).
     ~Checkpointer();
 
 private:
     struct Close {
         void operator()(sqlite3* connection) const;
     };
-    Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection, std::string log_file, LogClock clock);
+    Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection, std::string log_file,
+                 std::string index_file, LogClock clock);
 
     static int on_commit(void* self, sqlite3* writer, const char* schema, int log_pages);
     void ask();
     void run();
     void checkpoint();
+    void empty_log_of_moved_file();
 
     sqlite3* writer_;
-    std::unique_ptr<sqlite3, Close> connection_;  // used by the thread alone
+    std::unique_ptr<sqlite3, Close> connection_;  // used by the thread alone until it ends
     const std::string log_file_;
+    const std::string index_file_;
     const LogClock clock_;
     std::optional<std::chrono::steady_clock::time_point> last_report_;  // used by the thread alone
     std::mutex mutex_;

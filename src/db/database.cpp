@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -9,6 +11,7 @@
 
 #include "common/utf8_text.h"
 #include "db/checkpointer.h"
+#include "db/database_name.h"
 #include "db/schema.h"
 
 namespace ilvo {
@@ -67,6 +70,7 @@ Database::~Database() = default;
 
 Database& Database::operator=(Database&& other) noexcept {
     Database taken(std::move(other));
+    std::swap(name_lock_, taken.name_lock_);
     std::swap(lock_, taken.lock_);
     std::swap(lock_waiter_, taken.lock_waiter_);
     std::swap(db_, taken.db_);
@@ -100,22 +104,36 @@ void Database::allow_lock_waits(LockWaits waits) { lock_waiter_->allow(std::move
 
 Result<Database> open_database(const std::string& path, DatabaseAccess access, LogClock log_clock) {
     const bool writer = access == DatabaseAccess::sole_writer;
-    if (writer) create_parent_directories(path);
     skip_memory_statistics();
-    sqlite3* handle = nullptr;
+    if (writer) create_parent_directories(path);
     const int mode = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    Result<std::string> named = database_file_name(path, mode);
+    if (!named) return std::move(named).take_error();
+    const std::string& file = *named;
+    // Before SQLite opens or creates anything: a server whose file was
+    // renamed away from this name still writes its log under it.
+    DatabaseNameLock name_lock;
+    if (!file.empty()) {
+        Result<DatabaseNameLock> claimed = DatabaseNameLock::claim(file, access);
+        if (!claimed) return std::move(claimed).take_error();
+        name_lock = std::move(*claimed);
+    }
+    sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(path.c_str(), &handle, mode | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     // The handle exists even when the open fails; it carries the error text and must be closed.
     Database db(handle);
+    db.name_lock_ = std::move(name_lock);
     if (code != SQLITE_OK) {
         return Error{handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code)};
     }
+    // The name changed since it was locked (a symlink on the way moved): the
+    // log would go by a name this server does not hold.
+    if (resolved_file(handle) != file) return Error{fmt::format("{} moved while it was being opened", path)};
     const int function_flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     if (sqlite3_create_function_v2(handle, "unicode_lower", 1, function_flags, nullptr, unicode_lower, nullptr, nullptr,
                                    nullptr) != SQLITE_OK) {
         return Error{sqlite3_errmsg(handle)};
     }
-    const std::string file = resolved_file(handle);
     // Before the schema step, which may write.
     if (!file.empty()) {
         Result<DatabaseLock> lock = DatabaseLock::claim(file, access);
@@ -125,7 +143,8 @@ Result<Database> open_database(const std::string& path, DatabaseAccess access, L
     if (!writer) return db;
     if (Status schema = bring_schema_up_to_date(db); !schema) return std::move(schema).take_error();
     if (!file.empty()) {
-        Result<std::unique_ptr<Checkpointer>> checkpointer = Checkpointer::start(handle, file, std::move(log_clock));
+        Result<std::unique_ptr<Checkpointer>> checkpointer =
+            Checkpointer::start(handle, file, db.lock_, std::move(log_clock));
         if (!checkpointer) return std::move(checkpointer).take_error();
         db.checkpointer_ = std::move(*checkpointer);
     }

@@ -2,7 +2,7 @@
 // The server's database: one SQLite connection with its statement cache,
 // created or opened with the game's schema by `open_database`. Only the
 // server thread uses it, so the connection runs without SQLite's mutex. A
-// database in a file also holds its lock, and a writer's its checkpointer.
+// database in a file also holds its locks, and a writer's its checkpointer.
 
 #include "common/result.h"
 #include "db/database_lock.h"
@@ -53,8 +53,10 @@ private:
     // Released in reverse: the cached statements are finalized first, the
     // checkpointer's connection closes before the writer's, so that the
     // writer's close is the last and empties the log, the busy handler
-    // outlives the connection that calls it, and the lock goes when no
-    // connection is left.
+    // outlives the connection that calls it, and the locks go when no
+    // connection is left, the name's last, once SQLite has removed the log
+    // it named after it.
+    DatabaseNameLock name_lock_;
     DatabaseLock lock_;
     std::unique_ptr<LockWaiter> lock_waiter_;  // the connection's busy handler
     std::unique_ptr<sqlite3, Close> db_;

@@ -21,6 +21,14 @@ Error lock_error(const std::string& file, int code) {
     return Error{fmt::format("cannot lock {}: {}", file, std::error_code(code, std::generic_category()).message())};
 }
 
+// Takes the flock at once, or fails with DATABASE_IN_USE while a holder it
+// conflicts with lives.
+Status lock_now(int descriptor, bool sole, const std::string& file) {
+    if (flock(descriptor, (sole ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return {};
+    if (errno == EWOULDBLOCK) return Error{DATABASE_IN_USE};
+    return lock_error(file, errno);
+}
+
 DatabaseLock::FileId file_id(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
 // The lock descriptor this process holds on one file, and how many
@@ -99,15 +107,48 @@ Result<DatabaseLock> DatabaseLock::claim(const std::string& file, DatabaseAccess
         held->second.parked.push_back(descriptor);
         return join(held->second, id);
     }
-    // No waiting: a held file fails here at once.
-    if (flock(descriptor, (sole ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        const int code = errno;
+    if (Status locked = lock_now(descriptor, sole, file); !locked) {
         close(descriptor);
-        if (code == EWOULDBLOCK) return Error{DATABASE_IN_USE};
-        return lock_error(file, code);
+        return std::move(locked).take_error();
     }
     holdings().emplace(id, Holding{descriptor, 1, sole, {}});
     return DatabaseLock(id);
+}
+
+bool DatabaseLock::holds_file_at(const std::string& path) const {
+    struct stat named {};
+    return held_ && stat(path.c_str(), &named) == 0 && file_id(named) == file_;
+}
+
+DatabaseNameLock::DatabaseNameLock(DatabaseNameLock&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+DatabaseNameLock& DatabaseNameLock::operator=(DatabaseNameLock&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+DatabaseNameLock::~DatabaseNameLock() {
+    if (descriptor_ >= 0) close(descriptor_);
+}
+
+Result<DatabaseNameLock> DatabaseNameLock::claim(const std::string& file, DatabaseAccess access) {
+    const bool sole = access == DatabaseAccess::sole_writer;
+    const std::string lock_file = file + "-lock";
+    // Read-only, as flock needs no more, and never through a symlink, which
+    // could lead the creation anywhere. Readable by all, as SQLite makes a
+    // database, so that other users' readers can take it too.
+    const int descriptor = open(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (sole ? O_CREAT : 0), 0644);
+    if (descriptor < 0) {
+        if (!sole && errno == ENOENT) return DatabaseNameLock();
+        return lock_error(lock_file, errno);
+    }
+    DatabaseNameLock lock(descriptor);
+    if (Status locked = lock_now(descriptor, sole, lock_file); !locked) return std::move(locked).take_error();
+    return lock;
 }
 
 }  // namespace ilvo

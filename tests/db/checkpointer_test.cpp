@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -141,6 +142,81 @@ TEST(Checkpointer, ClosingWithACheckpointPendingKeepsEveryRow) {
     }
 }
 
+// The checkpointer opens the file by name, after the writer: a file put
+// under that name meanwhile must never get the writer's log.
+TEST(Checkpointer, NeverStartsOnAFileRenamedInUnderTheWritersName) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "server.db").string();
+    const std::string other = (dir.path() / "other.db").string();
+    test::run_raw_sql(other, "CREATE TABLE kept (id INTEGER)");
+    // The writer's connection and its lock, as open_database leaves them.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    Result<DatabaseLock> lock = DatabaseLock::claim(path, DatabaseAccess::sole_writer);
+    // Closed before the lock lets go of the file.
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> writer_connection(writer, sqlite3_close_v2);
+    ASSERT_TRUE(lock.ok()) << lock.error();
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; CREATE TABLE filler (id INTEGER PRIMARY KEY)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+
+    std::filesystem::rename(path, (dir.path() / "renamed.db").string());
+    std::filesystem::rename(other, path);
+    const std::string other_digest = test::digest_of(path);
+    {
+        Result<std::unique_ptr<Checkpointer>> checkpointer =
+            Checkpointer::start(writer, path, *lock, steady_log_clock());
+        ASSERT_FALSE(checkpointer.ok());
+        EXPECT_EQ(checkpointer.error(), path + " was renamed while the server opened it");
+    }
+    EXPECT_EQ(test::digest_of(path), other_digest);
+    EXPECT_EQ(sqlite3_exec(writer, "INSERT INTO filler (id) VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+// SQLite's last close leaves the log alone once the file has left the name
+// it was opened by, the name the log goes by; the server's close copies it
+// into the file and removes it, unless another program still reads from it.
+TEST(Checkpointer, TheCloseEmptiesTheLogOfAFileRenamedUnderTheServer) {
+    struct Case {
+        const char* what;
+        bool reader_holds_the_log;
+    };
+    const Case cases[] = {{"no other reader", false}, {"another program reading from the log", true}};
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const std::string path = (std::filesystem::canonical(dir.path()) / "server.db").string();
+        const std::string renamed = (dir.path() / "renamed.db").string();
+        const ConsoleCapture console;
+        std::optional<Database> db(open_with_filler(path));
+        write_rows(*db, 1, 10);
+        std::optional<test::OutsideConnection> reader;
+        if (c.reader_holds_the_log) {
+            reader.emplace(path);
+            ASSERT_EQ(reader->execute("BEGIN; SELECT COUNT(*) FROM filler;"), "") << c.what;
+        }
+        std::filesystem::rename(path, renamed);
+        write_rows(*db, 11, 10);
+        db.reset();
+
+        if (c.reader_holds_the_log) {
+            EXPECT_TRUE(std::filesystem::exists(path + "-wal")) << c.what;
+            EXPECT_EQ(console.texts(Stream::err),
+                      std::vector<std::string>{fmt::format(
+                          "[db] the database file was moved away from its log, which stays at {}-wal: database is "
+                          "locked",
+                          path)})
+                << c.what;
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(path + "-shm")) << c.what;
+        EXPECT_TRUE(console.texts(Stream::err).empty()) << c.what;
+        Database again = open_with_filler(renamed);
+        expect_rows(again, 20);
+        EXPECT_EQ(test::query_text(again, "PRAGMA integrity_check"), "ok") << c.what;
+    }
+}
+
 // A clock that moves only when the test moves it, read on the checkpointer's
 // thread once for each checkpoint that falls short; it counts its readings.
 class StillClock {
@@ -188,7 +264,8 @@ TEST(Checkpointer, AReaderHoldingTheLogGivesALineAMinuteAndTheLogShrinksOnceItLe
     // Batches until `done`, or until the log passes a size that shows a fault.
     const auto write_batches_until = [&](auto done) {
         const std::uintmax_t cap = file_size(log) + 4 * std::uintmax_t{Checkpointer::KEPT_LOG_BYTES};
-        const bool in_time = test::poll_until(write_batch, [&] { return done() || file_size(log) > cap; }, WAIT_LIMIT);
+        const bool in_time = test::poll_until(
+            write_batch, [&] { return done() || file_size(log) > cap; }, WAIT_LIMIT);
         return in_time && done();
     };
 
@@ -197,7 +274,8 @@ TEST(Checkpointer, AReaderHoldingTheLogGivesALineAMinuteAndTheLogShrinksOnceItLe
     ASSERT_EQ(reader.execute("BEGIN; SELECT COUNT(*) FROM filler;"), "");
     ASSERT_TRUE(write_batches_until([&] {
         return clock.readings() >= 3 && file_size(log) > std::uintmax_t{Checkpointer::KEPT_LOG_BYTES};
-    })) << clock.readings() << " checkpoints fell short, the log is " << file_size(log) << " bytes";
+    })) << clock.readings()
+        << " checkpoints fell short, the log is " << file_size(log) << " bytes";
     std::vector<std::string> lines = console.texts(Stream::err);
     ASSERT_EQ(lines.size(), 1u) << "one line in the first minute";
     expect_shortfall_line(lines[0]);

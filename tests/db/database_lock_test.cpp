@@ -4,7 +4,10 @@
 #include "../support/outside_connection.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -12,10 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace ilvo {
 namespace {
@@ -23,37 +30,60 @@ namespace {
 using test::TempDir;
 namespace fs = std::filesystem;
 
-// Runs `body` in a child process and waits for the one character it
-// reports; the child then waits to be killed, holding what it opened.
-class HoldingProcess {
+// Runs `steps` in a child process, one each time the test asks, and hands
+// back the one character each reports. After the last the child waits to
+// be killed, holding what its steps opened.
+class ChildProcess {
 public:
-    explicit HoldingProcess(const std::function<char()>& body) {
-        int ends[2];
-        if (pipe(ends) != 0) return;
+    explicit ChildProcess(std::vector<std::function<char()>> steps) {
+        int orders[2];
+        int reports[2];
+        if (pipe(orders) != 0) return;
+        if (pipe(reports) != 0) {
+            close(orders[0]);
+            close(orders[1]);
+            return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
-            close(ends[0]);
-            const char report = body();
-            (void)!write(ends[1], &report, 1);
+            close(orders[1]);
+            close(reports[0]);
+            for (const std::function<char()>& step : steps) {
+                char order = 0;
+                if (read(orders[0], &order, 1) != 1) break;
+                const char report = step();
+                (void)!write(reports[1], &report, 1);
+            }
             for (;;) pause();
         }
-        close(ends[1]);
-        if (pid_ > 0 && read(ends[0], &report_, 1) != 1) report_ = 0;
-        close(ends[0]);
+        close(orders[0]);
+        close(reports[1]);
+        orders_ = orders[1];
+        reports_ = reports[0];
     }
-    ~HoldingProcess() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    ~ChildProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (orders_ >= 0) close(orders_);
+        if (reports_ >= 0) close(reports_);
     }
-    HoldingProcess(const HoldingProcess&) = delete;
-    HoldingProcess& operator=(const HoldingProcess&) = delete;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
-    char report() const { return report_; }
+    // Runs the next step: its report, or 0 when the child is gone.
+    char next() {
+        const char order = 'n';
+        char report = 0;
+        if (pid_ <= 0 || write(orders_, &order, 1) != 1 || read(reports_, &report, 1) != 1) return 0;
+        return report;
+    }
 
 private:
     pid_t pid_ = -1;
-    char report_ = 0;
+    int orders_ = -1;
+    int reports_ = -1;
 };
 
 // A server with a row in its log, as the child's body: 'y' once it holds the file.
@@ -76,7 +106,8 @@ void expect_refused(const std::string& path, const std::string& what) {
 TEST(SoleWriter, KeepsOutEveryOtherOpenByAnyPathToTheFile) {
     struct Case {
         const char* what;
-        // Another way to the file at `file`, made while its server holds it.
+        // Another way to the file at `file`, or to the log its server writes
+        // under the name it opened, made while the server holds it.
         std::function<fs::path(const fs::path& dir, const fs::path& file)> other_path;
     };
     const Case cases[] = {
@@ -99,6 +130,18 @@ TEST(SoleWriter, KeepsOutEveryOtherOpenByAnyPathToTheFile) {
              fs::rename(file, dir / "renamed.db");
              return dir / "renamed.db";
          }},
+        {"the old name after a rename, with nothing there",
+         [](const fs::path& dir, const fs::path& file) {
+             fs::rename(file, dir / "renamed.db");
+             return file;
+         }},
+        {"the old name after a rename, with a backup put there",
+         [](const fs::path& dir, const fs::path& file) {
+             test::run_raw_sql((dir / "backup.db").string(), "CREATE TABLE kept (id INTEGER)");
+             fs::rename(file, dir / "renamed.db");
+             fs::copy_file(dir / "backup.db", file);
+             return file;
+         }},
     };
     for (const Case& c : cases) {
         {
@@ -113,8 +156,8 @@ TEST(SoleWriter, KeepsOutEveryOtherOpenByAnyPathToTheFile) {
         {
             const TempDir dir;
             const fs::path file = dir.path() / "server.db";
-            const HoldingProcess server([&] { return serve(file.string()); });
-            ASSERT_EQ(server.report(), 'y') << c.what;
+            ChildProcess server({[&] { return serve(file.string()); }});
+            ASSERT_EQ(server.next(), 'y') << c.what;
             expect_refused(c.other_path(dir.path(), file).string(), std::string(c.what) + ", in two processes");
         }
     }
@@ -128,16 +171,104 @@ TEST(SoleWriter, KeepsOutAnOpenThroughABindMount) {
     fs::create_directories(bound);
     // The server sees the folder through a bind mount of its own, in a
     // mount namespace that ends with it.
-    const HoldingProcess server([&] {
+    ChildProcess server({[&] {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount(real.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             return 's';
         }
         return serve((bound / "server.db").string());
-    });
-    if (server.report() == 's') GTEST_SKIP() << "this test may not make a bind mount here";
-    ASSERT_EQ(server.report(), 'y');
+    }});
+    const char report = server.next();
+    if (report == 's') GTEST_SKIP() << "this test may not make a bind mount here";
+    ASSERT_EQ(report, 'y');
     expect_refused((real / "server.db").string(), "through the folder itself");
+}
+
+// Every file in `dir`, by name, with its digest.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = test::digest_of(entry.path());
+    }
+    return files;
+}
+
+std::string account_names(Database& db) {
+    return test::query_text(
+        db, "SELECT coalesce(group_concat(name, ','), '') FROM (SELECT name FROM accounts ORDER BY id)");
+}
+
+// A server keeps writing its log under the name its file was opened by, after
+// the file is renamed: a second server at that name, on nothing or on a
+// backup put there, would take the log for its own.
+TEST(SoleWriter, ARenamedServersWritesStayInItsFileWhenAnotherStartsAtTheOldName) {
+    struct Case {
+        const char* what;
+        bool backup_at_old_name;
+    };
+    const Case cases[] = {
+        {"nothing at the old name", false},
+        {"a backup put at the old name", true},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const fs::path data = dir.path() / "data";
+        const fs::path file = data / "server.db";
+        const fs::path renamed = data / "old.db";
+        const fs::path backup = dir.path() / "backup.db";
+        {
+            Result<Database> earlier = open_database(backup.string(), DatabaseAccess::sole_writer);
+            ASSERT_TRUE(earlier.ok()) << earlier.error();
+            ASSERT_TRUE(create_account(*earlier, "bia", PublicKey{7}, 100).ok());
+        }
+        // The server's steps, each acknowledged once its write went through.
+        std::optional<Database> held;
+        const auto account = [&held](const char* name) {
+            return [&held, name] { return held && create_account(*held, name, PublicKey{7}, 100).ok() ? 'y' : 'n'; };
+        };
+        ChildProcess server({
+            [&] {
+                Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
+                if (!db.ok()) return 'n';
+                held.emplace(std::move(db).value());
+                return 'y';
+            },
+            account("ana"),
+            account("caio"),
+            account("dora"),
+            [&] {
+                held.reset();
+                return 'y';
+            },
+        });
+        ASSERT_EQ(server.next(), 'y') << c.what;
+        ASSERT_EQ(server.next(), 'y') << c.what << ": before the rename";
+        fs::rename(file, renamed);
+        if (c.backup_at_old_name) fs::copy_file(backup, file);
+        ASSERT_EQ(server.next(), 'y') << c.what << ": after the rename";
+
+        const std::map<std::string, std::string> before = files_in(data);
+        Result<Database> second = open_database(file.string(), DatabaseAccess::sole_writer);
+        ASSERT_FALSE(second.ok()) << c.what;
+        EXPECT_EQ(second.error(), DATABASE_IN_USE) << c.what;
+        EXPECT_EQ(files_in(data), before) << c.what << ": the refused server touched a file";
+
+        ASSERT_EQ(server.next(), 'y') << c.what << ": after the refusal";
+        ASSERT_EQ(server.next(), 'y') << c.what << ": the clean stop";
+        Result<Database> first_file = open_database(renamed.string(), DatabaseAccess::read_only);
+        ASSERT_TRUE(first_file.ok()) << c.what << ": " << first_file.error();
+        EXPECT_EQ(account_names(*first_file), "ana,caio,dora") << c.what;
+        EXPECT_EQ(test::query_text(*first_file, "PRAGMA integrity_check"), "ok") << c.what;
+        if (!c.backup_at_old_name) {
+            EXPECT_FALSE(fs::exists(file)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(test::digest_of(file), test::digest_of(backup)) << c.what;
+        Result<Database> restored = open_database(file.string(), DatabaseAccess::read_only);
+        ASSERT_TRUE(restored.ok()) << c.what << ": " << restored.error();
+        EXPECT_EQ(account_names(*restored), "bia") << c.what;
+        EXPECT_EQ(test::query_text(*restored, "PRAGMA integrity_check"), "ok") << c.what;
+    }
 }
 
 // Whether some connection holds a SQLite lock on the file, asked through
@@ -217,8 +348,8 @@ TEST(SoleWriter, AFileLeftByAKilledServerOpensAgain) {
     const TempDir dir;
     const std::string path = (dir.path() / "server.db").string();
     {
-        const HoldingProcess server([&] { return serve(path); });
-        ASSERT_EQ(server.report(), 'y');
+        ChildProcess server({[&] { return serve(path); }});
+        ASSERT_EQ(server.next(), 'y');
         Result<Database> rival = open_database(path, DatabaseAccess::sole_writer);
         ASSERT_FALSE(rival.ok()) << "while the server lives";
         EXPECT_EQ(rival.error(), DATABASE_IN_USE);
@@ -231,32 +362,67 @@ TEST(SoleWriter, AFileLeftByAKilledServerOpensAgain) {
 TEST(SoleWriter, IsNotMisledByWhatLiesBesideTheFile) {
     const TempDir dir;
     const fs::path file = dir.path() / "server.db";
-    // A lock file an older build left as a dangling symlink: nothing follows it.
+    // A symlink where the lock file goes: following it could create or lock a
+    // file anywhere, so neither a server nor a reader goes on.
     fs::create_symlink(dir.path() / "elsewhere", dir.path() / "server.db-lock");
-    Result<Database> server = open_database(file.string(), DatabaseAccess::sole_writer);
-    ASSERT_TRUE(server.ok()) << server.error();
-    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+    const std::string lock_file = fs::canonical(dir.path()).string() + "/server.db-lock";
+    for (const DatabaseAccess access : {DatabaseAccess::sole_writer, DatabaseAccess::read_only}) {
+        Result<Database> db = open_database(file.string(), access);
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(db.error(), fmt::format("cannot lock {}: {}", lock_file, std::generic_category().message(ELOOP)));
+        EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+// The user the read-only case runs as: the test's own, or nobody when the
+// test runs as the superuser, whom the modes never stop.
+struct User {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+std::optional<User> user_bound_by_modes() {
+    if (geteuid() != 0) return User{geteuid(), getegid()};
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return std::nullopt;
+    return User{nobody->pw_uid, nobody->pw_gid};
+}
+
+// Runs the rest of this process as `user`.
+bool become(const User& user) {
+    if (geteuid() == user.uid) return true;
+    return setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0;
 }
 
 TEST(ReadOnlyDatabase, ReadsAFileItMayNotWriteAndStillKeepsAServerOut) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes whatever the modes say";
+    const std::optional<User> user = user_bound_by_modes();
+    ASSERT_TRUE(user.has_value()) << "no user \"nobody\" to run the case as";
     const TempDir dir;
     const fs::path file = dir.path() / "server.db";
     ASSERT_TRUE(open_database(file.string(), DatabaseAccess::sole_writer).ok());
     const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(file, read_only);
-    // As another user's older build may have left it.
-    const std::string left_lock = dir.write("server.db-lock", "");
-    fs::permissions(left_lock, read_only);
+    // As another user's server may have left it.
+    fs::permissions(dir.path() / "server.db-lock", read_only);
+    // The folder stays the user's, as SQLite needs for the log's index.
+    ASSERT_EQ(chown(dir.path().c_str(), user->uid, user->gid), 0);
 
-    Result<Database> reader = open_database(file.string(), DatabaseAccess::read_only);
-    ASSERT_TRUE(reader.ok()) << reader.error();
-    EXPECT_EQ(test::count_rows(*reader, "accounts"), 0);
-    const HoldingProcess server([&] {
-        Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
-        return db.ok() ? 'y' : db.error() == DATABASE_IN_USE ? 'r' : 'n';
-    });
-    EXPECT_EQ(server.report(), 'r');
+    ChildProcess reader({[&] {
+        if (!become(*user)) return 'u';
+        if (access(file.c_str(), W_OK) == 0) return 'w';
+        Result<Database> db = open_database(file.string(), DatabaseAccess::read_only);
+        if (!db.ok()) return 'o';
+        if (test::count_rows(*db, "accounts") != 0) return 'c';
+        ChildProcess server({[&] {
+            Result<Database> writer = open_database(file.string(), DatabaseAccess::sole_writer);
+            return writer.ok() ? 'y' : writer.error() == DATABASE_IN_USE ? 'r' : 'n';
+        }});
+        return server.next();
+    }});
+    EXPECT_EQ(reader.next(), 'r') << "u: could not become the user, w: the user may write the file, o: the reader "
+                                     "did not open, c: the reader miscounted, y: a server opened beside the reader, "
+                                     "n: a server failed for another reason";
 }
 
 TEST(ReadOnlyDatabase, NeverWrites) {

@@ -2,8 +2,12 @@
 
 #include "db/statement.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 
 namespace ilvo::test {
@@ -50,6 +54,12 @@ std::string query_text(Database& db, const std::string& sql) {
 
 std::int64_t count_rows(Database& db, const std::string& table) {
     return query_integer(db, "SELECT COUNT(*) FROM " + table);
+}
+
+std::string digest_of(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return fmt::format("{} bytes, {:x}", bytes.size(), std::hash<std::string>{}(bytes));
 }
 
 void DatabaseTest::SetUp() {

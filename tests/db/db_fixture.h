@@ -24,6 +24,9 @@ std::int64_t query_integer(Database& db, const std::string& sql);
 std::string query_text(Database& db, const std::string& sql);
 std::int64_t count_rows(Database& db, const std::string& table);
 
+// A file's size and a hash of its bytes, to tell whether it changed.
+std::string digest_of(const std::filesystem::path& file);
+
 class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override;
