@@ -33,18 +33,37 @@ hosts_a_world() {
   return 1
 }
 
+# Takes at once, on a descriptor of the calling shell, the lock that a server
+# holds beside the name it opened its database by ("<name>-lock") for as long
+# as its log goes by that name, even after its file was renamed away from
+# it. `mode` is flock's -s or -x. Fails while a server holds it, or where a
+# symbolic link stands in its place. Where there is no lock file, no server
+# holds the name, and one that starts later meets the locks on the files.
+take_name_lock() {
+  local lock_file="$1-lock" mode=$2 descriptor
+  if [[ -L "$lock_file" ]]; then
+    return 1
+  fi
+  if [[ ! -e "$lock_file" ]]; then
+    return 0
+  fi
+  exec {descriptor}<"$lock_file" || return 1
+  flock -n "$mode" "$descriptor"
+}
+
 # For a run with the arguments after `old` and `new` that hosts a world,
 # copies the world database `old` (an earlier run.sh's, in the build folder)
 # to `new` when `new` does not exist yet, and says so in one line; a run that
 # hosts nothing never waits for the copy or is refused by it. A server holds
-# an flock on its database file for as long as it runs: the old file's is
-# taken here, so no server writes the old world while it is copied. The copy
+# an flock on its database file and one on its name for as long as it runs:
+# the old file's and the old name's are taken here, so no server writes the
+# old world or a log by its name while it is copied. The copy
 # and its log ("-wal", which may hold the last saves of a game that was
 # killed) are made under a folder of this run's own beside `new`, and nothing
 # at the new place is touched until the copy is linked in there: a world a
 # game made there in the meantime keeps its database and its log. The
-# copy's own lock is held until its log stands beside it, so a server started
-# meanwhile finds it in use. The shared-memory index ("-shm") is not copied,
+# copy's own lock and the new name's are held until its log stands beside
+# it, so a server started meanwhile finds it in use. The shared-memory index ("-shm") is not copied,
 # since SQLite rebuilds it from the log. Fails, with a line saying why, while
 # a game plays on the old world or once one has made a world at the new place.
 # A subshell, so that its locks and the removal of its folder end with it.
@@ -55,7 +74,7 @@ carry_over_world() (
     exit 0
   fi
   exec {old_lock}<"$old"
-  if ! flock -n -s "$old_lock"; then
+  if ! flock -n -s "$old_lock" || ! take_name_lock "$old" -s; then
     echo "Not starting: a running game has $old open. Close it and run this again, so that the world in $old is carried over to $new." >&2
     exit 1
   fi
@@ -68,6 +87,12 @@ carry_over_world() (
   fi
   exec {copy_lock}<"$staged"
   flock -x "$copy_lock"
+  # A server whose world was renamed away from the new place still writes
+  # its log there, under the name it holds.
+  if ! take_name_lock "$new" -x; then
+    echo "Not starting: a running game keeps the log of its world at $new-wal, though its world was moved away from $new. Close it and run this again, so that the world in $old is carried over to $new." >&2
+    exit 1
+  fi
   if ! ln "$staged" "$new" 2>/dev/null; then
     echo "Not starting: a game made a world at $new while the one in $old was being carried over. Close it and move $old over by hand if it is the one to keep." >&2
     exit 1

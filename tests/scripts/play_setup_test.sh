@@ -224,6 +224,30 @@ copied_in_use_until_logged() {
   [[ $status -eq 0 && "$said" == "$(carried_line)" && ! -e "$work/game" && "$(saved_in_new)" == old ]]
 }
 
+# A game whose world was renamed away from a place still writes its log by
+# that place's name, and holds the name's lock file for as long as it does.
+name_held_by_game() {
+  exec {held}<"$1-lock"
+  flock -x "$held"
+}
+old_name_in_use() {
+  old_world_with_log
+  : >"$old-lock"
+  name_held_by_game "$old"
+}
+new_name_in_use() {
+  old_world
+  echo live-log >"$new-wal"
+  echo live-index >"$new-shm"
+  : >"$new-lock"
+  name_held_by_game "$new"
+}
+refused_and_live_log_kept() {
+  exec {held}<&-
+  [[ $status -eq 1 && "$said" == "Not starting: a running game keeps the log of its world at $new-wal,"* &&
+    "$(files_of "$work/new")" == $'server.db-lock=\nserver.db-shm=live-index\nserver.db-wal=live-log' ]]
+}
+
 # Only a run that hosts opens the world in the game-files folder: another run
 # goes ahead while a game plays on the old world, and copies nothing.
 left_alone() {
@@ -258,6 +282,9 @@ carry_over() {
   carry_case "no old world" nothing nothing_done
   carry_case "a game plays on the old world" old_world_in_use refused
   carry_case "a game holds the new place" new_place_in_use kept_in_use
+  carry_case "a game whose world was renamed away from the old place logs there" old_name_in_use refused
+  carry_case "a game whose world was renamed away from the new place logs there" new_name_in_use \
+    refused_and_live_log_kept
   carry_case "a game makes a world at the new place during the copy" game_makes_world_while_copying \
     refused_and_game_world_kept
   carry_case "a game starting before the log is in finds the copy in use" game_starts_while_logging \
