@@ -18,7 +18,7 @@ std::optional<ClientId> Admission::queue(std::span<const std::uint8_t> hello, st
     return decoded->client_id;
 }
 
-Admission::Turns Admission::take_turns() {
+Admission::Turns Admission::take_turns(Duration now) {
     Turns turns;
     std::vector<ClientId> still_waiting;
     for (const ClientId client : waiting_) {
@@ -33,7 +33,7 @@ Admission::Turns Admission::take_turns() {
             continue;
         }
         if (entry.host && (clients_ >= max_clients_ || untrusted_ >= share())) {
-            const std::optional<ClientId> place = place_for(*entry.host);
+            const std::optional<ClientId> place = place_for(*entry.host, now);
             if (!place) {
                 still_waiting.push_back(client);
                 continue;
@@ -41,7 +41,7 @@ Admission::Turns Admission::take_turns() {
             forget(*place);
             turns.displaced.push_back(*place);
         }
-        admit(client, entry);
+        admit(client, entry, now);
         turns.admitted.push_back(client);
     }
     waiting_ = std::move(still_waiting);
@@ -91,8 +91,9 @@ std::size_t Admission::untrusted_of(const HostAddress& host) const {
 // The oldest untrusted client of the address holding the most (of the
 // oldest such client when several hold as many), when `host` holds none or
 // at least two fewer: taking one from an address that holds just one more
-// would only swap their places.
-std::optional<ClientId> Admission::place_for(const HostAddress& host) const {
+// would only swap their places. Taking an address's only client swaps them
+// all the same, so that client first has its grace to finish its login.
+std::optional<ClientId> Admission::place_for(const HostAddress& host, Duration now) const {
     const std::deque<ClientId>* most = nullptr;
     for (const auto& [address, clients] : untrusted_by_host_) {
         if (most == nullptr || clients.size() > most->size() ||
@@ -103,11 +104,14 @@ std::optional<ClientId> Admission::place_for(const HostAddress& host) const {
     if (most == nullptr) return std::nullopt;
     const std::size_t holds = untrusted_of(host);
     if (holds != 0 && holds + 2 > most->size()) return std::nullopt;
-    return most->front();
+    const ClientId oldest = most->front();
+    if (most->size() == 1 && now - entries_.at(oldest).admitted_at < LOGIN_GRACE) return std::nullopt;
+    return oldest;
 }
 
-void Admission::admit(ClientId client, Entry& entry) {
+void Admission::admit(ClientId client, Entry& entry, Duration now) {
     entry.standing = Standing::untrusted;
+    entry.admitted_at = now;
     ++clients_;
     if (!entry.host) return;
     untrusted_by_host_[*entry.host].push_back(client);

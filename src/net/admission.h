@@ -9,8 +9,11 @@
 // trusted. When the share is full, a hello from an address that holds none,
 // or two fewer than the address holding the most, takes the place of that
 // address's oldest untrusted client, so a few addresses cannot keep the
-// others out. Connections without an address (in-process links) come in at
-// once and count in no share.
+// others out. Where every address holds just one, taking a place swaps two
+// addresses, and the next hello of the one that lost it would take it back
+// long before either login could end; so such a place is taken only from a
+// client that has had LOGIN_GRACE since it got in. Connections without an
+// address (in-process links) come in at once and count in no share.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +31,12 @@ namespace ilvo {
 
 // Untrusted clients one address may have at once.
 constexpr std::size_t MAX_UNTRUSTED_PER_ADDRESS = 4;
+
+// How long a client just let in keeps the only place of its address against
+// a hello from an address that holds none: time enough for an honest login,
+// and short of the hello deadline, so that the hello waiting for the place
+// gets it before it is denied.
+constexpr Duration LOGIN_GRACE = std::chrono::seconds(2);
 
 // How many untrusted clients there may be at once when `free` client slots
 // are held by no trusted client: three quarters of them, at least one.
@@ -48,9 +57,9 @@ public:
         std::vector<ClientId> displaced;  // untrusted clients to end, whose places the admitted take
         std::vector<ClientId> refused;    // to deny: trusted clients took every slot while they waited
     };
-    // Lets waiting hellos in, oldest first, as far as the limits allow; the
-    // others keep their place.
-    Turns take_turns();
+    // Lets waiting hellos in at `now`, oldest first, as far as the limits
+    // allow; the others keep their place.
+    Turns take_turns(Duration now);
     // The hellos that have waited since `limit` before `now` or longer, out
     // of the queue, to be denied.
     std::vector<ClientId> take_overdue(Duration now, Duration limit);
@@ -69,6 +78,7 @@ private:
         std::optional<HostAddress> host;
         Standing standing = Standing::waiting;
         Duration since{};
+        Duration admitted_at{};
     };
 
     // Every slot is held by a client that counts in no share: trusted, or
@@ -76,9 +86,9 @@ private:
     bool full_of_trusted() const;
     std::size_t share() const;
     std::size_t untrusted_of(const HostAddress& host) const;
-    // The untrusted client whose place a hello from `host` may take.
-    std::optional<ClientId> place_for(const HostAddress& host) const;
-    void admit(ClientId client, Entry& entry);
+    // The untrusted client whose place a hello from `host` may take at `now`.
+    std::optional<ClientId> place_for(const HostAddress& host, Duration now) const;
+    void admit(ClientId client, Entry& entry, Duration now);
     void drop_untrusted(ClientId client, const HostAddress& host);
 
     std::size_t max_clients_;
