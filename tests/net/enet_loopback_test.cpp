@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "loopback.h"
+#include "net/drop_report.h"
 #include "net/enet_client.h"
 #include "net/enet_server.h"
 #include "net/hello.h"
@@ -315,6 +316,8 @@ TEST_F(Loopback, HellosOfOneAddressLeaveTheLastSlotToALoginFromAnother) {
             for (int ticks = 0; !flood_holds_a_slot() && ticks < ATTEMPT_TICKS; ++ticks) flood_tick();
             ASSERT_TRUE(flood_holds_a_slot()) << c.name << ", attempt " << attempt;
         }
+        // Long enough for every drop so far to be told.
+        for (Duration told{}; told <= DROP_REPORT_INTERVAL; told += TICK) flood_tick();
 
         std::vector<std::string> drop_lines;
         for (const std::string& line : console.texts(Stream::out)) {
