@@ -88,25 +88,32 @@ std::size_t Admission::untrusted_of(const HostAddress& host) const {
     return held == untrusted_by_host_.end() ? 0 : held->second.size();
 }
 
-// The oldest untrusted client of the address holding the most (of the
-// oldest such client when several hold as many), when `host` holds none or
-// at least two fewer: taking one from an address that holds just one more
-// would only swap their places. Taking an address's only client swaps them
-// all the same, so that client first has its grace to finish its login.
+// Of the addresses holding the most untrusted clients, the oldest client
+// that may give way, when `host` holds none or at least two fewer: taking
+// one from an address that holds just one more would only swap their
+// places. Taking an address's only client swaps them all the same, so that
+// client first has its grace to finish its login.
 std::optional<ClientId> Admission::place_for(const HostAddress& host, Duration now) const {
-    const std::deque<ClientId>* most = nullptr;
+    std::size_t most = 0;
+    const Entry* oldest = nullptr;
+    std::optional<ClientId> place;
     for (const auto& [address, clients] : untrusted_by_host_) {
-        if (most == nullptr || clients.size() > most->size() ||
-            (clients.size() == most->size() && entries_.at(clients.front()).since < entries_.at(most->front()).since)) {
-            most = &clients;
+        if (clients.size() < most) continue;
+        if (clients.size() > most) {
+            most = clients.size();
+            oldest = nullptr;
+            place.reset();
+        }
+        const Entry& front = entries_.at(clients.front());
+        const bool gives_way = clients.size() > 1 || now - front.admitted_at >= LOGIN_GRACE;
+        if (gives_way && (oldest == nullptr || front.since < oldest->since)) {
+            oldest = &front;
+            place = clients.front();
         }
     }
-    if (most == nullptr) return std::nullopt;
     const std::size_t holds = untrusted_of(host);
-    if (holds != 0 && holds + 2 > most->size()) return std::nullopt;
-    const ClientId oldest = most->front();
-    if (most->size() == 1 && now - entries_.at(oldest).admitted_at < LOGIN_GRACE) return std::nullopt;
-    return oldest;
+    if (holds != 0 && holds + 2 > most) return std::nullopt;
+    return place;
 }
 
 void Admission::admit(ClientId client, Entry& entry, Duration now) {

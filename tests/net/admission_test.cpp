@@ -263,6 +263,55 @@ TEST(Admission, TheLastFreeSlotGoesToAnotherAddressForItsWholeLogin) {
     }
 }
 
+// A server for two, each slot held by the only client of an address: the
+// one that came first got in last, after a wait. A hello from a third
+// address takes the place of the oldest of them that has had its grace, and
+// waits while neither has had it.
+TEST(Admission, TheOnlyClientOfAnAddressGivesWayOnlyOnceItHasHadItsGrace) {
+    enum class GivesWay : std::uint8_t { none, came_first, got_in_first };
+    struct Case {
+        const char* name;
+        Duration newcomer_after;  // the last of the two got in
+        GivesWay gives_way;
+    };
+    const Case cases[] = {
+        {"both within their grace: the hello waits", LOGIN_GRACE / 4, GivesWay::none},
+        {"only the one that got in first is past its grace", LOGIN_GRACE / 2, GivesWay::got_in_first},
+        {"both past their grace: the one that came first", LOGIN_GRACE, GivesWay::came_first},
+    };
+    for (const Case& c : cases) {
+        Gate gate(2, Duration::zero());
+        gate.wait(LOGIN_GRACE / 2);
+        const Ids first = gate.hellos_from(host(1), 3);
+        ASSERT_EQ(gate.turns().admitted, Ids(first.begin(), first.begin() + 2)) << c.name;
+        gate.wait(LOGIN_GRACE / 2);
+        // Another address takes the place of the first's oldest; the first's
+        // third hello waits for one of the first's to end.
+        const ClientId got_in_first = gate.hello_from(host(2));
+        ASSERT_EQ(gate.turns().displaced, Ids{first[0]}) << c.name;
+        gate.wait(LOGIN_GRACE / 2);
+        gate.admission.forget(first[1]);
+        const ClientId came_first = first[2];
+        ASSERT_EQ(gate.turns().admitted, Ids{came_first}) << c.name;
+
+        gate.wait(c.newcomer_after);
+        const ClientId newcomer = gate.hello_from(host(3));
+        const Admission::Turns turns = gate.turns();
+        switch (c.gives_way) {
+            case GivesWay::none:
+                EXPECT_TRUE(turns.admitted.empty()) << c.name;
+                EXPECT_TRUE(turns.displaced.empty()) << c.name;
+                break;
+            case GivesWay::came_first:
+            case GivesWay::got_in_first:
+                EXPECT_EQ(turns.admitted, Ids{newcomer}) << c.name;
+                EXPECT_EQ(turns.displaced, Ids{c.gives_way == GivesWay::came_first ? came_first : got_in_first})
+                    << c.name;
+                break;
+        }
+    }
+}
+
 TEST(Admission, APlaceIsTakenFromTheOldestOfTheAddressHoldingTheMost) {
     Gate gate(8);
     const Ids first = gate.hellos_from(host(1), 2);
