@@ -92,7 +92,8 @@ std::size_t Admission::untrusted_of(const HostAddress& host) const {
 // that may give way, when `host` holds none or at least two fewer: taking
 // one from an address that holds just one more would only swap their
 // places. Taking an address's only client swaps them all the same, so that
-// client first has its grace to finish its login.
+// client first has its grace to finish its login. No client gives way in
+// the update it got in: its connection has not even been told.
 std::optional<ClientId> Admission::place_for(const HostAddress& host, Duration now) const {
     std::size_t most = 0;
     const Entry* oldest = nullptr;
@@ -105,7 +106,8 @@ std::optional<ClientId> Admission::place_for(const HostAddress& host, Duration n
             place.reset();
         }
         const Entry& front = entries_.at(clients.front());
-        const bool gives_way = clients.size() > 1 || now - front.admitted_at >= LOGIN_GRACE;
+        const bool gives_way =
+            front.admitted_at < now && (clients.size() > 1 || now - front.admitted_at >= LOGIN_GRACE);
         if (gives_way && (oldest == nullptr || front.since < oldest->since)) {
             oldest = &front;
             place = clients.front();

@@ -12,9 +12,9 @@
 // others out. Where every address holds just one, taking a place swaps two
 // addresses, and the next hello of the one that lost it would take it back
 // long before either login could end; so such a place is taken only from a
-// client that has had LOGIN_GRACE since it got in, the oldest that has.
-// Connections without an address (in-process links) come in at once and
-// count in no share.
+// client that has had LOGIN_GRACE since it got in, the oldest that has. No
+// client gives way in the update it got in. Connections without an address
+// (in-process links) come in at once and count in no share.
 
 #include <cstddef>
 #include <cstdint>

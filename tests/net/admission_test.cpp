@@ -325,6 +325,25 @@ TEST(Admission, APlaceIsTakenFromTheOldestOfTheAddressHoldingTheMost) {
     EXPECT_EQ(gate.turns().displaced, Ids{first.front()}) << "2, 2 and 2: the oldest gives way";
 }
 
+// Hellos of three addresses in one update, the last over the share: it
+// takes no place of a client let in in that same update, whose connection
+// has not been told yet, but one at the next update.
+TEST(Admission, AClientGivesWayNoSoonerThanTheUpdateAfterItGotIn) {
+    Gate gate(8, Duration::zero());
+    Ids share = gate.hellos_from(host(1), MAX_UNTRUSTED_PER_ADDRESS);
+    const Ids second = gate.hellos_from(host(2), 2);
+    share.insert(share.end(), second.begin(), second.end());
+    const ClientId over = gate.hello_from(host(3));
+    Admission::Turns turns = gate.turns();
+    EXPECT_EQ(turns.admitted, share);
+    EXPECT_TRUE(turns.displaced.empty());
+
+    gate.wait(milliseconds(100));
+    turns = gate.turns();
+    EXPECT_EQ(turns.admitted, Ids{over});
+    EXPECT_EQ(turns.displaced, Ids{share.front()});
+}
+
 TEST(Admission, AClientThatLeavesOrIsTrustedMakesRoomForTheNextOfItsAddress) {
     struct Case {
         const char* name;
