@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "net/hello.h"
@@ -201,11 +202,11 @@ TEST(Admission, NewcomersGetInWhenManyAddressesFillTheShare) {
     }
 }
 
-// The last free slot, and one address that holds a login in it that never
-// ends, or none, with hellos waiting and one more at every update as its
-// connections end and open again: a login from another address gets in, at
-// once or once the flood's login has had its grace, and keeps its place
-// until it ends, whatever the flood's hellos.
+// The last free slot, and one address that holds a login in it, or none,
+// with hellos waiting and one more at every update as its connections end
+// and open again: a login from another address gets in, at once or once the
+// flood's login has had its grace or has ended, and keeps its place until it
+// ends, whatever the flood's hellos.
 TEST(Admission, TheLastFreeSlotGoesToAnotherAddressForItsWholeLogin) {
     constexpr Duration UPDATE = milliseconds(100);
     constexpr Duration LOGIN = milliseconds(500);
@@ -216,21 +217,46 @@ TEST(Admission, TheLastFreeSlotGoesToAnotherAddressForItsWholeLogin) {
         // How long the flood's login has held the slot when the newcomer
         // comes; nothing when the flood's first hello comes after it.
         std::optional<Duration> flood_held_for;
+        // How long each login of the flood's holds the slot before the flood
+        // ends it itself, to hand the slot to its next hello; nothing when
+        // it never does.
+        std::optional<Duration> flood_ends_logins_after;
         Duration newcomer_waits;
+        // Another client of the newcomer's address had the slot for its
+        // login just before the flood.
+        bool newcomers_address_was_in = false;
     };
     const Case cases[] = {
-        {"one slot, the flood's login in it past its grace", 1, 0, LOGIN_GRACE, Duration::zero()},
-        {"a game for two with the host playing", 2, 1, 5 * LOGIN_GRACE, Duration::zero()},
-        {"the flood's login just got in: the newcomer waits out its grace", 1, 0, Duration::zero(), LOGIN_GRACE},
-        {"the newcomer finds the slot free, then the flood comes", 1, 0, std::nullopt, Duration::zero()},
+        {"one slot, the flood's login in it past its grace", 1, 0, LOGIN_GRACE, std::nullopt, Duration::zero()},
+        {"a game for two with the host playing", 2, 1, 5 * LOGIN_GRACE, std::nullopt, Duration::zero()},
+        {"the flood's login just got in: the newcomer waits out its grace", 1, 0, Duration::zero(), std::nullopt,
+         LOGIN_GRACE},
+        {"the newcomer finds the slot free, then the flood comes", 1, 0, std::nullopt, std::nullopt, Duration::zero()},
+        {"the flood ends each login just before its grace runs out, its next hellos waiting ahead of the newcomer", 1,
+         0, Duration::zero(), LOGIN_GRACE - UPDATE, LOGIN_GRACE - UPDATE},
+        {"the flood ends each login in the update its grace runs out", 1, 0, UPDATE / 2, LOGIN_GRACE, LOGIN_GRACE},
+        {"a game for two, the flood ending each login early", 2, 1, Duration::zero(), LOGIN_GRACE / 2,
+         LOGIN_GRACE / 2},
+        {"the flood ending each login early, after a login of the newcomer's address", 1, 0, Duration::zero(),
+         LOGIN_GRACE - UPDATE, LOGIN_GRACE - UPDATE, true},
     };
     const HostAddress flood = host(1);
     for (const Case& c : cases) {
         Gate gate(c.max_clients, Duration::zero());
         gate.trusted_players(c.online);
+        if (c.newcomers_address_was_in) {
+            const ClientId before = gate.hello_from(host(2));
+            ASSERT_EQ(gate.turns().admitted, Ids{before}) << c.name;
+            gate.wait(LOGIN);
+            gate.admission.forget(before);
+        }
+        // The flood's client in the slot, and since when.
+        std::optional<std::pair<ClientId, Duration>> flood_in;
         if (c.flood_held_for) {
             gate.hellos_from(flood, MAX_UNTRUSTED_PER_ADDRESS);
-            ASSERT_EQ(gate.turns().admitted.size(), 1u) << c.name;
+            const Ids admitted = gate.turns().admitted;
+            ASSERT_EQ(admitted.size(), 1u) << c.name;
+            flood_in.emplace(admitted.front(), gate.now);
             gate.wait(*c.flood_held_for);
         }
         const ClientId newcomer = gate.hello_from(host(2));
@@ -238,12 +264,23 @@ TEST(Admission, TheLastFreeSlotGoesToAnotherAddressForItsWholeLogin) {
         std::optional<Duration> let_in;
         bool trusted = false;
         for (Duration update{}; update < LOGIN_GRACE + 2 * LOGIN; update += UPDATE) {
+            if (flood_in && c.flood_ends_logins_after && gate.now - flood_in->second >= *c.flood_ends_logins_after) {
+                gate.admission.forget(flood_in->first);
+                flood_in.reset();
+            }
             const Admission::Turns turns = gate.turns();
             const bool displaced = std::ranges::count(turns.displaced, newcomer) != 0;
             EXPECT_FALSE(displaced) << c.name << ", " << std::chrono::duration_cast<milliseconds>(update).count()
                                     << " ms after it came";
             if (displaced) break;
-            if (std::ranges::count(turns.admitted, newcomer) != 0) let_in = gate.now;
+            if (flood_in && std::ranges::count(turns.displaced, flood_in->first) != 0) flood_in.reset();
+            for (const ClientId client : turns.admitted) {
+                if (client == newcomer) {
+                    let_in = gate.now;
+                } else {
+                    flood_in.emplace(client, gate.now);
+                }
+            }
             if (let_in && gate.now - *let_in >= LOGIN) {
                 gate.admission.trust(newcomer);
                 trusted = true;
@@ -252,7 +289,8 @@ TEST(Admission, TheLastFreeSlotGoesToAnotherAddressForItsWholeLogin) {
             gate.hello_from(flood);
             gate.wait(UPDATE);
         }
-        ASSERT_TRUE(let_in) << c.name;
+        EXPECT_TRUE(let_in) << c.name;
+        if (!let_in) continue;
         EXPECT_EQ(*let_in - came, c.newcomer_waits) << c.name;
         EXPECT_TRUE(trusted) << c.name;
         // Every slot is now held by a client the game trusts.

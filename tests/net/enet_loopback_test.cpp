@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
 #include "loopback.h"
+#include "net/admission.h"
 #include "net/drop_report.h"
 #include "net/enet_client.h"
 #include "net/enet_server.h"
@@ -243,18 +245,22 @@ TEST_F(Loopback, PeersThatNeverSayTheirHelloLeaveRoomForAnotherAddress) {
 }
 
 // The last free slot, and clients of one address that say their hello and
-// then nothing, each opened again as soon as the server ends it: a login
-// from another address gets in every time, and the drop line names the
-// address whose connections were ended.
+// then nothing, each opened again as soon as it ends: a login from another
+// address gets in every time, and the drop line names the address whose
+// connections were ended.
 TEST_F(Loopback, HellosOfOneAddressLeaveTheLastSlotToALoginFromAnother) {
     struct Case {
         const char* name;
         std::size_t max_clients;
         bool host_playing;
+        // The flood ends each of its clients itself just before its grace
+        // runs out, to hand the slot to its next hello.
+        bool flood_ends_its_logins;
     };
     const Case cases[] = {
-        {"one slot", 1, false},
-        {"a game for two with the host playing", 2, true},
+        {"one slot", 1, false, false},
+        {"one slot, the flood ending each login just before its grace runs out", 1, false, true},
+        {"a game for two with the host playing", 2, true, false},
     };
     constexpr HostAddress FLOOD{127, 0, 0, 1};
     constexpr HostAddress OTHER{127, 0, 0, 2};
@@ -264,6 +270,8 @@ TEST_F(Loopback, HellosOfOneAddressLeaveTheLastSlotToALoginFromAnother) {
     // Far more than a login needs, even one that waits for the grace of a
     // login of the flood's that just got the slot.
     constexpr int ATTEMPT_TICKS = static_cast<int>(2 * HELLO_TIMEOUT / TICK);
+    // Short of the grace by the few ticks the end takes to reach the server.
+    constexpr int FLOOD_LOGIN_TICKS = static_cast<int>((LOGIN_GRACE - milliseconds(100)) / TICK);
     const Bytes login_request = bytes_of("login");
     for (const Case& c : cases) {
         ConsoleCapture console;
@@ -277,10 +285,21 @@ TEST_F(Loopback, HellosOfOneAddressLeaveTheLastSlotToALoginFromAnother) {
         }
         const std::size_t first_flooding = clients.size();
         for (std::size_t i = 0; i < FLOODING; ++i) clients.push_back(connect_from(FLOOD, next_id++, "mute"));
+        // Kept until the end of the case: one that ended itself would wait for
+        // the server to hear of it.
+        std::vector<std::unique_ptr<EnetClient>> ended;
+        std::vector<int> ticks_in(FLOODING, 0);
         const auto flood_tick = [&] {
             tick(TICK);
-            for (std::size_t i = first_flooding; i < first_flooding + FLOODING; ++i) {
-                if (clients[i]->disconnect_reason()) clients[i] = connect_from(FLOOD, next_id++, "mute");
+            for (std::size_t i = 0; i < FLOODING; ++i) {
+                std::unique_ptr<EnetClient>& flooding = clients[first_flooding + i];
+                if (flooding->disconnect_reason()) {
+                    ended.push_back(std::exchange(flooding, connect_from(FLOOD, next_id++, "mute")));
+                    ticks_in[i] = 0;
+                } else if (c.flood_ends_its_logins && flooding->is_connected() &&
+                           ++ticks_in[i] >= FLOOD_LOGIN_TICKS) {
+                    flooding->disconnect();
+                }
             }
         };
         const auto flood_holds_a_slot = [&] {
@@ -323,7 +342,8 @@ TEST_F(Loopback, HellosOfOneAddressLeaveTheLastSlotToALoginFromAnother) {
         for (const std::string& line : console.texts(Stream::out)) {
             if (line.starts_with("[net] dropped ")) drop_lines.push_back(line);
         }
-        EXPECT_FALSE(drop_lines.empty()) << c.name;
+        // A flood that ends its clients itself may have none ended.
+        EXPECT_TRUE(c.flood_ends_its_logins || !drop_lines.empty()) << c.name;
         for (const std::string& line : drop_lines) {
             EXPECT_TRUE(line.ends_with(" from 127.0.0.1: too many at once from one address")) << c.name << ": " << line;
         }
