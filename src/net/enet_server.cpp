@@ -182,7 +182,7 @@ void EnetServer::deny_unanswered(Duration waited) {
 
 void EnetServer::let_in() {
     if (!admission_.anyone_waiting()) return;
-    const Admission::Turns turns = admission_.take_turns();
+    const Admission::Turns turns = admission_.take_turns(now_);
     for (const ClientId client : turns.displaced) {
         // One that ENet has already reported gone leaves by itself.
         if (Connection* connection = find_accepted(client)) {

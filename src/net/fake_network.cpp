@@ -121,7 +121,7 @@ void FakeServer::withdraw(const FakeLink& link) {
 
 void FakeServer::let_in() {
     if (!admission_.anyone_waiting()) return;
-    const Admission::Turns turns = admission_.take_turns();
+    const Admission::Turns turns = admission_.take_turns(now_);
     for (const ClientId client : turns.displaced) {
         const FakeLink* link = find_open(client);
         if (link == nullptr) continue;

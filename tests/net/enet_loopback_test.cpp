@@ -4,9 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/console.h"
 #include "loopback.h"
+#include "net/admission.h"
+#include "net/drop_report.h"
 #include "net/enet_client.h"
 #include "net/enet_server.h"
 #include "net/hello.h"
@@ -35,10 +39,20 @@ protected:
     }
 
     EnetClient& add_client_to(const NetAddress& address, ClientId id, std::string_view name = "ana") {
-        Result<std::unique_ptr<EnetClient>> created = EnetClient::connect(LOOPBACK, address, id, name);
-        EXPECT_TRUE(created) << created.error();
-        clients.push_back(std::move(*created));
+        clients.push_back(connect_from(LOOPBACK.ip, address, id, name));
         return *clients.back();
+    }
+
+    // A client from `host` to the server, which tick serves once it is among `clients`.
+    std::unique_ptr<EnetClient> connect_from(const HostAddress& host, ClientId id, std::string_view name = "ana") {
+        return connect_from(host, server->address(), id, name);
+    }
+
+    static std::unique_ptr<EnetClient> connect_from(const HostAddress& host, const NetAddress& address, ClientId id,
+                                                    std::string_view name) {
+        Result<std::unique_ptr<EnetClient>> created = EnetClient::connect({host, 0}, address, id, name);
+        EXPECT_TRUE(created) << created.error();
+        return std::move(*created);
     }
 
     EnetClient& connected_client(ClientId id) {
@@ -216,10 +230,7 @@ TEST_F(Loopback, PeersThatNeverSayTheirHelloLeaveRoomForAnotherAddress) {
         }
         ASSERT_GE(flood.connected(), SLOTS) << c.name;
 
-        Result<std::unique_ptr<EnetClient>> created =
-            EnetClient::connect({{127, 0, 0, 2}, 0}, server->address(), 77, "ana");
-        ASSERT_TRUE(created) << created.error();
-        clients.push_back(std::move(*created));
+        clients.push_back(connect_from({127, 0, 0, 2}, 77));
         EnetClient& newcomer = *clients.back();
         int ticks = 0;
         for (; !newcomer.is_connected() && ticks < DEADLINE_TICKS; ++ticks) {
@@ -229,6 +240,113 @@ TEST_F(Loopback, PeersThatNeverSayTheirHelloLeaveRoomForAnotherAddress) {
         EXPECT_TRUE(newcomer.is_connected()) << c.name;
         EXPECT_LT(ticks, DEADLINE_TICKS - SETTLE_TICKS) << c.name << ": in before a silent peer's deadline";
         EXPECT_TRUE(has_event(ClientConnected{77})) << c.name;
+        server.reset();
+    }
+}
+
+// The last free slot, and clients of one address that say their hello and
+// then nothing, each opened again as soon as it ends: a login from another
+// address gets in every time, and the drop line names the address whose
+// connections were ended.
+TEST_F(Loopback, HellosOfOneAddressLeaveTheLastSlotToALoginFromAnother) {
+    struct Case {
+        const char* name;
+        std::size_t max_clients;
+        bool host_playing;
+        // The flood ends each of its clients itself just before its grace
+        // runs out, to hand the slot to its next hello.
+        bool flood_ends_its_logins;
+    };
+    const Case cases[] = {
+        {"one slot", 1, false, false},
+        {"one slot, the flood ending each login just before its grace runs out", 1, false, true},
+        {"a game for two with the host playing", 2, true, false},
+    };
+    constexpr HostAddress FLOOD{127, 0, 0, 1};
+    constexpr HostAddress OTHER{127, 0, 0, 2};
+    constexpr std::size_t FLOODING = 4;
+    constexpr ClientId ATTEMPTS = 4;
+    constexpr Duration TICK = std::chrono::microseconds(16667);
+    // Far more than a login needs, even one that waits for the grace of a
+    // login of the flood's that just got the slot.
+    constexpr int ATTEMPT_TICKS = static_cast<int>(2 * HELLO_TIMEOUT / TICK);
+    // Short of the grace by the few ticks the end takes to reach the server.
+    constexpr int FLOOD_LOGIN_TICKS = static_cast<int>((LOGIN_GRACE - milliseconds(100)) / TICK);
+    const Bytes login_request = bytes_of("login");
+    for (const Case& c : cases) {
+        ConsoleCapture console;
+        start(c.max_clients);
+        clients.clear();
+        events.clear();
+        ClientId next_id = 1000;
+        if (c.host_playing) {
+            connected_client(next_id);
+            server->trust(next_id++);
+        }
+        const std::size_t first_flooding = clients.size();
+        for (std::size_t i = 0; i < FLOODING; ++i) clients.push_back(connect_from(FLOOD, next_id++, "mute"));
+        // Kept until the end of the case: one that ended itself would wait for
+        // the server to hear of it.
+        std::vector<std::unique_ptr<EnetClient>> ended;
+        std::vector<int> ticks_in(FLOODING, 0);
+        const auto flood_tick = [&] {
+            tick(TICK);
+            for (std::size_t i = 0; i < FLOODING; ++i) {
+                std::unique_ptr<EnetClient>& flooding = clients[first_flooding + i];
+                if (flooding->disconnect_reason()) {
+                    ended.push_back(std::exchange(flooding, connect_from(FLOOD, next_id++, "mute")));
+                    ticks_in[i] = 0;
+                } else if (c.flood_ends_its_logins && flooding->is_connected() &&
+                           ++ticks_in[i] >= FLOOD_LOGIN_TICKS) {
+                    flooding->disconnect();
+                }
+            }
+        };
+        const auto flood_holds_a_slot = [&] {
+            return std::any_of(clients.begin() + first_flooding, clients.begin() + first_flooding + FLOODING,
+                               [](const auto& client) { return client->is_connected(); });
+        };
+        for (int ticks = 0; !flood_holds_a_slot() && ticks < ATTEMPT_TICKS; ++ticks) flood_tick();
+        ASSERT_TRUE(flood_holds_a_slot()) << c.name;
+
+        for (ClientId attempt = 1; attempt <= ATTEMPTS; ++attempt) {
+            clients.push_back(connect_from(OTHER, attempt));
+            EnetClient& newcomer = *clients.back();
+            // The login: a request as soon as the client is in, and the game's
+            // trust when the server has read it.
+            bool requested = false;
+            bool logged_in = false;
+            for (int ticks = 0; !logged_in && !newcomer.disconnect_reason() && ticks < ATTEMPT_TICKS; ++ticks) {
+                flood_tick();
+                if (newcomer.is_connected() && !requested) {
+                    newcomer.send(NetChannel::Reliable, login_request);
+                    requested = true;
+                }
+                if (server->receive(attempt, NetChannel::Reliable) == login_request) {
+                    server->trust(attempt);
+                    logged_in = true;
+                }
+            }
+            EXPECT_TRUE(logged_in) << c.name << ", attempt " << attempt << ": "
+                                   << (newcomer.disconnect_reason() ? reason_text(*newcomer.disconnect_reason())
+                                                                    : "still not in");
+            // It leaves, and the flood takes the slot again.
+            newcomer.disconnect();
+            for (int ticks = 0; !flood_holds_a_slot() && ticks < ATTEMPT_TICKS; ++ticks) flood_tick();
+            ASSERT_TRUE(flood_holds_a_slot()) << c.name << ", attempt " << attempt;
+        }
+        // Long enough for every drop so far to be told.
+        for (Duration told{}; told <= DROP_REPORT_INTERVAL; told += TICK) flood_tick();
+
+        std::vector<std::string> drop_lines;
+        for (const std::string& line : console.texts(Stream::out)) {
+            if (line.starts_with("[net] dropped ")) drop_lines.push_back(line);
+        }
+        // A flood that ends its clients itself may have none ended.
+        EXPECT_TRUE(c.flood_ends_its_logins || !drop_lines.empty()) << c.name;
+        for (const std::string& line : drop_lines) {
+            EXPECT_TRUE(line.ends_with(" from 127.0.0.1: too many at once from one address")) << c.name << ": " << line;
+        }
         server.reset();
     }
 }

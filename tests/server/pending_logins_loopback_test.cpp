@@ -26,6 +26,7 @@
 #include "hosted_server.h"
 #include "net/admission.h"
 #include "net/enet_client.h"
+#include "session/net_stats.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -89,8 +90,10 @@ protected:
         return test::poll_until([&] { pump(); }, done, WAIT);
     }
 
-    // Whether the session's login has ended, in the game or not.
+    // Whether the session's login has ended, in the game or not, or its
+    // connection has.
     static bool login_over(const TestSession& session) {
+        if (disconnect_reason_text(session.state())) return true;
         return session.state().phase != SessionPhase::Connecting && session.state().phase != SessionPhase::LoggingIn;
     }
 
@@ -149,6 +152,37 @@ TEST_F(PendingLoginsLoopback, PeersOfOneAddressThatNeverSayTheirHelloLeaveRoomFo
     }));
     EXPECT_EQ(ana.state().phase, SessionPhase::InGame) << ana.state().refusal;
     EXPECT_EQ(flood.renewed, 0u) << "in before any silent peer's deadline made room";
+}
+
+// The last free slot, and silent hellos of one address, each opened again
+// as soon as the server ends it: the flood holds the slot between the
+// logins from another address, and every one of these gets in.
+TEST_F(PendingLoginsLoopback, SilentHellosOfOneAddressLeaveTheLastSlotToEveryLoginFromAnother) {
+    constexpr std::size_t FLOODING = 4;
+    constexpr ClientId ATTEMPTS = 4;
+    start(1);
+    ClientId next_silent = 1;
+    for (std::size_t i = 0; i < FLOODING; ++i) silent_.push_back(link_from(CROWDED_HOST, next_silent++, "mute"));
+    const auto flood_holds_the_slot = [&] {
+        for (auto& link : silent_) {
+            if (link->disconnect_reason()) link = link_from(CROWDED_HOST, next_silent++, "mute");
+        }
+        return silent_connected() == 1;
+    };
+    ASSERT_TRUE(pump_until(flood_holds_the_slot));
+
+    for (ClientId attempt = 1; attempt <= ATTEMPTS; ++attempt) {
+        sessions_.push_back(session_from(OTHER_HOST, 100 + attempt, fmt::format("Ana{}", attempt)));
+        const TestSession& ana = *sessions_.back();
+        ASSERT_TRUE(pump_until([&] {
+            flood_holds_the_slot();
+            return login_over(ana);
+        })) << "attempt " << attempt;
+        EXPECT_EQ(ana.state().phase, SessionPhase::InGame)
+            << "attempt " << attempt << ": " << disconnect_reason_text(ana.state()).value_or(ana.state().refusal);
+        sessions_.clear();
+        ASSERT_TRUE(pump_until(flood_holds_the_slot)) << "attempt " << attempt;
+    }
 }
 
 // A burst of clients from one address started in the same update (a class
