@@ -49,7 +49,7 @@ struct KeyFileRead {
 
 // Reads a seed into `seed`, and at most one byte past it, so that any size
 // but 32 shows as WrongSize. A missing file is Missing; any other failure to
-// open or read it is an error.
+// open or read it is an error, a symbolic link to no file included.
 Result<KeyFileRead> read_key_file(const std::filesystem::path& path, WipedBytes<32>& seed);
 
 // Whether the key folder's file system makes hard links. Where it refuses
