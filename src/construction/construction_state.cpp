@@ -34,12 +34,9 @@ void restore_chest(ConstructionState& state, const StoredStores& rows, const Ite
     state.chests.insert_or_assign(piece.id, decode_inventory_text(text, items, def.storage));
 }
 
-Result<ConstructionState> load_construction(Database& db, const ItemTable& items,
-                                            const std::filesystem::path& data_dir) {
+Result<ConstructionState> load_construction(Database& db, const ItemTable& items, PieceTable piece_table) {
     ConstructionState state;
-    Result<PieceTable> table = build_piece_catalog((data_dir / "pieces.toml").string(), items);
-    if (!table) return std::move(table).take_error();
-    state.piece_table = std::move(*table);
+    state.piece_table = std::move(piece_table);
 
     Result<std::vector<StoredPiece>> rows = load_plot_pieces(db);
     if (!rows) return std::move(rows).take_error();

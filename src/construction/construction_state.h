@@ -13,7 +13,6 @@
 #include "items/item_stack.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,8 +55,7 @@ std::optional<OwnedPiece> resolve_stored_piece(const StoredPiece& row, const Pie
 void restore_chest(ConstructionState& state, const StoredStores& rows, const ItemTable& items,
                    const PlacedPiece& piece);
 
-// Reads "pieces.toml" from `data_dir`, every account's pieces and the chest stores.
-Result<ConstructionState> load_construction(Database& db, const ItemTable& items,
-                                            const std::filesystem::path& data_dir);
+// Every account's pieces and the chest stores, read against the piece catalogue.
+Result<ConstructionState> load_construction(Database& db, const ItemTable& items, PieceTable piece_table);
 
 }  // namespace ilvo

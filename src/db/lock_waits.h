@@ -30,7 +30,8 @@ struct LockWaits {
     // Told once when one lock is still held after this many steps, so that a
     // long wait can say why it is long.
     int notice_after = std::numeric_limits<int>::max();
-    std::function<void()> notice;
+    // Initialised like the fields above, so that an allowance may leave it out.
+    std::function<void()> notice{};
 };
 
 // What the waits came to over the connection's life, for tests: the times

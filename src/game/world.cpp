@@ -2,6 +2,7 @@
 
 #include "common/console.h"
 #include "construction/construction_state.h"
+#include "construction/piece_catalog.h"
 #include "db/world_items.h"
 #include "game/unknown_stored_items.h"
 #include "game/world_random.h"
@@ -24,11 +25,15 @@ Result<World> load_world(const std::string& db_path, ItemTable item_table, std::
     if (!item_rows) return std::move(item_rows).take_error();
     LoadedGroundItems items = restore_ground_items(*item_rows, item_table);
 
-    Result<ConstructionState> construction = load_construction(*db, item_table, data_dir);
-    if (!construction) return std::move(construction).take_error();
-    if (Status known = refuse_unknown_stored_items(*db, item_table, construction->piece_table); !known) {
+    Result<PieceTable> pieces = build_piece_catalog((data_dir / "pieces.toml").string(), item_table);
+    if (!pieces) return std::move(pieces).take_error();
+    // Before any store is read, so that no line says an item is skipped in a
+    // world that does not start.
+    if (Status known = refuse_unknown_stored_items(*db, item_table, *pieces); !known) {
         return std::move(known).take_error();
     }
+    Result<ConstructionState> construction = load_construction(*db, item_table, std::move(*pieces));
+    if (!construction) return std::move(construction).take_error();
     Result<ProductionState> production = load_recipes(*db, item_table, *construction, data_dir);
     if (!production) return std::move(production).take_error();
 

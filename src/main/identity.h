@@ -53,7 +53,7 @@ std::string identity_file_name(std::string_view name);
 // is there yet: when several processes create one name's key at once, all of
 // them use the one that was published first. A file of the wrong size is
 // moved aside to the first free "{}.bad", "{}.bad.1", ... name, which a line
-// on standard error names, so no key is ever overwritten; every other read or
+// on standard output names, so no key is ever overwritten; every other read or
 // write failure is returned. A name that fails the player-name rule never
 // becomes part of a path: it gets a fresh key that is kept nowhere, and the
 // server refuses the name itself.

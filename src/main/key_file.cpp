@@ -43,6 +43,11 @@ private:
     int fd_;
 };
 
+bool is_symbolic_link(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 FileIdentity identity_of(const struct stat& info) {
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
@@ -116,8 +121,11 @@ Error os_error(const fs::path& path, int code) {
 Result<KeyFileRead> read_key_file(const fs::path& path, WipedBytes<32>& seed) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        if (errno == ENOENT) return KeyFileRead{};
-        return os_error(path, errno);
+        const int error = errno;
+        if (error == ENOENT && !is_symbolic_link(path)) return KeyFileRead{};
+        // A link to no file is not a missing key: a new key is never written
+        // through a link, so the start stops with the link's path.
+        return os_error(path, error);
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return os_error(path, errno);

@@ -49,7 +49,7 @@ struct KeyFileRead {
 
 // Reads a seed into `seed`, and at most one byte past it, so that any size
 // but 32 shows as WrongSize. A missing file is Missing; any other failure to
-// open or read it is an error.
+// open or read it is an error, a symbolic link to no file included.
 Result<KeyFileRead> read_key_file(const std::filesystem::path& path, WipedBytes<32>& seed);
 
 // Whether the key folder's file system makes hard links. Where it refuses
@@ -70,7 +70,7 @@ Result<bool> publish_key_file(const std::filesystem::path& path, const Ed25519Se
 
 // Moves the damaged file that was read as `read` from `path` to the first
 // free "{path}.bad", "{path}.bad.1", ... name and says where on standard
-// error: its bytes may still be worth something to their owner. When `path`
+// output: its bytes may still be worth something to their owner. When `path`
 // names another file by then (one that another process published after the
 // read), that file keeps its name. Done as well when the file is gone.
 Status set_aside(const std::filesystem::path& path, const FileIdentity& read, HardLinks links);

@@ -112,7 +112,8 @@ TEST_F(WorldLoad, UnreadableRowsStopTheLoadWithTheDatabasesText) {
 
 // Inventories, chests and kilns are written back whole, so a line the
 // catalogue cannot read would be gone after the next save. The refusal names
-// each row, so the operator can find what to put back.
+// each row, so the operator can find what to put back, and nothing before it
+// says a line is skipped.
 TEST_F(WorldLoad, StoredItemsTheCatalogueLacksStopTheLoadUntouched) {
     const char* rows =
         "INSERT INTO accounts (name, pubkey, created, inventory) VALUES ('ana', x'', 1, '0 diamante 1 50\n2 pedra 3 "
@@ -128,8 +129,11 @@ TEST_F(WorldLoad, StoredItemsTheCatalogueLacksStopTheLoadUntouched) {
         Database db = test::open_test_database(db_path());
         ASSERT_TRUE(db.execute(rows).ok());
     }
-    Result<World> world = test::load_test_world(db_path(), SPOTS);
+    ConsoleCapture capture;
+    const std::filesystem::path data = test::shipped_data_dir();
+    Result<World> world = load_world(db_path(), test::items_of(data), SPOTS, data, test::TEST_NOW);
     ASSERT_FALSE(world.ok());
+    EXPECT_TRUE(capture.lines().empty());
     EXPECT_EQ(world.error(),
               "stored inventories, chests or kilns hold items that items.toml lacks (6 lines): diamante (account #1 "
               "'ana', kiln #9 input of account #2), ouro (kiln #9 output of account #2, chest #7 of account #1, "

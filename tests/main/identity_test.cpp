@@ -230,6 +230,46 @@ TEST_F(IdentityTest, UnreadableKeyFileIsFatalAndKept) {
     EXPECT_TRUE(console.lines().empty());
 }
 
+// A link in the key file's place is read through; a link to no file stops the
+// start with its own path, and no key is written where it points.
+TEST_P(KeyFilesTest, SymbolicLinkAtTheKeyPath) {
+    struct Case {
+        const char* what;
+        const char* target;  // relative to the key folder
+        bool target_is_a_key;
+    };
+    const Case cases[] = {
+        {"a link to a whole key", "elsewhere/key", true},
+        {"a link to no file", "elsewhere/missing", false},
+        {"a link into no folder", "nowhere/missing", false},
+    };
+    const std::string seed(32, 's');
+    for (const Case& c : cases) {
+        const test::TempDir linked;
+        const KeyPlaces at{linked.path().string(), std::nullopt, std::nullopt};
+        const fs::path keys = linked.path() / "KelmoFPS";
+        fs::create_directories(keys / "elsewhere");
+        if (c.target_is_a_key) linked.write(std::string("KelmoFPS/") + c.target, seed);
+        const fs::path path = keys / "identity-eva.key";
+        fs::create_symlink(c.target, path);
+        console.clear();
+
+        const Result<SigningKey> key = load_or_create_identity("eva", at, GetParam());
+        if (c.target_is_a_key) {
+            ASSERT_TRUE(key.ok()) << c.what << ": " << key.error();
+            EXPECT_EQ(seed_bytes(*key), seed) << c.what;
+        } else {
+            ASSERT_FALSE(key.ok()) << c.what;
+            EXPECT_EQ(key.error(), path.string() + ": No such file or directory") << c.what;
+            EXPECT_FALSE(fs::exists(keys / c.target)) << c.what << ": nothing written through the link";
+        }
+        EXPECT_TRUE(fs::is_symlink(path)) << c.what;
+        EXPECT_EQ(fs::read_symlink(path), c.target) << c.what;
+        EXPECT_EQ(entries(keys), (std::vector<std::string>{"elsewhere", "identity-eva.key"})) << c.what;
+        EXPECT_TRUE(console.lines().empty()) << c.what;
+    }
+}
+
 TEST_F(IdentityTest, FolderThatCannotBeMadeIsFatal) {
     const std::string not_a_folder = appdata.write("plain-file", "x");
     const Result<SigningKey> key = load_or_create_identity("ana", KeyPlaces{not_a_folder, std::nullopt, std::nullopt});
