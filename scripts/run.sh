@@ -18,9 +18,9 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   exit 1
 fi
 # Only the game, its assets and catalogues: tests and benchmarks are
-# ./scripts/test.sh's. A warning that a newer compiler adds does not stop a
-# player's build, even in a build/ that ./scripts/test.sh configured.
-"$root/scripts/build.sh" --target ilvo-world -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
+# ./scripts/test.sh's. The warning setting is left as build/ has it: a
+# change of it would compile everything again.
+"$root/scripts/build.sh" --target ilvo-world
 game="$root/build/ilvo-world"
 
 home="${XDG_DATA_HOME:-$HOME/.local/share}/ilvo-world"
