@@ -1,16 +1,19 @@
 #pragma once
 // The server on its own thread over ENet on loopback, as the program's
-// --host starts it (on a port from free_udp_port).
+// --host starts it (on a port from free_udp_port), on the system's clocks or
+// on a clock the test moves.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <utility>
 
 #include "../support/free_port.h"
 #include "server/server.h"
+#include "stepped_clock.h"
 
 namespace ilvo::test {
 
@@ -25,18 +28,31 @@ public:
     HostedServer(const ServerConfig& config, ServerDeps deps)
         : stop_(make_shutdown_flag()),
           thread_([config, deps = std::move(deps), stop = stop_] { run_server_thread(config, stop, deps); }) {}
+    // Ticking as `clock` lets it, in place of the clock of `deps`.
+    HostedServer(const ServerConfig& config, ServerDeps deps, std::shared_ptr<SteppedClock> clock)
+        : HostedServer(config, with_clock(std::move(deps), clock)) {
+        stepped_ = std::move(clock);
+    }
     ~HostedServer() { stop(); }
     HostedServer(const HostedServer&) = delete;
     HostedServer& operator=(const HostedServer&) = delete;
 
     void stop() {
         stop_->store(true);
+        // A server waiting for the test's clock would never read the flag.
+        if (stepped_) stepped_->run_free();
         if (thread_.joinable()) thread_.join();
     }
 
 private:
+    static ServerDeps with_clock(ServerDeps deps, std::shared_ptr<ServerClock> clock) {
+        deps.clock = std::move(clock);
+        return deps;
+    }
+
     ShutdownFlag stop_;
     std::thread thread_;
+    std::shared_ptr<SteppedClock> stepped_;
 };
 
 }  // namespace ilvo::test
