@@ -30,8 +30,12 @@ public:
           thread_([config, deps = std::move(deps), stop = stop_] { run_server_thread(config, stop, deps); }) {}
     // Ticking as `clock` lets it, in place of the clock of `deps`.
     HostedServer(const ServerConfig& config, ServerDeps deps, std::shared_ptr<SteppedClock> clock)
-        : HostedServer(config, with_clock(std::move(deps), clock)) {
-        stepped_ = std::move(clock);
+        : stop_(make_shutdown_flag()), stepped_(clock) {
+        deps.clock = clock;
+        thread_ = std::thread([config, deps = std::move(deps), stop = stop_, clock] {
+            run_server_thread(config, stop, deps);
+            clock->server_ended();
+        });
     }
     ~HostedServer() { stop(); }
     HostedServer(const HostedServer&) = delete;
@@ -45,14 +49,9 @@ public:
     }
 
 private:
-    static ServerDeps with_clock(ServerDeps deps, std::shared_ptr<ServerClock> clock) {
-        deps.clock = std::move(clock);
-        return deps;
-    }
-
     ShutdownFlag stop_;
-    std::thread thread_;
     std::shared_ptr<SteppedClock> stepped_;
+    std::thread thread_;
 };
 
 }  // namespace ilvo::test

@@ -59,7 +59,8 @@ protected:
     // only once the server listens.
     void SetUp() override {
         server_.emplace(config(), test::loopback_deps(), clock_);
-        ASSERT_TRUE(clock_->advance(FRAME, test::WAIT_LIMIT)) << "the server does not tick";
+        ASSERT_TRUE(clock_->advance(FRAME, test::WAIT_LIMIT))
+            << "the server does not tick: " << ::testing::PrintToString(console_.texts(Stream::err));
         Result<std::unique_ptr<EnetClient>> enet =
             EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, port_}, 1, "ana");
         ASSERT_TRUE(enet.ok()) << enet.error();

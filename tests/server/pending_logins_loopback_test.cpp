@@ -55,11 +55,11 @@ protected:
         config.port = port_;
         clock_ = std::make_shared<test::SteppedClock>();
         server_.emplace(config, test::loopback_deps(), clock_);
-        ASSERT_TRUE(clock_->advance(TICK_DURATION, test::WAIT_LIMIT)) << "the server does not tick";
+        ASSERT_TRUE(clock_->advance(TICK_DURATION, test::WAIT_LIMIT))
+            << "the server does not tick: " << ::testing::PrintToString(console_.texts(Stream::err));
     }
 
-    std::unique_ptr<EnetClient> link_from(const std::array<std::uint8_t, 4>& host, ClientId id,
-                                          std::string_view name) {
+    std::unique_ptr<EnetClient> link_from(const std::array<std::uint8_t, 4>& host, ClientId id, std::string_view name) {
         Result<std::unique_ptr<EnetClient>> link = EnetClient::connect({host, 0}, {{127, 0, 0, 1}, port_}, id, name);
         EXPECT_TRUE(link.ok()) << link.error();
         return link.ok() ? std::move(*link) : nullptr;
@@ -176,10 +176,9 @@ TEST_F(PendingLoginsLoopback, ABurstOfClientsFromOneAddressAllGetIn) {
         start(c.slots);
         for (std::size_t i = 0; i < c.clients; ++i) {
             const auto id = static_cast<ClientId>(1000 + i);
-            sessions_.push_back(
-                std::make_unique<TestSession>(link_from(CROWDED_HOST, id, "burst"), fmt::format("player{}", i),
-                                              test::key_of(static_cast<std::uint8_t>(i + 1)),
-                                              build_collision_world(SceneLayout{})));
+            sessions_.push_back(std::make_unique<TestSession>(
+                link_from(CROWDED_HOST, id, "burst"), fmt::format("player{}", i),
+                test::key_of(static_cast<std::uint8_t>(i + 1)), build_collision_world(SceneLayout{})));
         }
         EXPECT_TRUE(step_until([&] {
             return std::all_of(sessions_.begin(), sessions_.end(),

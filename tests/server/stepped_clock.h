@@ -37,14 +37,16 @@ public:
     }
 
     // Lets `step` pass and waits until the server sleeps beyond it; false
-    // when it does not within `limit` of real time (a server that ended or
-    // hangs). Returns at once once the clock runs free.
+    // when its thread has ended, or it does not sleep within `limit` of real
+    // time. True at once once the clock runs free.
     bool advance(std::chrono::nanoseconds step, std::chrono::seconds limit) {
         std::unique_lock lock(mutex_);
         if (running_free_) return true;
         now_ += step;
         turn_.notify_all();
-        return turn_.wait_for(lock, limit, [&] { return asleep_until_.has_value() && *asleep_until_ > now_; });
+        const bool turned = turn_.wait_for(
+            lock, limit, [&] { return server_ended_ || (asleep_until_.has_value() && *asleep_until_ > now_); });
+        return turned && !server_ended_;
     }
 
     // From now on the server's sleep returns at once and waits for nobody,
@@ -52,6 +54,13 @@ public:
     void run_free() {
         const std::lock_guard lock(mutex_);
         running_free_ = true;
+        turn_.notify_all();
+    }
+
+    // The server's thread has ended: a failed start-up, say.
+    void server_ended() {
+        const std::lock_guard lock(mutex_);
+        server_ended_ = true;
         turn_.notify_all();
     }
 
@@ -63,6 +72,7 @@ private:
     Instant now_ = START;
     std::optional<Instant> asleep_until_;
     bool running_free_ = false;
+    bool server_ended_ = false;
 };
 
 }  // namespace ilvo::test
