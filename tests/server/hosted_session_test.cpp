@@ -1,9 +1,11 @@
-// The client's session against the whole server loop on its own thread, in
-// real time over ENet on loopback, as a player of --host meets it: the
-// login and the join, the bots drawn between their snapshots, a walk that
-// the server agrees with step for step, corrections when the server moves
-// the player, a piece built with the test kit, and the server's stop. Once
-// over a clean link and once over a poor one.
+// The client's session against the whole server loop on its own thread over
+// ENet on loopback, as a player of --host meets it: the login and the join,
+// the bots drawn between their snapshots, a walk that the server agrees with
+// step for step, corrections when the server moves the player, a piece built
+// with the test kit, and the server's stop. Once over a clean link and once
+// over a poor one. The game's time is the test's: the server ticks once for
+// each frame the session plays, as at 60 Hz on both sides, however busy the
+// machine.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "server_fixture.h"
 #include "session/net_stats.h"
 #include "session/requests.h"
+#include "stepped_clock.h"
 
 namespace ilvo {
 namespace {
@@ -43,8 +45,8 @@ using test::TestSession;
 enum class Link { Clean, Poor };
 
 constexpr std::uint16_t BOTS = 2;
-// Every wait on the server is bounded.
-constexpr std::chrono::seconds WAIT{10};
+// Every wait on the server is bounded: ten seconds of the game's time.
+constexpr int MAX_FRAMES = static_cast<int>(std::chrono::seconds(10) / FRAME);
 const InputCommand STAND{};
 // Yaw 0 looks along -Z.
 const InputCommand WALK = test::walk_forward();
@@ -53,8 +55,12 @@ bool is_bot(std::uint16_t slot) { return slot < BOTS; }
 
 class HostedSession : public ::testing::TestWithParam<Link> {
 protected:
+    // The server's start-up and first ticks, then the session: it connects
+    // only once the server listens.
     void SetUp() override {
-        server_.emplace(config(), test::loopback_deps());
+        server_.emplace(config(), test::loopback_deps(), clock_);
+        ASSERT_TRUE(clock_->advance(FRAME, test::WAIT_LIMIT))
+            << "the server does not tick: " << ::testing::PrintToString(console_.texts(Stream::err));
         Result<std::unique_ptr<EnetClient>> enet =
             EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, port_}, 1, "ana");
         ASSERT_TRUE(enet.ok()) << enet.error();
@@ -64,8 +70,7 @@ protected:
                 std::move(link), LinkTrouble{.loss = 0.1, .delay = 100ms, .resend = 300ms, .seed = 5});
         }
         // The same stand-in city as the server's, so that prediction agrees.
-        session_.emplace(std::move(link), "ana", test::key_of(1), build_collision_world(test::small_city("")),
-                         TestSession::ClockKind::Steady);
+        session_.emplace(std::move(link), "ana", test::key_of(1), build_collision_world(test::small_city("")));
     }
 
     ServerConfig config() const {
@@ -85,15 +90,14 @@ protected:
 
     ClientState& state() { return session_->state(); }
 
-    // Frames of the game's 60 Hz in real time, each predicting `command`, for
-    // `frames` frames or until `done` holds; back to back while behind, as
-    // the frame loop's fixed steps catch up. `each` runs after every frame.
+    // Frames of the game's 60 Hz, each after a tick of the server and each
+    // predicting `command`, for `frames` frames or until `done` holds. `each`
+    // runs after every frame.
     template <class Done, class Each>
     bool play(const InputCommand& command, int frames, Done&& done, Each&& each) {
-        const auto start = std::chrono::steady_clock::now();
         for (int frame = 1; !done(); ++frame) {
             if (frame > frames) return false;
-            std::this_thread::sleep_until(start + frame * FRAME);
+            if (!clock_->advance(FRAME, test::WAIT_LIMIT)) return false;
             if (!session_->frame(command)) return false;
             each();
         }
@@ -107,7 +111,7 @@ protected:
     }
     template <class Done>
     bool play_until(const InputCommand& command, Done&& done) {
-        return play(command, static_cast<int>(WAIT / FRAME), done, [] {});
+        return play(command, MAX_FRAMES, done, [] {});
     }
 
     std::string last_notice() const {
@@ -133,8 +137,11 @@ protected:
     test::TempDir dir_;
     ConsoleCapture console_;
     std::uint16_t port_ = test::free_udp_port();
-    std::optional<test::HostedServer> server_;
+    std::shared_ptr<test::SteppedClock> clock_ = std::make_shared<test::SteppedClock>();
     std::optional<TestSession> session_;
+    // Stops before the session goes: a server waiting for the clock would
+    // leave its goodbye unanswered until its time is up.
+    std::optional<test::HostedServer> server_;
 };
 
 TEST_P(HostedSession, LogsInWalksWithTheServerBuildsAndEndsWithTheServer) {

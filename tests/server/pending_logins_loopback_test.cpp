@@ -3,6 +3,9 @@
 // one address that says its hello and then nothing, or never says it, holds
 // only a few slots and peers, and a burst of clients from one address that
 // finish their logins all get in, those over the limit after a short wait.
+// The server and the clients take turns in the game's time, a tick and then
+// a frame of every client: each deadline, the server's and the clients',
+// counts the ticks and frames that passed, not how fast the machine ran them.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,6 @@
 #include <vector>
 
 #include "../net/loopback.h"
-#include "../support/polling.h"
 #include "../support/session_driver.h"
 #include "../support/temp_dir.h"
 #include "common/console.h"
@@ -28,39 +30,37 @@
 #include "net/enet_client.h"
 #include "session/net_stats.h"
 #include "server_fixture.h"
+#include "stepped_clock.h"
 
 namespace ilvo {
 namespace {
 
+using test::FRAME;
 using test::TestSession;
 
 constexpr std::array<std::uint8_t, 4> CROWDED_HOST{127, 0, 0, 1};
 constexpr std::array<std::uint8_t, 4> OTHER_HOST{127, 0, 0, 2};
-// Every wait on the server is bounded.
-constexpr std::chrono::seconds WAIT{10};
+// Every wait is bounded: ten seconds of the game's time, twice a client's
+// deadline for its accept.
+constexpr int MAX_TICKS = static_cast<int>(std::chrono::seconds(10) / TICK_DURATION);
 
 class PendingLoginsLoopback : public ::testing::Test {
 protected:
+    // The server's start-up and first ticks: the clients connect only once
+    // it listens.
     void start(std::uint64_t max_players) {
         ServerConfig config;
         config.assets_dir = (dir_.path() / "assets").string();
         config.db_path = (dir_.path() / "server.db").string();
         config.max_players = max_players;
         config.port = port_;
-        server_.emplace(config, test::loopback_deps());
-        // The sessions count their connection's time by frames, not by the
-        // clock: they connect only once the server listens.
-        ASSERT_TRUE(test::poll_until([] {}, [&] { return listening(); }, WAIT));
+        clock_ = std::make_shared<test::SteppedClock>();
+        server_.emplace(config, test::loopback_deps(), clock_);
+        ASSERT_TRUE(clock_->advance(TICK_DURATION, test::WAIT_LIMIT))
+            << "the server does not tick: " << ::testing::PrintToString(console_.texts(Stream::err));
     }
 
-    bool listening() const {
-        const std::vector<std::string> lines = console_.texts(Stream::out);
-        return std::any_of(lines.begin(), lines.end(),
-                           [](const std::string& line) { return line.starts_with("[server] listening on UDP "); });
-    }
-
-    std::unique_ptr<EnetClient> link_from(const std::array<std::uint8_t, 4>& host, ClientId id,
-                                          std::string_view name) {
+    std::unique_ptr<EnetClient> link_from(const std::array<std::uint8_t, 4>& host, ClientId id, std::string_view name) {
         Result<std::unique_ptr<EnetClient>> link = EnetClient::connect({host, 0}, {{127, 0, 0, 1}, port_}, id, name);
         EXPECT_TRUE(link.ok()) << link.error();
         return link.ok() ? std::move(*link) : nullptr;
@@ -70,24 +70,37 @@ protected:
                                               const std::string& name) {
         return std::make_unique<TestSession>(link_from(host, id, name), name,
                                              test::key_of(static_cast<std::uint8_t>(id)),
-                                             build_collision_world(test::small_city("")),
-                                             TestSession::ClockKind::Steady);
+                                             build_collision_world(test::small_city("")));
     }
 
-    // Services the silent links and plays a frame of every session, each as
-    // long as the time since the last: the clients' connections count their
-    // deadlines in the time their updates are given.
-    void pump() {
-        const auto now = std::chrono::steady_clock::now();
-        const auto elapsed = std::chrono::duration_cast<Duration>(now - last_pump_);
-        last_pump_ = now;
-        for (const auto& link : silent_) ASSERT_TRUE(link->update(elapsed).ok());
-        for (const auto& session : sessions_) ASSERT_TRUE(session->frame({}, elapsed).ok());
+    // One tick of the server, then a frame of every client: the silent
+    // links are serviced and every session plays a frame.
+    bool step() {
+        if (!clock_->advance(TICK_DURATION, test::WAIT_LIMIT)) return false;
+        for (const auto& link : silent_) {
+            if (!link->update(FRAME).ok()) return false;
+        }
+        for (const auto& session : sessions_) {
+            if (!session->frame().ok()) return false;
+        }
+        return true;
     }
 
+    // Steps until `done` holds, at most MAX_TICKS of them; `each` runs
+    // before every check.
+    template <class Done, class Each>
+    bool step_until(Done&& done, Each&& each) {
+        for (int tick = 0; tick < MAX_TICKS; ++tick) {
+            each();
+            if (done()) return true;
+            if (!step()) return false;
+        }
+        each();
+        return done();
+    }
     template <class Done>
-    bool pump_until(Done&& done) {
-        return test::poll_until([&] { pump(); }, done, WAIT);
+    bool step_until(Done&& done) {
+        return step_until(done, [] {});
     }
 
     // Whether the session's login has ended, in the game or not, or its
@@ -109,11 +122,13 @@ protected:
     test::TempDir dir_;
     ConsoleCapture console_;
     std::uint16_t port_ = test::free_udp_port();
-    std::optional<test::HostedServer> server_;
+    std::shared_ptr<test::SteppedClock> clock_;
     // Clients that say their hello and then nothing: no login request.
     std::vector<std::unique_ptr<EnetClient>> silent_;
     std::vector<std::unique_ptr<TestSession>> sessions_;
-    std::chrono::steady_clock::time_point last_pump_ = std::chrono::steady_clock::now();
+    // Stops before the clients go: a server waiting for the clock would
+    // leave each of their goodbyes unanswered until its time is up.
+    std::optional<test::HostedServer> server_;
 };
 
 TEST_F(PendingLoginsLoopback, OneAddressOfSilentHellosLeavesRoomForALoginFromAnother) {
@@ -122,11 +137,11 @@ TEST_F(PendingLoginsLoopback, OneAddressOfSilentHellosLeavesRoomForALoginFromAno
     // As many silent hellos as there are slots: the address has its most
     // under way, the others wait for their turn.
     for (ClientId id = 1; id <= SLOTS; ++id) silent_.push_back(link_from(CROWDED_HOST, id, "mute"));
-    ASSERT_TRUE(pump_until([&] { return silent_connected() == MAX_UNTRUSTED_PER_ADDRESS; }));
+    ASSERT_TRUE(step_until([&] { return silent_connected() == MAX_UNTRUSTED_PER_ADDRESS; }));
 
     sessions_.push_back(session_from(OTHER_HOST, 100, "Ana"));
     const TestSession& ana = *sessions_.back();
-    ASSERT_TRUE(pump_until([&] { return login_over(ana); }));
+    ASSERT_TRUE(step_until([&] { return login_over(ana); }));
     EXPECT_EQ(ana.state().phase, SessionPhase::InGame) << ana.state().refusal;
     EXPECT_EQ(silent_connected(), MAX_UNTRUSTED_PER_ADDRESS) << "their logins are still under way";
     EXPECT_EQ(silent_ended(), 0u) << "the others still wait for their turn";
@@ -139,17 +154,11 @@ TEST_F(PendingLoginsLoopback, PeersOfOneAddressThatNeverSayTheirHelloLeaveRoomFo
     constexpr std::size_t SLOTS = 8;
     start(SLOTS);
     test::SilentFlood flood({{127, 0, 0, 1}, port_}, {CROWDED_HOST}, 2 * SLOTS);
-    ASSERT_TRUE(pump_until([&] {
-        flood.service();
-        return flood.connected() == 2 * SLOTS;
-    }));
+    ASSERT_TRUE(step_until([&] { return flood.connected() == 2 * SLOTS; }, [&] { flood.service(); }));
 
     sessions_.push_back(session_from(OTHER_HOST, 100, "Ana"));
     const TestSession& ana = *sessions_.back();
-    ASSERT_TRUE(pump_until([&] {
-        flood.service();
-        return login_over(ana);
-    }));
+    ASSERT_TRUE(step_until([&] { return login_over(ana); }, [&] { flood.service(); }));
     EXPECT_EQ(ana.state().phase, SessionPhase::InGame) << ana.state().refusal;
     EXPECT_EQ(flood.renewed, 0u) << "in before any silent peer's deadline made room";
 }
@@ -201,12 +210,11 @@ TEST_F(PendingLoginsLoopback, ABurstOfClientsFromOneAddressAllGetIn) {
         start(c.slots);
         for (std::size_t i = 0; i < c.clients; ++i) {
             const auto id = static_cast<ClientId>(1000 + i);
-            sessions_.push_back(
-                std::make_unique<TestSession>(link_from(CROWDED_HOST, id, "burst"), fmt::format("player{}", i),
-                                              test::key_of(static_cast<std::uint8_t>(i + 1)),
-                                              build_collision_world(SceneLayout{}), TestSession::ClockKind::Steady));
+            sessions_.push_back(std::make_unique<TestSession>(
+                link_from(CROWDED_HOST, id, "burst"), fmt::format("player{}", i),
+                test::key_of(static_cast<std::uint8_t>(i + 1)), build_collision_world(SceneLayout{})));
         }
-        EXPECT_TRUE(pump_until([&] {
+        EXPECT_TRUE(step_until([&] {
             return std::all_of(sessions_.begin(), sessions_.end(),
                                [](const auto& session) { return login_over(*session); });
         })) << c.name;
@@ -214,8 +222,8 @@ TEST_F(PendingLoginsLoopback, ABurstOfClientsFromOneAddressAllGetIn) {
             EXPECT_EQ(session->state().phase, SessionPhase::InGame)
                 << c.name << ": " << session->state().name << " " << session->state().refusal;
         }
-        sessions_.clear();
         server_.reset();
+        sessions_.clear();
         console_.clear();
     }
 }
