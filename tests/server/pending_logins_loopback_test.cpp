@@ -178,19 +178,19 @@ TEST_F(PendingLoginsLoopback, SilentHellosOfOneAddressLeaveTheLastSlotToEveryLog
         }
         return silent_connected() == 1;
     };
-    ASSERT_TRUE(pump_until(flood_holds_the_slot));
+    ASSERT_TRUE(step_until(flood_holds_the_slot));
 
     for (ClientId attempt = 1; attempt <= ATTEMPTS; ++attempt) {
         sessions_.push_back(session_from(OTHER_HOST, 100 + attempt, fmt::format("Ana{}", attempt)));
         const TestSession& ana = *sessions_.back();
-        ASSERT_TRUE(pump_until([&] {
+        ASSERT_TRUE(step_until([&] {
             flood_holds_the_slot();
             return login_over(ana);
         })) << "attempt " << attempt;
         EXPECT_EQ(ana.state().phase, SessionPhase::InGame)
             << "attempt " << attempt << ": " << disconnect_reason_text(ana.state()).value_or(ana.state().refusal);
         sessions_.clear();
-        ASSERT_TRUE(pump_until(flood_holds_the_slot)) << "attempt " << attempt;
+        ASSERT_TRUE(step_until(flood_holds_the_slot)) << "attempt " << attempt;
     }
 }
 
