@@ -4,12 +4,15 @@
 // logged in through the handshake) over the in-memory connection layer or
 // ENet on loopback, in one crowd or spread over the city: the tick's median,
 // p99 and max, split into intake (the network update, connections and
-// movement input), movement, snapshot build and send; the bytes per snapshot
-// and the snapshot payload in kbit/s per client; the memory of the snapshot
-// histories. And the pacing sleep: how late it wakes after the due time,
-// against the plain system sleep. And the upkeep of a full server: its
-// autosave tick, its ticks over three autosave periods, a departure, its
-// ground-item pass and a tick of ground-item changes.
+// movement input), movement, snapshot build and send; the tick and the
+// connection layer's update alone on the thread's clock ("cpu_tick_",
+// "cpu_update_"), which leaves out the time a busy machine's other
+// processes take the core; the bytes per snapshot and the snapshot payload
+// in kbit/s per client; the memory of the snapshot histories. And the pacing
+// sleep: how late it wakes after the due time, against the plain system
+// sleep. And the upkeep of a full server: its autosave tick, its ticks over
+// three autosave periods, a departure, its ground-item pass and a tick of
+// ground-item changes.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -103,7 +106,12 @@ class MeasuredConnections final : public ServerConnections {
 public:
     explicit MeasuredConnections(std::unique_ptr<ServerConnections> inner) : inner_(std::move(inner)) {}
 
-    Status update(Duration step) override { return inner_->update(step); }
+    Status update(Duration step) override {
+        const double cpu_start = bench::thread_cpu_micros();
+        Status updated = inner_->update(step);
+        update_cpu_micros = bench::thread_cpu_micros() - cpu_start;
+        return updated;
+    }
     std::optional<ServerEvent> next_event() override { return inner_->next_event(); }
     std::optional<Message> receive(ClientId client, NetChannel channel) override {
         return inner_->receive(client, channel);
@@ -120,6 +128,7 @@ public:
     std::optional<NetAddress> client_address(ClientId client) const override { return inner_->client_address(client); }
 
     std::size_t largest_snapshot = 0;
+    double update_cpu_micros = 0.0;  // of the last update, on this thread's clock
 
 private:
     std::unique_ptr<ServerConnections> inner_;
@@ -287,7 +296,7 @@ void BM_Tick(benchmark::State& state, Scenario scenario) {
         run_tick(server);
     }
 
-    std::vector<double> total, intake, movement, build, send;
+    std::vector<double> total, cpu, update_cpu, intake, movement, build, send;
     TickStats sums;
     for (auto _ : state) {
         if (const Status frames = crowd.run_client_frames(tick++); !frames) {
@@ -296,9 +305,12 @@ void BM_Tick(benchmark::State& state, Scenario scenario) {
         }
         // A fresh statistics window holds this tick's own accounting alone.
         server.stats = StatsWindow{TickStats{}, server.deps.clock->now()};
+        const double cpu_start = bench::thread_cpu_micros();
         const Clock::time_point start = Clock::now();
         run_tick(server);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        cpu.push_back(bench::thread_cpu_micros() - cpu_start);
+        update_cpu.push_back(crowd.measured().update_cpu_micros);
         state.SetIterationTime(seconds);
         const TickStats& one = server.stats.stats;
         total.push_back(seconds * 1e6);
@@ -313,6 +325,8 @@ void BM_Tick(benchmark::State& state, Scenario scenario) {
         sums.budget_limited += one.budget_limited;
     }
     report_micros(state, std::move(total), "tick_");
+    report_micros(state, std::move(cpu), "cpu_tick_");
+    report_micros(state, std::move(update_cpu), "cpu_update_");
     report_micros(state, std::move(intake), "intake_");
     report_micros(state, std::move(movement), "move_");
     report_micros(state, std::move(build), "snapshot_build_");

@@ -54,6 +54,13 @@ NetAddress from_enet(const ENetAddress& address) {
     return result;
 }
 
+bool datagrams_waiting(ENetHost& host) {
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    if (enet_socket_wait(host.socket, &condition, 0) != 0) return false;
+    // An interrupted look saw nothing: servicing once more finds out.
+    return (condition & (ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT)) != 0;
+}
+
 void send_control(ENetPeer& peer, std::span<const std::uint8_t> message) {
     ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
     if (enet_peer_send(&peer, CONTROL_CHANNEL, packet) != 0) enet_packet_destroy(packet);

@@ -30,14 +30,28 @@ Result<EnetHostPtr> create_enet_host(const NetAddress& bind, std::size_t peers);
 ENetAddress to_enet(const NetAddress& address);
 NetAddress from_enet(const ENetAddress& address);
 
+// Whether datagrams wait on the host's socket, without taking any in.
+bool datagrams_waiting(ENetHost& host);
+
 // Hands every event that has arrived to `handle`; fails when the socket does.
+// Each servicing walks the host's whole peer table twice (a server's holds
+// twice its clients and spares), so the events one servicing took in are
+// handed out as they are, and the host is serviced again only while
+// datagrams still wait: ENet takes in at most 256 at a time. A servicing
+// that brings no event ends it, so datagrams that bring none cannot hold it.
 template <class Handle>
 Status service_events(ENetHost& host, Handle&& handle) {
     ENetEvent event;
-    int result = 0;
-    while ((result = enet_host_service(&host, &event, 0)) > 0) handle(event);
-    if (result < 0) return Error{"receiving on the UDP socket failed"};
-    return {};
+    for (;;) {
+        int result = enet_host_service(&host, &event, 0);
+        if (result == 0) return {};
+        if (result < 0) return Error{"receiving on the UDP socket failed"};
+        while (result > 0) {
+            handle(event);
+            result = enet_host_check_events(&host, &event);
+        }
+        if (!datagrams_waiting(host)) return {};
+    }
 }
 
 // Queues a handshake message on our control channel.

@@ -536,6 +536,28 @@ TEST_F(Loopback, AFullInputBatchPassesAndALargerMessageDropsTheClient) {
     EXPECT_EQ(events.back(), (ServerEvent{ClientDisconnected{1, {DisconnectKind::ReceivedMessageTooLarge}}}));
 }
 
+// ENet takes in at most 256 datagrams each time the host is serviced: one
+// update still takes in every message that waits, however many datagrams
+// carry them.
+TEST_F(Loopback, OneUpdateTakesInMoreDatagramsThanENetReadsAtOnce) {
+    start(2);
+    EnetClient& client = connected_client(1);
+    constexpr std::size_t DATAGRAMS = 300;
+    // Each message leaves on its own datagram, and they all wait on the
+    // server's socket before its update.
+    for (std::size_t i = 0; i < DATAGRAMS; ++i) {
+        client.send(NetChannel::Reliable, Bytes{static_cast<std::uint8_t>(i)});
+        client.send_packets();
+    }
+    ASSERT_TRUE(server->update(milliseconds(1)));
+    std::vector<std::uint8_t> received;
+    while (const std::optional<Message> message = server->receive(1, NetChannel::Reliable)) {
+        received.push_back(message->front());
+    }
+    ASSERT_EQ(received.size(), DATAGRAMS);
+    for (std::size_t i = 0; i < DATAGRAMS; ++i) EXPECT_EQ(received[i], static_cast<std::uint8_t>(i)) << i;
+}
+
 TEST_F(Loopback, SendingPastTheChannelMemoryDropsTheSender) {
     start(4);
     EnetClient& client = connected_client(1);
