@@ -37,6 +37,7 @@
 #include "db/accounts.h"
 #include "db/pieces.h"
 #include "db/transaction.h"
+#include "net/admission.h"
 #include "net/enet_client.h"
 #include "net/fake_network.h"
 #include "protocol/input_batch.h"
@@ -193,9 +194,15 @@ public:
         Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
         if (!started) return false;
         server_ = std::move(*started);
-        // All at once, from one address: those over what one address may
-        // have under way wait their turn.
-        return connect_clients() && log_in();
+        // From one address, a few at a time, each few logged in before the
+        // next come, as players arrive. The same crowd begun in one update
+        // measures a p99 a few tenths of a millisecond higher at the same
+        // instruction count per tick, a crowd no server meets; a burst's
+        // admission has tests of its own.
+        while (clients_.size() < scenario_.clients) {
+            if (!connect_clients(MAX_UNTRUSTED_PER_ADDRESS) || !log_in()) return false;
+        }
+        return true;
     }
 
     // Moves every player into the scenario's layout, at a free spot.
@@ -238,8 +245,10 @@ public:
     const std::vector<std::unique_ptr<test::TestSession>>& clients() const { return clients_; }
 
 private:
-    bool connect_clients() {
-        for (std::size_t i = 0; i < scenario_.clients; ++i) {
+    // Up to `count` more clients.
+    bool connect_clients(std::size_t count) {
+        const std::size_t end = std::min(scenario_.clients, clients_.size() + count);
+        for (std::size_t i = clients_.size(); i < end; ++i) {
             const std::string name = fmt::format("bench{:03}", i);
             std::unique_ptr<ClientConnection> connection;
             if (scenario_.network == Network::enet) {
