@@ -120,35 +120,19 @@ bool DatabaseLock::holds_file_at(const std::string& path) const {
     return held_ && stat(path.c_str(), &named) == 0 && file_id(named) == file_;
 }
 
-DatabaseNameLock::DatabaseNameLock(DatabaseNameLock&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-DatabaseNameLock& DatabaseNameLock::operator=(DatabaseNameLock&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) close(descriptor_);
-        descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
-}
-
-DatabaseNameLock::~DatabaseNameLock() {
-    if (descriptor_ >= 0) close(descriptor_);
-}
-
 Result<DatabaseNameLock> DatabaseNameLock::claim(const std::string& file, DatabaseAccess access) {
     const bool sole = access == DatabaseAccess::sole_writer;
     const std::string lock_file = file + "-lock";
     // Read-only, as flock needs no more, and never through a symlink, which
     // could lead the creation anywhere. Readable by all, as SQLite makes a
     // database, so that other users' readers can take it too.
-    const int descriptor = open(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (sole ? O_CREAT : 0), 0644);
-    if (descriptor < 0) {
+    FileDescriptor descriptor(open(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (sole ? O_CREAT : 0), 0644));
+    if (descriptor.get() < 0) {
         if (!sole && errno == ENOENT) return DatabaseNameLock();
         return lock_error(lock_file, errno);
     }
-    DatabaseNameLock lock(descriptor);
-    if (Status locked = lock_now(descriptor, sole, lock_file); !locked) return std::move(locked).take_error();
-    return lock;
+    if (Status locked = lock_now(descriptor.get(), sole, lock_file); !locked) return std::move(locked).take_error();
+    return DatabaseNameLock(std::move(descriptor));
 }
 
 }  // namespace ilvo

@@ -23,6 +23,7 @@
 // files of one name. SQLite never opens it, so its descriptor may close at
 // any time.
 
+#include "common/file_descriptor.h"
 #include "common/result.h"
 
 #include <sys/types.h>
@@ -86,11 +87,6 @@ public:
     // Holds nothing: a database in memory, or a reader's of a name no server
     // has opened.
     DatabaseNameLock() = default;
-    DatabaseNameLock(DatabaseNameLock&& other) noexcept;
-    DatabaseNameLock& operator=(DatabaseNameLock&& other) noexcept;
-    DatabaseNameLock(const DatabaseNameLock&) = delete;
-    DatabaseNameLock& operator=(const DatabaseNameLock&) = delete;
-    ~DatabaseNameLock();
 
     // Takes the lock of the name `file` (the full path SQLite opens, see
     // db/database_name.h), or fails at once with DATABASE_IN_USE while a
@@ -100,9 +96,9 @@ public:
     static Result<DatabaseNameLock> claim(const std::string& file, DatabaseAccess access);
 
 private:
-    explicit DatabaseNameLock(int descriptor) : descriptor_(descriptor) {}
+    explicit DatabaseNameLock(FileDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
 
-    int descriptor_ = -1;
+    FileDescriptor descriptor_;
 };
 
 }  // namespace ilvo

@@ -1,6 +1,7 @@
 #include "main/key_file.h"
 
 #include "common/console.h"
+#include "common/file_descriptor.h"
 #include "common/utf8_text.h"
 
 #include <fmt/format.h>
@@ -20,28 +21,6 @@ namespace ilvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Closes the descriptor however the scope is left.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now, so that a failing close is seen.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 bool is_symbolic_link(const fs::path& path) {
     struct stat info {};

@@ -3,11 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include <fmt/format.h>
+
+#include "common/file_descriptor.h"
 
 namespace ilvo {
 namespace {
@@ -15,21 +16,6 @@ namespace {
 // Any well-known public address does: nothing is ever sent to it.
 constexpr std::array<std::uint8_t, 4> ROUTE_PROBE_IP{8, 8, 8, 8};
 constexpr std::uint16_t ROUTE_PROBE_PORT = 80;
-
-class UdpSocket {
-public:
-    UdpSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {}
-    ~UdpSocket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    UdpSocket(const UdpSocket&) = delete;
-    UdpSocket& operator=(const UdpSocket&) = delete;
-
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 sockaddr_in ipv4_socket_address(const std::array<std::uint8_t, 4>& ip, std::uint16_t port) {
     sockaddr_in address{};
@@ -61,15 +47,15 @@ std::string address_list_text(std::span<const SocketAddress> addresses) {
 }
 
 std::optional<IpAddress> discover_lan_address() {
-    const UdpSocket probe;
-    if (probe.fd() < 0) return std::nullopt;
+    const FileDescriptor probe(::socket(AF_INET, SOCK_DGRAM, 0));
+    if (probe.get() < 0) return std::nullopt;
     const sockaddr_in any = ipv4_socket_address({0, 0, 0, 0}, 0);
-    if (::bind(probe.fd(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return std::nullopt;
+    if (::bind(probe.get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return std::nullopt;
     const sockaddr_in target = ipv4_socket_address(ROUTE_PROBE_IP, ROUTE_PROBE_PORT);
-    if (::connect(probe.fd(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) return std::nullopt;
+    if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) return std::nullopt;
     sockaddr_storage local{};
     socklen_t length = sizeof local;
-    if (::getsockname(probe.fd(), reinterpret_cast<sockaddr*>(&local), &length) != 0) return std::nullopt;
+    if (::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) return std::nullopt;
     IpAddress ip;
     if (local.ss_family == AF_INET) {
         const auto& v4 = reinterpret_cast<const sockaddr_in&>(local);
