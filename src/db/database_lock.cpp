@@ -29,8 +29,6 @@ Status lock_now(int descriptor, bool sole, const std::string& file) {
     return lock_error(file, errno);
 }
 
-DatabaseLock::FileId file_id(const struct stat& status) { return {status.st_dev, status.st_ino}; }
-
 // The lock descriptor this process holds on one file, and how many
 // Databases hold it through it.
 struct Holding {
@@ -45,8 +43,8 @@ struct Holding {
 
 std::mutex holdings_mutex;
 
-std::map<DatabaseLock::FileId, Holding>& holdings() {
-    static std::map<DatabaseLock::FileId, Holding> held;
+std::map<FileIdentity, Holding>& holdings() {
+    static std::map<FileIdentity, Holding> held;
     return held;
 }
 
@@ -79,7 +77,7 @@ void DatabaseLock::release() {
 
 Result<DatabaseLock> DatabaseLock::claim(const std::string& file, DatabaseAccess access) {
     const bool sole = access == DatabaseAccess::sole_writer;
-    const auto join = [sole](Holding& holding, FileId id) -> Result<DatabaseLock> {
+    const auto join = [sole](Holding& holding, FileIdentity id) -> Result<DatabaseLock> {
         if (sole || holding.sole) return Error{DATABASE_IN_USE};
         ++holding.holders;
         return DatabaseLock(id);
@@ -89,7 +87,7 @@ Result<DatabaseLock> DatabaseLock::claim(const std::string& file, DatabaseAccess
     // closed beside a holder of this process would drop its SQLite locks.
     struct stat named {};
     if (stat(file.c_str(), &named) != 0) return lock_error(file, errno);
-    if (const auto held = holdings().find(file_id(named)); held != holdings().end()) {
+    if (const auto held = holdings().find(identity_of(named)); held != holdings().end()) {
         return join(held->second, held->first);
     }
 
@@ -102,7 +100,7 @@ Result<DatabaseLock> DatabaseLock::claim(const std::string& file, DatabaseAccess
         close(descriptor);
         return lock_error(file, code);
     }
-    const FileId id = file_id(opened);
+    const FileIdentity id = identity_of(opened);
     if (const auto held = holdings().find(id); held != holdings().end()) {
         held->second.parked.push_back(descriptor);
         return join(held->second, id);
@@ -116,8 +114,7 @@ Result<DatabaseLock> DatabaseLock::claim(const std::string& file, DatabaseAccess
 }
 
 bool DatabaseLock::holds_file_at(const std::string& path) const {
-    struct stat named {};
-    return held_ && stat(path.c_str(), &named) == 0 && file_id(named) == file_;
+    return held_ && identity_of_file_at(path) == file_;
 }
 
 Result<DatabaseNameLock> DatabaseNameLock::claim(const std::string& file, DatabaseAccess access) {

@@ -24,9 +24,8 @@
 // any time.
 
 #include "common/file_descriptor.h"
+#include "common/file_identity.h"
 #include "common/result.h"
-
-#include <sys/types.h>
 
 #include <string>
 
@@ -67,18 +66,11 @@ public:
     // Whether the file at `path` now is the one this lock holds.
     bool holds_file_at(const std::string& path) const;
 
-    // The file's identity: its device and inode.
-    struct FileId {
-        dev_t device = 0;
-        ino_t inode = 0;
-        auto operator<=>(const FileId&) const = default;
-    };
-
 private:
-    explicit DatabaseLock(FileId file) : file_(file), held_(true) {}
+    explicit DatabaseLock(FileIdentity file) : file_(file), held_(true) {}
     void release();
 
-    FileId file_;
+    FileIdentity file_;
     bool held_ = false;
 };
 

@@ -27,10 +27,6 @@ bool is_symbolic_link(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-FileIdentity identity_of(const struct stat& info) {
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
 Status write_all(int fd, const std::uint8_t* data, std::size_t size, const fs::path& path) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);

@@ -4,6 +4,7 @@
 // its name only when none is there, and a damaged file is moved aside only
 // when the file moved is the one that was read.
 
+#include "common/file_identity.h"
 #include "common/result.h"
 #include "protocol/ed25519.h"
 
@@ -31,13 +32,6 @@ struct WipedBytes {
     WipedBytes(const WipedBytes&) = delete;
     WipedBytes& operator=(const WipedBytes&) = delete;
     ~WipedBytes() { sodium_memzero(bytes.data(), bytes.size()); }
-};
-
-// Which file a name led to: every name of one file gives the same.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
 };
 
 enum class KeyFileState { Missing, WrongSize, Found };
