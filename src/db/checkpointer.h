@@ -12,6 +12,7 @@
 // snapshot, the file cannot be written), the log grows with every save: the
 // checkpointer says so on the console, at most once a minute.
 
+#include "common/file_identity.h"
 #include "common/result.h"
 #include "db/database_lock.h"
 #include "db/log_clock.h"
@@ -64,19 +65,27 @@ private:
     struct Close {
         void operator()(sqlite3* connection) const;
     };
-    Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection, std::string log_file,
-                 std::string index_file, LogClock clock);
+    // A file SQLite keeps beside the database under the name it was opened
+    // by, and which file that was while the name was this server's.
+    struct NamedFile {
+        std::string path;
+        std::optional<FileIdentity> own;
+    };
+    Checkpointer(sqlite3* writer, std::unique_ptr<sqlite3, Close> connection, NamedFile log, NamedFile index,
+                 LogClock clock);
 
     static int on_commit(void* self, sqlite3* writer, const char* schema, int log_pages);
     void ask();
     void run();
     void checkpoint();
     void empty_log_of_moved_file();
+    // Removes the file at `named.path` only while it is the server's own.
+    static void remove_if_own(const NamedFile& named);
 
     sqlite3* writer_;
     std::unique_ptr<sqlite3, Close> connection_;  // used by the thread alone until it ends
-    const std::string log_file_;
-    const std::string index_file_;
+    const NamedFile log_;
+    const NamedFile index_;
     const LogClock clock_;
     std::optional<std::chrono::steady_clock::time_point> last_report_;  // used by the thread alone
     std::mutex mutex_;

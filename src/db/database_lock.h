@@ -21,7 +21,10 @@
 // the last connection has closed, since SQLite removes the log and its index
 // by name as it closes; it is never removed, or two servers could lock two
 // files of one name. SQLite never opens it, so its descriptor may close at
-// any time.
+// any time. It holds a name only within its folder: a folder renamed under
+// the server takes the lock file along, and a server started at the old path
+// has a name, a lock and a log of its own (db/checkpointer.h leaves that log
+// alone).
 
 #include "common/file_descriptor.h"
 #include "common/file_identity.h"

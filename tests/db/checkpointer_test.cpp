@@ -1,4 +1,5 @@
 #include "common/console.h"
+#include "common/file_identity.h"
 #include "db/checkpointer.h"
 #include "db/database.h"
 #include "db/transaction.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -214,6 +216,81 @@ TEST(Checkpointer, TheCloseEmptiesTheLogOfAFileRenamedUnderTheServer) {
         Database again = open_with_filler(renamed);
         expect_rows(again, 20);
         EXPECT_EQ(test::query_text(again, "PRAGMA integrity_check"), "ok") << c.what;
+    }
+}
+
+// Once the file has left its name, the log and index standing under that
+// name at the stop may be another file's: a server started at the old path
+// of a folder renamed under this one, or a backup moved in with its log.
+// The server's own log is emptied into its file all the same, but those
+// stay as they are.
+TEST(Checkpointer, TheCloseLeavesAnotherFilesLogAtTheNameAlone) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        // Puts another file with 30 rows in its log under `path`, once the
+        // server's file has gone to `moved_to`: its server, if it has one.
+        std::function<std::optional<Database>(const fs::path& root, const std::string& path)> put_other;
+        const char* moved_to;  // under the root
+    };
+    const Case cases[] = {
+        {"the folder renamed and a server started at the old path",
+         [](const fs::path& root, const std::string& path) {
+             fs::rename(root / "game", root / "moved");
+             std::optional<Database> other(open_with_filler(path));
+             write_rows(*other, 1, 30);
+             return other;
+         },
+         "moved/server.db"},
+        {"a backup moved in with its log",
+         [](const fs::path& root, const std::string& path) {
+             {
+                 // Copied while its server is idle, the rows still in the log alone.
+                 Database backup = open_with_filler((root / "backup.db").string());
+                 write_rows(backup, 1, 30);
+                 fs::copy_file(root / "backup.db", root / "copy.db");
+                 fs::copy_file(root / "backup.db-wal", root / "copy.db-wal");
+             }
+             fs::rename(path, root / "game" / "renamed.db");
+             fs::rename(root / "copy.db", path);
+             fs::rename(root / "copy.db-wal", path + "-wal");
+             return std::optional<Database>();
+         },
+         "game/renamed.db"},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const fs::path root = fs::canonical(dir.path());
+        fs::create_directories(root / "game");
+        const std::string path = (root / "game" / "server.db").string();
+        const ConsoleCapture console;
+        std::optional<Database> server(open_with_filler(path));
+        write_rows(*server, 1, 10);
+        std::optional<Database> other = c.put_other(root, path);
+        const std::optional<FileIdentity> other_log = identity_of_file_at(path + "-wal");
+        const std::string other_log_digest = test::digest_of(path + "-wal");
+        ASSERT_TRUE(other_log.has_value()) << c.what;
+        server.reset();
+
+        EXPECT_EQ(identity_of_file_at(path + "-wal"), other_log) << c.what;
+        EXPECT_EQ(test::digest_of(path + "-wal"), other_log_digest) << c.what;
+        EXPECT_EQ(console.texts(Stream::err),
+                  std::vector<std::string>{fmt::format(
+                      "[db] the database file was moved, and {}-wal is another file's log now: it is left alone; "
+                      "this server's own log was emptied into its file",
+                      path)})
+            << c.what;
+        const std::string own_log = (root / c.moved_to).string() + "-wal";
+        if (fs::exists(own_log)) {
+            EXPECT_EQ(file_size(own_log), 0u) << c.what;
+        }
+        other.reset();
+        Database others = open_with_filler(path);
+        expect_rows(others, 30);
+        EXPECT_EQ(test::query_text(others, "PRAGMA integrity_check"), "ok") << c.what;
+        Database own = open_with_filler((root / c.moved_to).string());
+        expect_rows(own, 10);
+        EXPECT_EQ(test::query_text(own, "PRAGMA integrity_check"), "ok") << c.what;
     }
 }
 

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace ilvo {
@@ -268,6 +269,78 @@ TEST(SoleWriter, ARenamedServersWritesStayInItsFileWhenAnotherStartsAtTheOldName
         ASSERT_TRUE(restored.ok()) << c.what << ": " << restored.error();
         EXPECT_EQ(account_names(*restored), "bia") << c.what;
         EXPECT_EQ(test::query_text(*restored, "PRAGMA integrity_check"), "ok") << c.what;
+    }
+}
+
+// A folder renamed under a running server takes its file, its log and its
+// name's lock file along: a second server may start at the old path, on a
+// new file or a backup put there. The first one's stop must leave the
+// second's log alone, or a crash of the second loses every request it
+// acknowledged since its last checkpoint.
+TEST(SoleWriter, AServerAtTheOldPathOfAFolderRenamedUnderAnotherKeepsItsWritesThroughTheOthersStop) {
+    struct Case {
+        const char* what;
+        bool backup_at_old_path;
+    };
+    const Case cases[] = {
+        {"a new file at the old path", false},
+        {"a backup put at the old path", true},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const fs::path file = dir.path() / "game" / "data" / "server.db";
+        const fs::path moved = dir.path() / "game.old" / "data" / "server.db";
+        const fs::path backup = dir.path() / "backup.db";
+        {
+            Result<Database> earlier = open_database(backup.string(), DatabaseAccess::sole_writer);
+            ASSERT_TRUE(earlier.ok()) << earlier.error();
+            ASSERT_TRUE(create_account(*earlier, "bia", PublicKey{7}, 100).ok());
+        }
+        // Each server's steps, each acknowledged once its write went through.
+        const auto server_steps = [&file](std::optional<Database>& held, std::vector<const char*> names) {
+            std::vector<std::function<char()>> steps{[&held, &file] {
+                Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
+                if (!db.ok()) return db.error() == DATABASE_IN_USE ? 'r' : 'n';
+                held.emplace(std::move(db).value());
+                return 'y';
+            }};
+            for (const char* name : names) {
+                steps.emplace_back(
+                    [&held, name] { return held && create_account(*held, name, PublicKey{7}, 100).ok() ? 'y' : 'n'; });
+            }
+            steps.emplace_back([&held] {
+                held.reset();
+                return 'y';
+            });
+            return steps;
+        };
+        std::optional<Database> first_held;
+        std::optional<Database> second_held;
+        ChildProcess first(server_steps(first_held, {"ana", "dora"}));
+        std::optional<ChildProcess> second(std::in_place, server_steps(second_held, {"caio", "eva"}));
+        ASSERT_EQ(first.next(), 'y') << c.what;
+        ASSERT_EQ(first.next(), 'y') << c.what << ": ana";
+        fs::rename(dir.path() / "game", dir.path() / "game.old");
+        if (c.backup_at_old_path) {
+            fs::create_directories(file.parent_path());
+            fs::copy_file(backup, file);
+        }
+        ASSERT_EQ(second->next(), 'y') << c.what << ": the second server";
+        ASSERT_EQ(second->next(), 'y') << c.what << ": caio";
+        ASSERT_EQ(first.next(), 'y') << c.what << ": dora";
+        ASSERT_EQ(first.next(), 'y') << c.what << ": the first server's clean stop";
+        ASSERT_EQ(second->next(), 'y') << c.what << ": eva";
+        // Killed, as by a crash or a power loss.
+        second.reset();
+
+        Result<Database> first_file = open_database(moved.string(), DatabaseAccess::read_only);
+        ASSERT_TRUE(first_file.ok()) << c.what << ": " << first_file.error();
+        EXPECT_EQ(account_names(*first_file), "ana,dora") << c.what;
+        EXPECT_EQ(test::query_text(*first_file, "PRAGMA integrity_check"), "ok") << c.what;
+        Result<Database> second_file = open_database(file.string(), DatabaseAccess::sole_writer);
+        ASSERT_TRUE(second_file.ok()) << c.what << ": " << second_file.error();
+        EXPECT_EQ(account_names(*second_file), c.backup_at_old_path ? "bia,caio,eva" : "caio,eva") << c.what;
+        EXPECT_EQ(test::query_text(*second_file, "PRAGMA integrity_check"), "ok") << c.what;
     }
 }
 
