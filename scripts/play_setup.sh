@@ -51,6 +51,12 @@ take_name_lock() {
   flock -n "$mode" "$descriptor"
 }
 
+# The refusal once a game has made a world at `new` while the one at `old`
+# was being copied there.
+made_world_meanwhile() {
+  echo "Not starting: a game made a world at $2 while the one in $1 was being carried over. The world in $1 was not carried over and is left where it was: close that game, and move $1 over by hand if it is the one to keep." >&2
+}
+
 # For a run with the arguments after `old` and `new` that hosts a world,
 # copies the world database `old` (an earlier run.sh's, in the build folder)
 # to `new` when `new` does not exist yet, and says so in one line; a run that
@@ -87,14 +93,19 @@ carry_over_world() (
   fi
   exec {copy_lock}<"$staged"
   flock -x "$copy_lock"
-  # A server whose world was renamed away from the new place still writes
-  # its log there, under the name it holds.
+  # A game holds the new place's name from before it makes a world there,
+  # and a game whose world was renamed away from there still writes its
+  # log under that name.
   if ! take_name_lock "$new" -x; then
-    echo "Not starting: a running game keeps the log of its world at $new-wal, though its world was moved away from $new. Close it and run this again, so that the world in $old is carried over to $new." >&2
+    if [[ -e "$new" ]]; then
+      made_world_meanwhile "$old" "$new"
+    else
+      echo "Not starting: a running game holds the name $new, for a world it is making there or one moved away from there. The world in $old was not carried over and is left where it was: close that game and run this again, and it is carried over if there is then no world at $new." >&2
+    fi
     exit 1
   fi
   if ! ln "$staged" "$new" 2>/dev/null; then
-    echo "Not starting: a game made a world at $new while the one in $old was being carried over. Close it and move $old over by hand if it is the one to keep." >&2
+    made_world_meanwhile "$old" "$new"
     exit 1
   fi
   # The new place is the copy's now: log files there belong to no world

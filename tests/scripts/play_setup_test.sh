@@ -173,11 +173,28 @@ old_sqlite_world_with_log() {
 saved_in_new() {
   sqlite3 -readonly "$new" "SELECT what FROM saves;" 2>&1
 }
+saved_in_old() {
+  sqlite3 -readonly "$old" "SELECT what FROM saves;" 2>&1
+}
 
 # A game on the new place, which makes its world there and saves when told:
-# a sqlite3 process, killed at the end of the case.
+# a sqlite3 process, killed at the end of the case. As the game does, it
+# takes the lock on the name (creating the lock file) before anything else.
 start_game_on_new() {
+  coproc game {
+    : >>"$new-lock"
+    exec 9<"$new-lock"
+    flock -x 9
+    exec sqlite3 "$new" 2>/dev/null
+  }
+  start_stand_in
+}
+# The same, as a game of an older build that took no lock on the name.
+start_older_game_on_new() {
   coproc game { exec sqlite3 "$new" 2>/dev/null; }
+  start_stand_in
+}
+start_stand_in() {
   game_pid=$game_PID
   exec {game_input}>&"${game[1]}" {game_output}<&"${game[0]}"
 }
@@ -194,16 +211,22 @@ kill_game() {
 
 # A game starts on the new place and saves while the old world is copied:
 # its world is left as it is, log and all, so what it saved is still there
-# once it is killed.
+# once it is killed, and the line says what happened.
 game_makes_world_while_copying() {
   old_sqlite_world_with_log
   start_game_on_new
   while_copying=game_saves
 }
+older_game_makes_world_while_copying() {
+  old_sqlite_world_with_log
+  start_older_game_on_new
+  while_copying=game_saves
+}
 refused_and_game_world_kept() {
   kill_game
-  [[ $status -eq 1 && "$said" == "Not starting: a game made a world at $new while"* &&
-    "$(ls "$work/new")" == $'server.db\nserver.db-shm\nserver.db-wal' && "$(saved_in_new)" == theirs ]]
+  [[ $status -eq 1 && "$said" == "Not starting: a game made a world at $new while the one in $old was being carried over. The world in $old was not carried over and is left where it was: close that game, and move $old over by hand if it is the one to keep." &&
+    "$(ls "$work/new" | grep -v -- -lock)" == $'server.db\nserver.db-shm\nserver.db-wal' && "$(saved_in_new)" == theirs &&
+    "$(saved_in_old)" == old ]]
 }
 
 # A game started once the copy stands at the new place, before its log is
@@ -244,7 +267,7 @@ new_name_in_use() {
 }
 refused_and_live_log_kept() {
   exec {held}<&-
-  [[ $status -eq 1 && "$said" == "Not starting: a running game keeps the log of its world at $new-wal,"* &&
+  [[ $status -eq 1 && "$said" == "Not starting: a running game holds the name $new, for a world it is making there or one moved away from there. The world in $old was not carried over and is left where it was"* &&
     "$(files_of "$work/new")" == $'server.db-lock=\nserver.db-shm=live-index\nserver.db-wal=live-log' ]]
 }
 
@@ -287,6 +310,8 @@ carry_over() {
     refused_and_live_log_kept
   carry_case "a game makes a world at the new place during the copy" game_makes_world_while_copying \
     refused_and_game_world_kept
+  carry_case "a game of an older build makes a world at the new place during the copy" \
+    older_game_makes_world_while_copying refused_and_game_world_kept
   carry_case "a game starting before the log is in finds the copy in use" game_starts_while_logging \
     copied_in_use_until_logged
   while_old_world_in_use
