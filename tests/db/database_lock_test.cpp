@@ -468,10 +468,23 @@ bool become(const User& user) {
     return setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0;
 }
 
+// A folder for the case that `user` can reach: the temporary folder, unless
+// it is private to the test's own user (as Debian's libpam-tmpdir makes it),
+// then a folder every user shares.
+std::optional<fs::path> folder_reachable_by(const User& user) {
+    for (const fs::path& folder : {fs::temp_directory_path(), fs::path("/tmp"), fs::path("/var/tmp")}) {
+        ChildProcess probe({[&] { return become(user) && access(folder.c_str(), X_OK) == 0 ? 'y' : 'n'; }});
+        if (probe.next() == 'y') return folder;
+    }
+    return std::nullopt;
+}
+
 TEST(ReadOnlyDatabase, ReadsAFileItMayNotWriteAndStillKeepsAServerOut) {
     const std::optional<User> user = user_bound_by_modes();
     ASSERT_TRUE(user.has_value()) << "no user \"nobody\" to run the case as";
-    const TempDir dir;
+    const std::optional<fs::path> shared = folder_reachable_by(*user);
+    ASSERT_TRUE(shared.has_value()) << "no temporary folder that the case's user can reach";
+    const TempDir dir(*shared);
     const fs::path file = dir.path() / "server.db";
     ASSERT_TRUE(open_database(file.string(), DatabaseAccess::sole_writer).ok());
     const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;

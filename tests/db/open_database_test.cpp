@@ -158,13 +158,16 @@ TEST(OpenDatabase, ReportsSqliteTextWhenTheFileCannotServe) {
     const TempDir dir;
     const std::filesystem::path not_a_database = dir.path() / "notes.txt";
     std::ofstream(not_a_database) << "these are not the pages of a database, only text that is long enough to read";
+    // Inside the test's own folder, as the name's lock file goes beside it.
+    const std::filesystem::path folder = dir.path() / "folder";
+    std::filesystem::create_directory(folder);
     struct Case {
         const char* name;
         std::string path;
         const char* error;
     };
     const Case cases[] = {
-        {"path is a directory", dir.path().string(), "unable to open database file"},
+        {"path is a directory", folder.string(), "unable to open database file"},
         {"parent is a plain file", (not_a_database / "server.db").string(), "unable to open database file"},
         {"file is not a database", not_a_database.string(), "file is not a database"},
     };

@@ -15,8 +15,10 @@ namespace ilvo::test {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ilvo-test-XXXXXX").string();
+    TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+    // Below `parent` instead.
+    explicit TempDir(const std::filesystem::path& parent) {
+        std::string pattern = (parent / "ilvo-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
         path_ = pattern;
     }
