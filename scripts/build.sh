@@ -10,5 +10,9 @@ while [[ $# -ge 2 && "$1" == --target ]]; do
   shift 2
 done
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# Any compiler warning fails the build, whoever builds: run.sh's game and
+# test.sh's everything share one set of compile flags, so that each compiles
+# only what the other has not.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" \
+  >/dev/null
 cmake --build "$root/build" "${targets[@]}"

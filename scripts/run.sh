@@ -18,8 +18,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   exit 1
 fi
 # Only the game, its assets and catalogues: tests and benchmarks are
-# ./scripts/test.sh's. The warning setting is left as build/ has it: a
-# change of it would compile everything again.
+# ./scripts/test.sh's, which builds the game with the same flags.
 "$root/scripts/build.sh" --target ilvo-world
 game="$root/build/ilvo-world"
 
