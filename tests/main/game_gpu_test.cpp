@@ -185,14 +185,19 @@ TEST_F(Game, OfflineScreenshotOfTheCity) {
     EXPECT_GT(high - low, 2.0) << "the ground is shaded, not flat";
 }
 
+// On port 0 the system picks the server's port as it binds: the game's own
+// client connects to the port its server announced.
 TEST_F(Game, HostedRunKeepsItsPlayerAndNoBot) {
-    const std::string port = std::to_string(free_udp_port());
-    const GameExit exit = run(joined({"--validation", "--host", "--port", port, "--bots", "3", "--test-kit", "--name",
+    const GameExit exit = run(joined({"--validation", "--host", "--port", "0", "--bots", "3", "--test-kit", "--name",
                                       "tester", "--test-identity", "--screenshot", "h.png", "--frames", "60"},
                                      ABOVE_THE_CITY),
                               "hosted");
     expect_clean_exit(exit, "hosted");
     expect_no_vulkan_lines(exit, "hosted with validation");
+    const std::optional<std::uint16_t> listening = test::listening_port(exit.out);
+    ASSERT_TRUE(listening) << exit.all();
+    ASSERT_NE(*listening, 0) << exit.all();
+    const std::string port = std::to_string(*listening);
     for (const std::string& line :
          {std::string("[server] generating world..."),
           std::string("[server] TEST KIT ON: every login gets building materials"),
@@ -401,6 +406,18 @@ TEST_F(Game, AScreenshotThatCannotBeWrittenEndsTheRunAfterTheTeardown) {
             "bmp");
     expect_failure(exit, "Fatal: ", ".bmp screenshot");
     EXPECT_TRUE(exit.out_has("[server] stopped")) << "the server thread was stopped and joined first\n" << exit.all();
+}
+
+// A server that cannot start (its database is a folder) never binds: the
+// client, which on port 0 waits for the port its server bound, ends the run
+// at start-up instead of waiting on.
+TEST_F(Game, AHostedServerThatNeverListensEndsTheRun) {
+    ASSERT_TRUE(std::filesystem::create_directory(database()));
+    const GameExit exit =
+        run(joined({"--host", "--port", "0", "--screenshot", "never.png", "--frames", "0"}, ABOVE_THE_CITY), "never");
+    expect_failure(exit, "Fatal: the embedded server ended without listening", "a server that never listens");
+    EXPECT_TRUE(exit.err_has("[server] fatal: open " + database().string())) << exit.all();
+    EXPECT_FALSE(exit.out_has("[net] connecting to ")) << exit.all();
 }
 
 // Hosting high above the city as `name` until something ends the run.

@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,6 +76,17 @@ inline std::vector<std::string> file_lines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// The port of the embedded server's "[server] listening on UDP {port} ..."
+// line among `out`; none before it is printed.
+inline std::optional<std::uint16_t> listening_port(const std::vector<std::string>& out) {
+    static const std::regex listening(R"(\[server\] listening on UDP (\d+) .*)");
+    for (const std::string& line : out) {
+        std::smatch match;
+        if (std::regex_match(line, match, listening)) return static_cast<std::uint16_t>(std::stoi(match[1]));
+    }
+    return std::nullopt;
 }
 
 class GameProcess {
