@@ -7,6 +7,9 @@
 //   GameProcess game = GameProcess::start(GAME, {"--offline", ...}, env);
 //   const GameExit exit = game.wait(std::chrono::seconds(120));
 //   EXPECT_EQ(exit.code, 0);
+//
+// A hosting game is given port 0 and tells the port its server bound in its
+// output, where listening_port() reads it.
 
 #include <gtest/gtest.h>
 
@@ -153,6 +156,19 @@ public:
     // The running game's process id; -1 once it has been waited for.
     pid_t pid() const { return pid_; }
 
+    // The port its embedded server listens on, once the game has printed it;
+    // none when the game ends first or `limit` passes.
+    std::optional<std::uint16_t> listening_port(std::chrono::seconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            // Ended before the read: whatever it printed is in the file.
+            const bool over = ended();
+            if (std::optional<std::uint16_t> port = test::listening_port(file_lines(out_path_))) return port;
+            if (over || std::chrono::steady_clock::now() > deadline) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
     // Waits for the end, killing the game at the deadline.
     GameExit wait(std::chrono::seconds limit) {
         GameExit exit;
@@ -178,6 +194,14 @@ public:
 
 private:
     GameProcess() = default;
+
+    // Whether the game has ended, leaving it to wait() to collect.
+    bool ended() const {
+        siginfo_t info{};
+        return pid_ <= 0 ||
+               (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0);
+    }
+
     pid_t pid_ = -1;
     std::filesystem::path out_path_;
     std::filesystem::path err_path_;
