@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "server_fixture.h"
@@ -28,7 +28,13 @@ protected:
         stop->store(true);
         BoundPort port;
         run_server_thread(config, stop, std::move(deps), port);
-        return port.wait();
+        // The thread body has returned, so the wait ends at once; should it
+        // not, the test ends it.
+        std::future<std::optional<std::uint16_t>> told = std::async(std::launch::async, [&] { return port.wait(); });
+        const bool waited = told.wait_for(60s) == std::future_status::ready;
+        port.ended();
+        EXPECT_TRUE(waited) << "the wait outlived the server thread";
+        return told.get();
     }
 };
 
@@ -67,7 +73,8 @@ TEST_F(BoundPortTest, TellsThePortTheServerBoundOrThatItEndedWithout) {
     }
 }
 
-// The thread that started the server waits while the server starts.
+// The thread that started the server waits while the server starts; the
+// wait is bounded here so that a fault fails the test instead of hanging it.
 TEST(BoundPort, AWaitEndsWhenTheServerBindsOrEndsWithout) {
     struct Case {
         const char* what;
@@ -87,7 +94,7 @@ TEST(BoundPort, AWaitEndsWhenTheServerBindsOrEndsWithout) {
     for (const Case& c : cases) {
         BoundPort port;
         std::thread server([&] { c.server(port); });
-        EXPECT_EQ(port.wait(), c.told) << c.what;
+        EXPECT_EQ(port.wait_for(60s), c.told) << c.what;
         server.join();
     }
 }
