@@ -80,9 +80,9 @@ GeneratedWorld generate_world(const std::string& assets, SceneHandOff* hand_off,
 
 // Start-up steps 9 to 13: the GPU, the world, its drawing, the connection
 // and the camera. A hosted server gets its world through `hand_off` as soon
-// as the scene exists.
+// as the scene exists, and says through `hosted_port` where it listens.
 ClientRun start_client(const LaunchOptions& options, const Window& window, const std::optional<NetAddress>& server,
-                       const std::string& assets, SceneHandOff* hand_off) {
+                       const std::string& assets, SceneHandOff* hand_off, const BoundPort* hosted_port) {
     // The world's generation needs no GPU: it runs while the Vulkan context
     // is made, and its lines are printed after the context's own.
     std::future<GeneratedWorld> generation = std::async(std::launch::async, generate_world, assets, hand_off,
@@ -114,9 +114,11 @@ ClientRun start_client(const LaunchOptions& options, const Window& window, const
 
     std::optional<ClientState> session;
     if (server) {
-        console_out(fmt::format("[net] connecting to {} as \"{}\"", to_string(*server), options.name));
-        const SigningKey key = started(client_identity(options, *server, key_places_from_environment()));
-        session.emplace(started(connect_client(*server, options.name, key)));
+        // Only now: the embedded server binds once it has the scene handed over above.
+        const NetAddress address = started(connect_address(options, *server, hosted_port));
+        console_out(fmt::format("[net] connecting to {} as \"{}\"", to_string(address), options.name));
+        const SigningKey key = started(client_identity(options, address, key_places_from_environment()));
+        session.emplace(started(connect_client(address, options.name, key)));
     }
 
     const StartView view = start_view(options, scene.start_pose);
@@ -195,7 +197,8 @@ int run_program(std::span<const std::string> args, const RunWatch& watch) {
     // with its final save, and the first error is the run's.
     std::optional<ClientRun> run;
     const Status ended = run_caught([&]() -> Status {
-        run.emplace(start_client(options, window, server, assets, hand_off ? &*hand_off : nullptr));
+        run.emplace(start_client(options, window, server, assets, hand_off ? &*hand_off : nullptr,
+                                 server_thread ? &server_thread->bound_port() : nullptr));
         return run_frame_loop(*run, options, window, watch);
     });
     const Status released = run_caught([&]() -> Status {

@@ -1,6 +1,7 @@
 #include "main/run_mode.h"
 
 #include "main/server_address.h"
+#include "server/bound_port.h"
 
 namespace ilvo {
 namespace {
@@ -28,6 +29,14 @@ Result<std::optional<NetAddress>> server_address(const LaunchOptions& options) {
         case RunMode::DefaultServer: return resolved(DEFAULT_SERVER_HOST);
     }
     return std::optional<NetAddress>();
+}
+
+Result<NetAddress> connect_address(const LaunchOptions& options, NetAddress planned, const BoundPort* hosted) {
+    if (hosted == nullptr || decide_run_mode(options) != RunMode::Host || options.port != 0) return planned;
+    const std::optional<std::uint16_t> port = hosted->wait();
+    if (!port) return Error{"the embedded server ended without listening"};
+    planned.port = *port;
+    return planned;
 }
 
 }  // namespace ilvo

@@ -7,9 +7,12 @@
 namespace ilvo {
 
 Result<ServerThread> ServerThread::start(const ServerConfig& config, const ShutdownFlag& stop, ServerDeps deps) {
+    const auto port = std::make_shared<BoundPort>();
     try {
-        return ServerThread(std::thread(
-            [config, stop, deps = std::move(deps)]() mutable { run_server_thread(config, stop, std::move(deps)); }));
+        std::thread thread([config, stop, deps = std::move(deps), port]() mutable {
+            run_server_thread(config, stop, std::move(deps), *port);
+        });
+        return ServerThread(std::move(thread), port);
     } catch (const std::system_error&) {
         return Error{"failed to spawn thread"};
     }

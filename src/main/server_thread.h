@@ -5,8 +5,10 @@
 // shutdown) ends the process with exit code 1 instead of aborting it.
 
 #include "common/result.h"
+#include "server/bound_port.h"
 #include "server/server.h"
 
+#include <memory>
 #include <thread>
 
 namespace ilvo {
@@ -23,12 +25,18 @@ public:
     ServerThread& operator=(const ServerThread&) = delete;
     ~ServerThread();
 
+    // The port the server bound, told once it has, or that it ended without.
+    const BoundPort& bound_port() const { return *port_; }
+
     // Waits until the server loop has ended; its own fatal end is not the
     // client's concern.
     void join();
 
 private:
-    explicit ServerThread(std::thread thread) : thread_(std::move(thread)) {}
+    ServerThread(std::thread thread, std::shared_ptr<const BoundPort> port)
+        : port_(std::move(port)), thread_(std::move(thread)) {}
+    // Shared with the thread, which tells it wherever the handle has moved.
+    std::shared_ptr<const BoundPort> port_;
     std::thread thread_;
 };
 

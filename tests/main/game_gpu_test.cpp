@@ -4,7 +4,6 @@
 // temporary folders and always names a mode, so no run leaves the machine.
 
 #include "../support/decoded_image.h"
-#include "../support/free_port.h"
 #include "../support/game_home.h"
 #include "../support/game_process.h"
 #include "../support/polling.h"
@@ -30,7 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::EnvChanges;
-using test::free_udp_port;
 using test::GameExit;
 using test::GameProcess;
 using test::TempDir;
@@ -185,14 +183,19 @@ TEST_F(Game, OfflineScreenshotOfTheCity) {
     EXPECT_GT(high - low, 2.0) << "the ground is shaded, not flat";
 }
 
+// On port 0 the system picks the server's port as it binds: the game's own
+// client connects to the port its server announced.
 TEST_F(Game, HostedRunKeepsItsPlayerAndNoBot) {
-    const std::string port = std::to_string(free_udp_port());
-    const GameExit exit = run(joined({"--validation", "--host", "--port", port, "--bots", "3", "--test-kit", "--name",
+    const GameExit exit = run(joined({"--validation", "--host", "--port", "0", "--bots", "3", "--test-kit", "--name",
                                       "tester", "--test-identity", "--screenshot", "h.png", "--frames", "60"},
                                      ABOVE_THE_CITY),
                               "hosted");
     expect_clean_exit(exit, "hosted");
     expect_no_vulkan_lines(exit, "hosted with validation");
+    const std::optional<std::uint16_t> listening = test::listening_port(exit.out);
+    ASSERT_TRUE(listening) << exit.all();
+    ASSERT_NE(*listening, 0) << exit.all();
+    const std::string port = std::to_string(*listening);
     for (const std::string& line :
          {std::string("[server] generating world..."),
           std::string("[server] TEST KIT ON: every login gets building materials"),
@@ -216,8 +219,7 @@ TEST_F(Game, HostedRunKeepsItsPlayerAndNoBot) {
 class HostedPanels : public Game {
 protected:
     test::DecodedImage hosted_shot(const std::vector<std::string>& panel, const std::string& tag) {
-        const std::string port = std::to_string(free_udp_port());
-        const GameExit exit = run(joined(joined({"--host", "--port", port, "--test-kit", "--name", "tester",
+        const GameExit exit = run(joined(joined({"--host", "--port", "0", "--test-kit", "--name", "tester",
                                                  "--test-identity", "--screenshot", tag + ".png", "--frames", "30"},
                                                 ABOVE_THE_CITY),
                                          panel),
@@ -287,11 +289,13 @@ TEST_F(HostedPanels, BuildModeShowsItsBoxBesideTheCrosshair) {
 }
 
 TEST_F(Game, SecondProcessJoinsAndLeavesTheHost) {
-    const std::string port = std::to_string(free_udp_port());
-    GameProcess host = start(joined({"--host", "--port", port, "--name", "hoster", "--test-identity", "--screenshot",
+    GameProcess host = start(joined({"--host", "--port", "0", "--name", "hoster", "--test-identity", "--screenshot",
                                      "host.png", "--frames", "45"},
                                     ABOVE_THE_CITY),
                              "host");
+    const std::optional<std::uint16_t> listening = host.listening_port(240s);
+    ASSERT_TRUE(listening) << host.wait(1s).all();
+    const std::string port = std::to_string(*listening);
     const GameExit guest = start(joined({"--connect", "127.0.0.1:" + port, "--name", "guest", "--test-identity",
                                          "--screenshot", "guest.png", "--frames", "15"},
                                         ABOVE_THE_CITY),
@@ -306,9 +310,8 @@ TEST_F(Game, SecondProcessJoinsAndLeavesTheHost) {
 }
 
 TEST_F(Game, TheKeyFileOwnsTheName) {
-    const std::vector<std::string> login = joined({"--host", "--port", std::to_string(free_udp_port()), "--name",
-                                                   "keeper", "--screenshot", "k.png", "--frames", "20"},
-                                                  ABOVE_THE_CITY);
+    const std::vector<std::string> login =
+        joined({"--host", "--port", "0", "--name", "keeper", "--screenshot", "k.png", "--frames", "20"}, ABOVE_THE_CITY);
     const GameExit first = run(login, "first");
     expect_clean_exit(first, "first");
     EXPECT_TRUE(std::filesystem::exists(appdata_.path() / "KelmoFPS" / "identity-keeper.key")) << first.all();
@@ -388,25 +391,33 @@ TEST_F(Game, AFullScreenWindowThatLosesFocusPlaysOn) {
 }
 
 TEST_F(Game, AnUnresolvableServerEndsTheRunWhileTheServerStarts) {
-    const GameExit exit =
-        run({"--host", "--port", std::to_string(free_udp_port()), "--connect", "nowhere.invalid"}, "unresolvable");
+    const GameExit exit = run({"--host", "--port", "0", "--connect", "nowhere.invalid"}, "unresolvable");
     expect_failure(exit, "Fatal: ", "unresolvable --connect");
     EXPECT_FALSE(exit.out_has("Loaded in ")) << exit.all();
 }
 
 TEST_F(Game, AScreenshotThatCannotBeWrittenEndsTheRunAfterTheTeardown) {
     const GameExit exit =
-        run(joined({"--host", "--port", std::to_string(free_udp_port()), "--screenshot", "shot.bmp", "--frames", "0"},
-                   ABOVE_THE_CITY),
-            "bmp");
+        run(joined({"--host", "--port", "0", "--screenshot", "shot.bmp", "--frames", "0"}, ABOVE_THE_CITY), "bmp");
     expect_failure(exit, "Fatal: ", ".bmp screenshot");
     EXPECT_TRUE(exit.out_has("[server] stopped")) << "the server thread was stopped and joined first\n" << exit.all();
 }
 
+// A server that cannot start (its database is a folder) never binds: the
+// client, which on port 0 waits for the port its server bound, ends the run
+// at start-up instead of waiting on.
+TEST_F(Game, AHostedServerThatNeverListensEndsTheRun) {
+    ASSERT_TRUE(std::filesystem::create_directory(database()));
+    const GameExit exit =
+        run(joined({"--host", "--port", "0", "--screenshot", "never.png", "--frames", "0"}, ABOVE_THE_CITY), "never");
+    expect_failure(exit, "Fatal: the embedded server ended without listening", "a server that never listens");
+    EXPECT_TRUE(exit.err_has("[server] fatal: open " + database().string())) << exit.all();
+    EXPECT_FALSE(exit.out_has("[net] connecting to ")) << exit.all();
+}
+
 // Hosting high above the city as `name` until something ends the run.
 std::vector<std::string> hosting_as(const std::string& name) {
-    return joined({"--host", "--port", std::to_string(free_udp_port()), "--name", name, "--test-identity"},
-                  ABOVE_THE_CITY);
+    return joined({"--host", "--port", "0", "--name", name, "--test-identity"}, ABOVE_THE_CITY);
 }
 
 // The player's row as the server's stop leaves it: the logout stamped and a

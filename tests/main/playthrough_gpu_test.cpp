@@ -11,7 +11,6 @@
 // saved at the stop holds all of it. A picture of each panel goes to the
 // "playthrough" folder of the test's working directory.
 
-#include "../support/free_port.h"
 #include "../support/game_home.h"
 #include "../support/game_process.h"
 #include "../support/temp_dir.h"
@@ -42,7 +41,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using test::DecodedImage;
 using test::EnvChanges;
-using test::free_udp_port;
 using test::GameExit;
 using test::GameProcess;
 using test::TempDir;
@@ -352,8 +350,8 @@ TEST_F(Playthrough, WalkCraftBuildAndQuitThroughTheWindow) {
     const HandRow mortar = hand_row("argamassa");
     ASSERT_GE(mortar.index, 0) << "the shipped catalogue has a hand recipe for mortar";
 
-    GameProcess game = start_game({"--validation", "--host", "--port", std::to_string(free_udp_port()), "--test-kit",
-                                   "--name", "tester", "--test-identity"});
+    GameProcess game =
+        start_game({"--validation", "--host", "--port", "0", "--test-kit", "--name", "tester", "--test-identity"});
     ASSERT_TRUE(wait_until(LOADING, [&] { return printed("[server] tester joined as #"); })) << "the login";
 
     // Spawned on the own plot: the camera settles there.
@@ -467,17 +465,18 @@ TEST_F(Playthrough, WalkCraftBuildAndQuitThroughTheWindow) {
 // server stops only when the shutdown flag is set, after the renderer and
 // the device are gone.
 TEST_F(Playthrough, TheHostStoppingFirstEndsItsGuestsRun) {
-    const std::string port = std::to_string(free_udp_port());
     const std::vector<std::string> above_the_city{"--pos", "0", "2000", "0"};
-    std::vector<std::string> host_args{"--validation", "--host", "--port", port, "--name", "hoster", "--test-identity"};
+    std::vector<std::string> host_args{"--validation", "--host", "--port", "0", "--name", "hoster", "--test-identity"};
     host_args.insert(host_args.end(), above_the_city.begin(), above_the_city.end());
     GameProcess host = start_game(host_args, "game");
     const pid_t host_pid = host.pid();
     ASSERT_TRUE(wait_until(LOADING, [&] { return printed("[server] hoster joined as #"); })) << "the host's own login";
+    const std::optional<std::uint16_t> port = host.listening_port(PATIENCE);
+    ASSERT_TRUE(port) << "the host's listening line";
 
-    std::vector<std::string> guest_args{
-        "--validation", "--windowed",        "--host", "--port", std::to_string(free_udp_port()),
-        "--connect",    "127.0.0.1:" + port, "--name", "guest",  "--test-identity"};
+    const std::string host_address = "127.0.0.1:" + std::to_string(*port);
+    std::vector<std::string> guest_args{"--validation", "--windowed", "--host", "--port", "0",
+                                        "--connect",    host_address, "--name", "guest",  "--test-identity"};
     guest_args.insert(guest_args.end(), above_the_city.begin(), above_the_city.end());
     const TempDir guest_home;
     test::make_game_home(guest_home.path(), ILVO_SOURCE_DIR, ILVO_BUILT_ASSETS);

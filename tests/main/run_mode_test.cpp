@@ -1,5 +1,6 @@
 #include "main/run_mode.h"
 #include "main/server_address.h"
+#include "server/bound_port.h"
 
 #include <gtest/gtest.h>
 #include <netdb.h>
@@ -82,6 +83,59 @@ TEST(RunMode, ServerAddressOfEachMode) {
         const Result<std::optional<NetAddress>> address = server_address(parse(c.args));
         ASSERT_TRUE(address.ok()) << c.what << ": " << address.error();
         EXPECT_EQ(*address, c.address) << c.what;
+    }
+}
+
+// The embedded server here has bound port 40000, or has ended without
+// binding; only --host alone on port 0 waits for it.
+TEST(RunMode, ConnectAddressOfEachMode) {
+    BoundPort bound;
+    bound.bound(40000);
+    BoundPort ended;
+    ended.ended();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const BoundPort* hosted;
+        NetAddress planned;
+        std::optional<NetAddress> address;  // none: the error
+    };
+    const Case cases[] = {
+        {"--host on port 0: the port the server bound",
+         {"--host", "--port", "0"},
+         &bound,
+         {{127, 0, 0, 1}, 0},
+         NetAddress{{127, 0, 0, 1}, 40000}},
+        {"--host on port 0, the server ended without binding",
+         {"--host", "--port", "0"},
+         &ended,
+         {{127, 0, 0, 1}, 0},
+         std::nullopt},
+        {"--host on a port: that port",
+         {"--host", "--port", "5000"},
+         &ended,
+         {{127, 0, 0, 1}, 5000},
+         NetAddress{{127, 0, 0, 1}, 5000}},
+        {"--connect with --host on port 0: the named server",
+         {"--host", "--port", "0", "--connect", "192.168.7.9:0"},
+         &bound,
+         {{192, 168, 7, 9}, 0},
+         NetAddress{{192, 168, 7, 9}, 0}},
+        {"--connect alone",
+         {"--connect", "192.168.7.9:4100"},
+         nullptr,
+         {{192, 168, 7, 9}, 4100},
+         NetAddress{{192, 168, 7, 9}, 4100}},
+    };
+    for (const Case& c : cases) {
+        const Result<NetAddress> address = connect_address(parse(c.args), c.planned, c.hosted);
+        if (!c.address) {
+            ASSERT_FALSE(address.ok()) << c.what;
+            EXPECT_EQ(address.error(), "the embedded server ended without listening") << c.what;
+            continue;
+        }
+        ASSERT_TRUE(address.ok()) << c.what << ": " << address.error();
+        EXPECT_EQ(*address, *c.address) << c.what;
     }
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // The server on its own thread over ENet on loopback, as the program's
-// --host starts it (on a port from free_udp_port), on the system's clocks or
-// on a clock the test moves.
+// --host starts it, on the system's clocks or on a clock the test moves.
+// Give it port 0: the system picks a free port as the server binds, and
+// port() tells which, so no other socket can take it first.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
-#include "../support/free_port.h"
+#include "server/bound_port.h"
 #include "server/server.h"
 #include "stepped_clock.h"
 
@@ -22,24 +24,27 @@ inline constexpr std::chrono::seconds WAIT_LIMIT{60};
 
 class HostedServer {
 public:
-    explicit HostedServer(const ServerConfig& config)
-        : stop_(make_shutdown_flag()), thread_([config, stop = stop_] { run_server_thread(config, stop); }) {}
     // With the server's surroundings of the test: a small city, say.
     HostedServer(const ServerConfig& config, ServerDeps deps)
-        : stop_(make_shutdown_flag()),
-          thread_([config, deps = std::move(deps), stop = stop_] { run_server_thread(config, stop, deps); }) {}
+        : stop_(make_shutdown_flag()), thread_([config, deps = std::move(deps), stop = stop_, &port = port_] {
+              run_server_thread(config, stop, deps, port);
+          }) {}
     // Ticking as `clock` lets it, in place of the clock of `deps`.
     HostedServer(const ServerConfig& config, ServerDeps deps, std::shared_ptr<SteppedClock> clock)
         : stop_(make_shutdown_flag()), stepped_(clock) {
         deps.clock = clock;
-        thread_ = std::thread([config, deps = std::move(deps), stop = stop_, clock] {
-            run_server_thread(config, stop, deps);
+        thread_ = std::thread([config, deps = std::move(deps), stop = stop_, &port = port_, clock] {
+            run_server_thread(config, stop, deps, port);
             clock->server_ended();
         });
     }
     ~HostedServer() { stop(); }
     HostedServer(const HostedServer&) = delete;
     HostedServer& operator=(const HostedServer&) = delete;
+
+    // The port the server bound, once it has; none when it ended without
+    // binding or did not bind within WAIT_LIMIT.
+    std::optional<std::uint16_t> port() const { return port_.wait_for(WAIT_LIMIT); }
 
     void stop() {
         stop_->store(true);
@@ -51,6 +56,7 @@ public:
 private:
     ShutdownFlag stop_;
     std::shared_ptr<SteppedClock> stepped_;
+    BoundPort port_;  // told by the server's thread, which stop() joins
     std::thread thread_;
 };
 

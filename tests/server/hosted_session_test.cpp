@@ -61,8 +61,10 @@ protected:
         server_.emplace(config(), test::loopback_deps(), clock_);
         ASSERT_TRUE(clock_->advance(FRAME, test::WAIT_LIMIT))
             << "the server does not tick: " << ::testing::PrintToString(console_.texts(Stream::err));
+        const std::optional<std::uint16_t> port = server_->port();
+        ASSERT_TRUE(port);
         Result<std::unique_ptr<EnetClient>> enet =
-            EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, port_}, 1, "ana");
+            EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, *port}, 1, "ana");
         ASSERT_TRUE(enet.ok()) << enet.error();
         std::unique_ptr<ClientConnection> link = std::move(*enet);
         if (GetParam() == Link::Poor) {
@@ -81,7 +83,7 @@ protected:
         config.bots = BOTS;
         // Every bot in view wherever it walks.
         config.interest_radius = 2000.0f;
-        config.port = port_;
+        config.port = 0;
         config.test_kit = true;
         return config;
     }
@@ -136,7 +138,6 @@ protected:
 
     test::TempDir dir_;
     ConsoleCapture console_;
-    std::uint16_t port_ = test::free_udp_port();
     std::shared_ptr<test::SteppedClock> clock_ = std::make_shared<test::SteppedClock>();
     std::optional<TestSession> session_;
     // Stops before the session goes: a server waiting for the clock would

@@ -53,11 +53,14 @@ protected:
         config.assets_dir = (dir_.path() / "assets").string();
         config.db_path = (dir_.path() / "server.db").string();
         config.max_players = max_players;
-        config.port = port_;
+        config.port = 0;
         clock_ = std::make_shared<test::SteppedClock>();
         server_.emplace(config, test::loopback_deps(), clock_);
         ASSERT_TRUE(clock_->advance(TICK_DURATION, test::WAIT_LIMIT))
             << "the server does not tick: " << ::testing::PrintToString(console_.texts(Stream::err));
+        const std::optional<std::uint16_t> port = server_->port();
+        ASSERT_TRUE(port);
+        port_ = *port;
     }
 
     std::unique_ptr<EnetClient> link_from(const std::array<std::uint8_t, 4>& host, ClientId id, std::string_view name) {
@@ -121,7 +124,7 @@ protected:
 
     test::TempDir dir_;
     ConsoleCapture console_;
-    std::uint16_t port_ = test::free_udp_port();
+    std::uint16_t port_ = 0;
     std::shared_ptr<test::SteppedClock> clock_;
     // Clients that say their hello and then nothing: no login request.
     std::vector<std::unique_ptr<EnetClient>> silent_;

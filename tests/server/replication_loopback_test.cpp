@@ -12,7 +12,6 @@
 
 #include "../support/session_driver.h"
 #include "game/plot_pieces.h"
-#include "hosted_server.h"
 #include "net/enet_client.h"
 #include "server_fixture.h"
 #include "session/requests.h"
@@ -29,15 +28,16 @@ class ReplicationLoopback : public ServerTest {
 protected:
     void SetUp() override {
         ServerConfig config = this->config();
-        config.port = free_udp_port();
+        config.port = 0;
         config.test_kit = true;
         ServerDeps deps = this->deps();
         deps.open_connections = enet_connections_on(IpAddress::v4(127, 0, 0, 1));
         Result<std::unique_ptr<Server>> started = start_server(config, std::move(deps));
         ASSERT_TRUE(started.ok()) << started.error();
         server_ = std::move(*started);
-        ana_ = session(ANA, "Ana", 1, config.port);
-        bruno_ = session(BRUNO, "Bruno", 2, config.port);
+        const std::uint16_t port = server_->connections->bound_port().value_or(0);
+        ana_ = session(ANA, "Ana", 1, port);
+        bruno_ = session(BRUNO, "Bruno", 2, port);
         ASSERT_TRUE(until([&] {
             return ana_->state().phase == SessionPhase::InGame && bruno_->state().phase == SessionPhase::InGame;
         }));

@@ -13,7 +13,6 @@
 
 #include "../support/polling.h"
 #include "../support/session_driver.h"
-#include "hosted_server.h"
 #include "net/enet_client.h"
 #include "server/tick/tick.h"
 #include "server_fixture.h"
@@ -47,13 +46,13 @@ protected:
         with_kit.test_kit = true;
         ServerDeps link = deps();
         if (GetParam() == Link::Udp) {
-            with_kit.port = free_udp_port();
+            with_kit.port = 0;
             link.open_connections = enet_connections_on(IpAddress::v4(127, 0, 0, 1));
         }
         Result<std::unique_ptr<Server>> started = start_server(with_kit, std::move(link));
         ASSERT_TRUE(started.ok()) << started.error();
         server_ = std::move(*started);
-        port_ = with_kit.port;
+        port_ = server_->connections->bound_port().value_or(0);
 
         session_ = session(ANA_CLIENT, "ana", key_of(1));
         ASSERT_TRUE(settle(*session_));

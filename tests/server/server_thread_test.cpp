@@ -21,7 +21,6 @@
 namespace ilvo {
 namespace {
 
-using test::free_udp_port;
 using test::HostedServer;
 using test::WAIT_LIMIT;
 
@@ -46,11 +45,17 @@ protected:
     ServerConfig config() const {
         ServerConfig config = default_server_config();
         config.db_path = (dir_.path() / "server.db").string();
-        config.port = port_;
-        // Announced as given: no route is looked for.
-        config.public_addresses = {{IpAddress::v4(127, 0, 0, 1), port_}};
+        config.port = 0;
         config.bots = 2;
         return config;
+    }
+
+    // The program's own, but with no route looked for: the server is
+    // reachable on the loopback address alone.
+    static ServerDeps deps() {
+        ServerDeps deps = system_server_deps();
+        deps.find_lan_address = [] { return std::optional<IpAddress>(); };
+        return deps;
     }
 
     bool wait_for_line(std::string_view start) {
@@ -72,17 +77,20 @@ protected:
     }
 
     test::TempDir dir_;
-    std::uint16_t port_ = free_udp_port();
     ConsoleCapture console_;
 };
 
 TEST_F(ServerThread, RunsOverUdpFromStartToStopAndAgainOnTheStoredWorld) {
     ASSERT_EQ(game_files_dir(), ILVO_GAME_FILES);
+    std::uint16_t port = 0;
     {
-        HostedServer server(config());
+        HostedServer server(config(), deps());
+        const std::optional<std::uint16_t> bound = server.port();
+        ASSERT_TRUE(bound);
+        port = *bound;
         ASSERT_TRUE(wait_for_line("[server] spawned"));
         Result<std::unique_ptr<EnetClient>> client =
-            EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, port_}, 7, "ana");
+            EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, port}, 7, "ana");
         ASSERT_TRUE(client.ok()) << client.error();
         const auto step = [&] { ASSERT_TRUE((*client)->update(std::chrono::milliseconds(1)).ok()); };
         ASSERT_TRUE(test::poll_until(
@@ -103,7 +111,7 @@ TEST_F(ServerThread, RunsOverUdpFromStartToStopAndAgainOnTheStoredWorld) {
         fmt::format("[server] database: {}", config().db_path),
         fmt::format("[server] listening on UDP {0} (reachable as [127.0.0.1:{0}]), 128 max players, 60 Hz sim, 30 Hz "
                     "snapshots",
-                    port_),
+                    port),
         "[server] spawned 2 bots",
         "[server] stopped",
     };
@@ -123,14 +131,13 @@ TEST_F(ServerThread, RunsOverUdpFromStartToStopAndAgainOnTheStoredWorld) {
     EXPECT_GT(stored_nodes, 0u);
 
     console_.clear();
-    HostedServer again(config());
+    HostedServer again(config(), deps());
     ASSERT_TRUE(wait_for_line("[server] spawned"));
     EXPECT_TRUE(has_line_starting(console_, first_world_line)) << first_world_line;
 
     // While it runs, the database is its own: another server on it refuses.
     ServerConfig rival = config();
-    rival.port = free_udp_port();
-    HostedServer refused(rival);
+    HostedServer refused(rival, deps());
     ASSERT_TRUE(wait_for_line("[server] fatal: "));
     refused.stop();
     EXPECT_EQ(console_.texts(Stream::err),
@@ -142,10 +149,12 @@ TEST_F(ServerThread, RunsOverUdpFromStartToStopAndAgainOnTheStoredWorld) {
 // Over real UDP: a client session logs in with a new name, a forged proof
 // is refused and its connection ended, and the player's leaving is seen.
 TEST_F(ServerThread, PlayersLogInOverUdpAndAForgedProofIsRefused) {
-    HostedServer server(config());
+    HostedServer server(config(), deps());
+    const std::optional<std::uint16_t> port = server.port();
+    ASSERT_TRUE(port);
     ASSERT_TRUE(wait_for_line("[server] spawned"));
     const auto connect = [&](ClientId id, std::string_view name) {
-        return EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, port_}, id, name);
+        return EnetClient::connect({{127, 0, 0, 1}, 0}, {{127, 0, 0, 1}, *port}, id, name);
     };
 
     Result<std::unique_ptr<EnetClient>> ana_link = connect(7, "Ana");

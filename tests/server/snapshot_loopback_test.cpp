@@ -13,7 +13,6 @@
 #include "../support/session_driver.h"
 #include "../support/temp_dir.h"
 #include "common/console.h"
-#include "hosted_server.h"
 #include "net/enet_client.h"
 #include "net/lossy_connection.h"
 #include "server/snapshots/snapshot_candidates.h"
@@ -37,10 +36,11 @@ protected:
         config.max_players = 8;
         config.bots = 1;
         config.interest_radius = RADIUS;
-        config.port = port_;
+        config.port = 0;
         Result<std::unique_ptr<Server>> started = start_server(config, test::loopback_deps());
         ASSERT_TRUE(started.ok()) << started.error();
         server_ = std::move(*started);
+        port_ = server_->connections->bound_port().value_or(0);
     }
 
     std::unique_ptr<TestSession> connect(const char* name, ClientId id, std::uint8_t key,
@@ -71,7 +71,7 @@ protected:
     PlayerSlot& slot_of(const TestSession& session) { return server_->players.slots[*session.state().own.slot]; }
 
     test::TempDir dir_;
-    std::uint16_t port_ = test::free_udp_port();
+    std::uint16_t port_ = 0;
     ConsoleCapture console_;
     std::unique_ptr<Server> server_;
 };

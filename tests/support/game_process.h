@@ -7,6 +7,9 @@
 //   GameProcess game = GameProcess::start(GAME, {"--offline", ...}, env);
 //   const GameExit exit = game.wait(std::chrono::seconds(120));
 //   EXPECT_EQ(exit.code, 0);
+//
+// A hosting game is given port 0 and tells the port its server bound in its
+// output, where listening_port() reads it.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +20,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,6 +79,17 @@ inline std::vector<std::string> file_lines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// The port of the embedded server's "[server] listening on UDP {port} ..."
+// line among `out`; none before it is printed.
+inline std::optional<std::uint16_t> listening_port(const std::vector<std::string>& out) {
+    static const std::regex listening(R"(\[server\] listening on UDP (\d+) .*)");
+    for (const std::string& line : out) {
+        std::smatch match;
+        if (std::regex_match(line, match, listening)) return static_cast<std::uint16_t>(std::stoi(match[1]));
+    }
+    return std::nullopt;
 }
 
 class GameProcess {
@@ -140,6 +156,19 @@ public:
     // The running game's process id; -1 once it has been waited for.
     pid_t pid() const { return pid_; }
 
+    // The port its embedded server listens on, once the game has printed it;
+    // none when the game ends first or `limit` passes.
+    std::optional<std::uint16_t> listening_port(std::chrono::seconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            // Ended before the read: whatever it printed is in the file.
+            const bool over = ended();
+            if (std::optional<std::uint16_t> port = test::listening_port(file_lines(out_path_))) return port;
+            if (over || std::chrono::steady_clock::now() > deadline) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
     // Waits for the end, killing the game at the deadline.
     GameExit wait(std::chrono::seconds limit) {
         GameExit exit;
@@ -165,6 +194,14 @@ public:
 
 private:
     GameProcess() = default;
+
+    // Whether the game has ended, leaving it to wait() to collect.
+    bool ended() const {
+        siginfo_t info{};
+        return pid_ <= 0 ||
+               (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0);
+    }
+
     pid_t pid_ = -1;
     std::filesystem::path out_path_;
     std::filesystem::path err_path_;
