@@ -199,6 +199,35 @@ std::string account_names(Database& db) {
         db, "SELECT coalesce(group_concat(name, ','), '') FROM (SELECT name FROM accounts ORDER BY id)");
 }
 
+// An earlier copy of a world, with the account "bia".
+void make_backup(const fs::path& backup) {
+    Result<Database> earlier = open_database(backup.string(), DatabaseAccess::sole_writer);
+    ASSERT_TRUE(earlier.ok()) << earlier.error();
+    ASSERT_TRUE(create_account(*earlier, "bia", PublicKey{7}, 100).ok());
+}
+
+// A server's steps in a child process: it opens `file` into `held` ('r' when
+// refused as in use), makes an account of each name, each acknowledged once
+// its write went through, and stops cleanly.
+std::vector<std::function<char()>> server_steps(const fs::path& file, std::optional<Database>& held,
+                                                const std::vector<const char*>& names) {
+    std::vector<std::function<char()>> steps{[&held, file] {
+        Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
+        if (!db.ok()) return db.error() == DATABASE_IN_USE ? 'r' : 'n';
+        held.emplace(std::move(db).value());
+        return 'y';
+    }};
+    for (const char* name : names) {
+        steps.emplace_back(
+            [&held, name] { return held && create_account(*held, name, PublicKey{7}, 100).ok() ? 'y' : 'n'; });
+    }
+    steps.emplace_back([&held] {
+        held.reset();
+        return 'y';
+    });
+    return steps;
+}
+
 // A server keeps writing its log under the name its file was opened by, after
 // the file is renamed: a second server at that name, on nothing or on a
 // backup put there, would take the log for its own.
@@ -217,31 +246,9 @@ TEST(SoleWriter, ARenamedServersWritesStayInItsFileWhenAnotherStartsAtTheOldName
         const fs::path file = data / "server.db";
         const fs::path renamed = data / "old.db";
         const fs::path backup = dir.path() / "backup.db";
-        {
-            Result<Database> earlier = open_database(backup.string(), DatabaseAccess::sole_writer);
-            ASSERT_TRUE(earlier.ok()) << earlier.error();
-            ASSERT_TRUE(create_account(*earlier, "bia", PublicKey{7}, 100).ok());
-        }
-        // The server's steps, each acknowledged once its write went through.
+        ASSERT_NO_FATAL_FAILURE(make_backup(backup));
         std::optional<Database> held;
-        const auto account = [&held](const char* name) {
-            return [&held, name] { return held && create_account(*held, name, PublicKey{7}, 100).ok() ? 'y' : 'n'; };
-        };
-        ChildProcess server({
-            [&] {
-                Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
-                if (!db.ok()) return 'n';
-                held.emplace(std::move(db).value());
-                return 'y';
-            },
-            account("ana"),
-            account("caio"),
-            account("dora"),
-            [&] {
-                held.reset();
-                return 'y';
-            },
-        });
+        ChildProcess server(server_steps(file, held, {"ana", "caio", "dora"}));
         ASSERT_EQ(server.next(), 'y') << c.what;
         ASSERT_EQ(server.next(), 'y') << c.what << ": before the rename";
         fs::rename(file, renamed);
@@ -291,33 +298,11 @@ TEST(SoleWriter, AServerAtTheOldPathOfAFolderRenamedUnderAnotherKeepsItsWritesTh
         const fs::path file = dir.path() / "game" / "data" / "server.db";
         const fs::path moved = dir.path() / "game.old" / "data" / "server.db";
         const fs::path backup = dir.path() / "backup.db";
-        {
-            Result<Database> earlier = open_database(backup.string(), DatabaseAccess::sole_writer);
-            ASSERT_TRUE(earlier.ok()) << earlier.error();
-            ASSERT_TRUE(create_account(*earlier, "bia", PublicKey{7}, 100).ok());
-        }
-        // Each server's steps, each acknowledged once its write went through.
-        const auto server_steps = [&file](std::optional<Database>& held, std::vector<const char*> names) {
-            std::vector<std::function<char()>> steps{[&held, &file] {
-                Result<Database> db = open_database(file.string(), DatabaseAccess::sole_writer);
-                if (!db.ok()) return db.error() == DATABASE_IN_USE ? 'r' : 'n';
-                held.emplace(std::move(db).value());
-                return 'y';
-            }};
-            for (const char* name : names) {
-                steps.emplace_back(
-                    [&held, name] { return held && create_account(*held, name, PublicKey{7}, 100).ok() ? 'y' : 'n'; });
-            }
-            steps.emplace_back([&held] {
-                held.reset();
-                return 'y';
-            });
-            return steps;
-        };
+        ASSERT_NO_FATAL_FAILURE(make_backup(backup));
         std::optional<Database> first_held;
         std::optional<Database> second_held;
-        ChildProcess first(server_steps(first_held, {"ana", "dora"}));
-        std::optional<ChildProcess> second(std::in_place, server_steps(second_held, {"caio", "eva"}));
+        ChildProcess first(server_steps(file, first_held, {"ana", "dora"}));
+        std::optional<ChildProcess> second(std::in_place, server_steps(file, second_held, {"caio", "eva"}));
         ASSERT_EQ(first.next(), 'y') << c.what;
         ASSERT_EQ(first.next(), 'y') << c.what << ": ana";
         fs::rename(dir.path() / "game", dir.path() / "game.old");
