@@ -288,11 +288,23 @@ TEST_F(HostedPanels, BuildModeShowsItsBoxBesideTheCrosshair) {
     EXPECT_TRUE(crosshair_shown(image));
 }
 
+// True once a line of the file starts with `prefix`; false when `limit` passes first.
+bool wait_for_line(const std::filesystem::path& file, const std::string& prefix, std::chrono::seconds limit) {
+    const auto has_line = [&] {
+        for (const std::string& line : test::file_lines(file)) {
+            if (line.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    };
+    return test::poll_until([] { std::this_thread::sleep_for(100ms); }, has_line, limit);
+}
+
+// The host plays until its guest has come and gone, however long the
+// guest takes to load, and then quits as on Ctrl+C.
 TEST_F(Game, SecondProcessJoinsAndLeavesTheHost) {
-    GameProcess host = start(joined({"--host", "--port", "0", "--name", "hoster", "--test-identity", "--screenshot",
-                                     "host.png", "--frames", "45"},
-                                    ABOVE_THE_CITY),
-                             "host");
+    GameProcess host =
+        start(joined({"--windowed", "--host", "--port", "0", "--name", "hoster", "--test-identity"}, ABOVE_THE_CITY),
+              "host");
     const std::optional<std::uint16_t> listening = host.listening_port(240s);
     ASSERT_TRUE(listening) << host.wait(1s).all();
     const std::string port = std::to_string(*listening);
@@ -301,12 +313,15 @@ TEST_F(Game, SecondProcessJoinsAndLeavesTheHost) {
                                         ABOVE_THE_CITY),
                                  "guest")
                                .wait(240s);
+    const bool left = wait_for_line(output("host.out"), "[server] guest (#", 60s);
+    kill(host.pid(), SIGTERM);
     const GameExit hosting = host.wait(240s);
     expect_clean_exit(guest, "guest");
     expect_clean_exit(hosting, "host");
     EXPECT_TRUE(guest.out_has("[net] connecting to 127.0.0.1:" + port + " as \"guest\"")) << guest.all();
     EXPECT_TRUE(hosting.out_has("[server] guest joined as #")) << hosting.all();
-    EXPECT_TRUE(hosting.out_has("[server] guest (#")) << "the leave line\n" << hosting.all();
+    EXPECT_TRUE(left) << "the leave line\n" << hosting.all();
+    EXPECT_TRUE(hosting.out_has("[server] stopped")) << hosting.all();
 }
 
 TEST_F(Game, TheKeyFileOwnsTheName) {
@@ -356,17 +371,6 @@ std::optional<std::string> xdotool(const std::string& args) {
     if (pclose(pipe) != 0) return std::nullopt;
     while (!printed.empty() && printed.back() == '\n') printed.pop_back();
     return printed;
-}
-
-// True once a line of the file starts with `prefix`; false when `limit` passes first.
-bool wait_for_line(const std::filesystem::path& file, const std::string& prefix, std::chrono::seconds limit) {
-    const auto has_line = [&] {
-        for (const std::string& line : test::file_lines(file)) {
-            if (line.rfind(prefix, 0) == 0) return true;
-        }
-        return false;
-    };
-    return test::poll_until([] { std::this_thread::sleep_for(100ms); }, has_line, limit);
 }
 
 // Xvfb runs no window manager: when the full-screen window loses focus, GLFW

@@ -4,8 +4,6 @@
 // Give it port 0: the system picks a free port as the server binds, and
 // port() tells which, so no other socket can take it first.
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
