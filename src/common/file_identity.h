@@ -3,8 +3,6 @@
 // link, a symlink to it, its new name after a rename) gives the same, and a
 // file put under a name in place of another gives a different one.
 
-#include <sys/types.h>
-
 #include <compare>
 #include <cstdint>
 #include <optional>

@@ -48,9 +48,6 @@ Result<std::unique_ptr<Checkpointer>> Checkpointer::start(sqlite3* writer, const
     // The handle exists even when the open fails; it carries the error text and must be closed.
     std::unique_ptr<sqlite3, Close> connection(handle);
     if (code != SQLITE_OK) return Error{handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code)};
-    // It opens by name, after the writer: were the writer's file renamed
-    // and another put under the name meanwhile, it would copy the writer's
-    // log into that one. Checked before its first read, which opens the log.
     // The log and its index as the writer opened them, under the name the
     // server holds: at the stop, a file of either name is removed only if it
     // is still the one seen here. Looked at before the check below, so that
@@ -58,6 +55,9 @@ Result<std::unique_ptr<Checkpointer>> Checkpointer::start(sqlite3* writer, const
     const char* log_file = sqlite3_filename_wal(sqlite3_db_filename(handle, "main"));
     NamedFile log{log_file, identity_of_file_at(log_file)};
     NamedFile index{file + "-shm", identity_of_file_at(file + "-shm")};
+    // It opens by name, after the writer: were the writer's file renamed
+    // and another put under the name meanwhile, it would copy the writer's
+    // log into that one. Checked before its first read, which opens the log.
     if (!lock.holds_file_at(file)) return Error{fmt::format("{} was renamed while the server opened it", file)};
     if (Status opened = open_log(handle); !opened) return std::move(opened).take_error();
     // The writer cuts the log's file back to this when it starts the log again.

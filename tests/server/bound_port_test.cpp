@@ -4,13 +4,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "../support/listening_port.h"
 #include "server_fixture.h"
 
 namespace ilvo {
@@ -64,12 +64,8 @@ TEST_F(BoundPortTest, TellsThePortTheServerBoundOrThatItEndedWithout) {
         const std::optional<std::uint16_t> told = run_told(config, std::move(deps));
         ASSERT_EQ(told.has_value(), c.binds) << c.what;
         if (!told) continue;
-        unsigned announced = 0;
-        for (const std::string& line : out()) {
-            (void)std::sscanf(line.c_str(), "[server] listening on UDP %u", &announced);
-        }
         EXPECT_NE(*told, 0) << c.what;
-        EXPECT_EQ(unsigned{*told}, announced) << c.what;
+        EXPECT_EQ(told, test::listening_port(out())) << c.what;
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "listening_port.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,7 +27,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,17 +80,6 @@ inline std::vector<std::string> file_lines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-// The port of the embedded server's "[server] listening on UDP {port} ..."
-// line among `out`; none before it is printed.
-inline std::optional<std::uint16_t> listening_port(const std::vector<std::string>& out) {
-    static const std::regex listening(R"(\[server\] listening on UDP (\d+) .*)");
-    for (const std::string& line : out) {
-        std::smatch match;
-        if (std::regex_match(line, match, listening)) return static_cast<std::uint16_t>(std::stoi(match[1]));
-    }
-    return std::nullopt;
 }
 
 class GameProcess {
